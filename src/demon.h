@@ -1,0 +1,140 @@
+// Entities: monsters, shots and gems; world population, behaviour and volleys, the
+// per-frame update and the drawing.
+#ifndef VANTOREL_DEMON_H
+#define VANTOREL_DEMON_H
+
+#include <SDL.h>
+
+struct Door;
+
+#define HEART_VALUE 31337
+#define MONSTER_KINDS 11
+
+struct Monster {
+  int x, y;          // centre
+  int room;
+  int max_hits;
+  int hits;
+  int resist;
+  int type;          // kind 0..10
+  SDL_Surface* sprite;
+  int frame_x;
+  int cost;
+  int delay;
+  int move_period;
+  int timer;
+  int active;
+  int fire_period;
+  float angle;
+  int drop_min, drop_max;
+  Monster* next;
+  Monster* next_active;
+  int delete_me;
+  int hit_timer;
+  Door* target_door;
+};
+
+struct Shot {
+  float x, y;
+  Monster* owner;
+  Shot* parent;
+  int room;
+  float speed;
+  float angle;
+  int type;          // kind 0..8
+  int age;
+  int sturdy;
+  float saved_angle;
+  int beam_start, beam_length;
+  float turn;
+  int shield_cost;
+  Shot* next;
+  int dying;
+  int delete_me;
+};
+
+struct Gem {
+  int x, y;          // centre
+  int room;
+  int anim;
+  Gem* next;
+  Gem* nxt_in_room;
+  Gem* prv_in_room;
+  int value;         // HEART_VALUE marks a heart
+  int delete_me;
+};
+
+struct GridNode {
+  Monster* monster;
+  GridNode* next;
+};
+
+extern Monster* monsters;
+extern Monster* active_monsters;
+extern Shot* shots;
+extern Gem* gems;
+extern Gem* room_gems[3000];
+extern int gem_count;
+extern int monster_total;
+extern int monsters_killed;
+extern int deepest_visit;
+extern int spread_marks[3000];
+extern GridNode* monster_grid[20][20];
+extern SDL_Surface* monster_sprites[10];
+
+// Lists and records.
+void ReleaseEntities();
+void ReleaseEntityImages();
+void CreateGem(int x, int y, int room, int value);
+void GridInsert(Monster* m);
+GridNode* GridCell(int camera_x, int camera_y);
+void WriteEntities();
+void ReadEntities();
+
+// Kinds and spawning.
+void LoadMonsterImages();
+Monster* SpawnMonster(int x, int y, int room, int kind);
+Monster* SpawnRandomMonster(int x, int y, int room);
+void PopulateWorld();
+void ActivateMonster(Monster* m);
+void TryActivate(Monster* m);
+void EnterRoomMonsters(int room);
+void SpreadActivation(int room);
+void ActivateRandomMonster();
+void ScaleMonsters();
+void CullMonsters(int n);
+void FinalWaveMonsters();
+void ConvertToFinalMonster(Monster* m);
+
+// Behaviour and volleys.
+void UpdateMonster(Monster* m);
+void TryMoveMonster(Monster* m, int x, int y);
+int CanChase(int room);
+int CanEnterRoom(int room);
+float AimAtPlayer(int x, int y);
+int DistanceToPlayer(int x, int y);
+Shot* SpawnShot(int x, int y, Monster* owner, int kind, float angle, float speed);
+Shot* SpawnBeam(int x, int y, Monster* owner, float angle, int start, int length, float turn, int cost);
+Shot* SpawnFreeBeam(int x, int y, float angle, int start, int length, float turn, int cost);
+Shot* SpawnBossShot(int x, int y, int kind, float angle, float speed, int sturdy);
+void FireVolley(Monster* m, int k);
+void PlayShotSound(int k, int distance);
+void ClearArtifactRoom(int room);
+
+// The per-frame update.
+void MoveEntities();
+void UpdateShot(Shot* s);
+void DropCrystal(int x, int y, int room, int value);
+void HitMonster(Monster* m);
+void HitMonsters(int x, int y, int radius, int power);
+void CancelShots(int x, int y, int radius);
+void GatherCrystals();
+
+// Drawing.
+void DrawEntities();
+void DrawMonster(Monster* m);
+void DrawShot(Shot* s);
+void DrawGem(Gem* g);
+void DrawHiddenMarker(int x, int y);
+
+#endif

@@ -1,0 +1,35 @@
+// The in-game loop and its flags.
+#ifndef VANTOREL_GAME_H
+#define VANTOREL_GAME_H
+
+#include <SDL.h>
+
+// Loop flags.
+extern int game_running;
+extern int paused;
+extern int quit_confirm;
+extern int map_open;
+extern int teleport_view;
+extern int show_upgrades;
+extern int show_artifacts;       // 1 at program start, not reset between games
+extern int upgrades_were_shown;
+extern int ending_pending;
+extern int loading_save;
+extern int fresh_game;
+
+// Event message shown by the feature module while its timer runs.
+extern int message_id;
+extern int message_timer;
+
+// Loop state of the running game.
+extern int max_depth;    // greatest room depth of the world
+extern int frame_count;  // frames in which the world view was drawn
+extern int last_kills;   // monsters_killed at the last palette refresh
+
+// Runs one game: save_path "SaveFile.sav" continues the saved game, "" starts a new one.
+void PlayGame(const char* save_path);
+
+// The Agate Knife image (loaded on first use, freed at shutdown).
+void ReleaseAgateImage();
+
+#endif

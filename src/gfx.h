@@ -1,0 +1,84 @@
+// Presentation: the Screen, its palettes, the drawing kit, the font and text, the room
+// palettes, the room view and the HUD.
+#ifndef VANTOREL_GFX_H
+#define VANTOREL_GFX_H
+
+#include <SDL.h>
+#include <stddef.h>
+
+#define SCREEN_W 320
+#define SCREEN_H 240
+
+// The one 320x240, 8-bit software surface every drawing routine writes. Its logical
+// palette is a grey ramp, so an index means a brightness; only the physical palette
+// carries colour.
+extern SDL_Surface* Screen;
+
+extern float sine_table[512];
+extern unsigned char font[8192];  // column-major: font[g*64 + c*8 + r]
+extern int palette_anim;          // frame counter of the animated room palettes
+
+// Numeric kit.
+void BuildSineTable();
+float TableSin(float x);
+float TableCos(float x);
+float FastSqrt(float v);
+int Distance(int x1, int y1, int x2, int y2);
+float RandomAngle();
+int Min(int a, int b);
+int ClampByte(int v);
+
+// Shared ramp terms of the palettes for index j: C_j and S_j.
+float RampC(int j);
+float RampS(int j);
+
+// Drawing kit.
+void FillRect(int x, int y, int w, int h, int colour);
+void DrawRing(int cx, int cy, int r, int colour);
+void DrawRingFast(int cx, int cy, int r_out, int r_in, int colour);
+void DrawRingExact(int cx, int cy, int r_out, int r_in, int colour);
+
+// Palettes.
+void SetPhysicalPalette(const SDL_Color* colours);  // 256 entries
+void BasePalette();
+void RampPalette(int a, int b);
+void TitlePalette(int k);
+
+// Font and text.
+void LoadFont();
+void DrawGlyph(int x, int y, int code, int colour);
+void DrawText(int x, int y, const char* text, int colour);
+
+// Progress screen.
+void DrawProgress(int stage, float fraction, const char* label, float stages);
+void ShowSaving(int stage, float fraction);
+void ShowLoading(int stage, float fraction);
+
+// Loads an 8-bit image from dat/; colour_key -1 for none, else that index becomes
+// transparent (run-length accelerated). A missing or unreadable file gives nullptr
+// after one message on the error stream; blits of nullptr draw nothing.
+SDL_Surface* LoadImage(const char* path, int colour_key);
+void FreeImage(SDL_Surface*& image);
+
+// Room palettes.
+void RoomPalette(float x);
+
+// Room view and HUD.
+void DrawRoomView(int sx, int sy, int hide_unexplored, int dim_others);
+void DrawPlayer(int x, int y, int dir, int frame);
+void DrawMeter(int x, int y, int level);
+void DrawArtifacts();
+int UpgradeCost(int kind);
+void DrawHud();  // top panel, lives and hearts, bottom panel, circuit meter
+void DrawCircuitMeter();
+void DrawPauseOverlay();
+void DrawQuitPrompt();
+// "%dm %ds" and its longer forms.
+void FormatPlayTime(int t, char* out, size_t size);
+// The artifacts sheet (12 icons of 32x32), loaded on first use; also used by the boss
+// module and the endings.
+SDL_Surface* ArtifactsImage();
+// Frees the presentation images (player sheet, artifacts, both tile sets, meter).
+void ReleasePresentationImages();
+
+#endif

@@ -1,0 +1,64 @@
+// The only door to the machine: clock, buttons, window and the console's own services.
+// Three backends implement it: desktop (SDL window, keyboard, joystick), console (the
+// hand-held) and scripted (virtual clock and scripted buttons, for tests and replays).
+// Game code draws with SDL surfaces and plays sound with SDL_mixer, but asks this layer
+// for time, input and the display.
+#ifndef VANTOREL_PLATFORM_H
+#define VANTOREL_PLATFORM_H
+
+#include <SDL.h>
+#include <stdint.h>
+
+// Button numbers of the console's joystick device.
+enum {
+  BTN_UP = 0, BTN_UPLEFT = 1, BTN_LEFT = 2, BTN_DOWNLEFT = 3, BTN_DOWN = 4,
+  BTN_DOWNRIGHT = 5, BTN_RIGHT = 6, BTN_UPRIGHT = 7, BTN_START = 8, BTN_SELECT = 9,
+  BTN_L = 10, BTN_R = 11, BTN_A = 12, BTN_B = 13, BTN_X = 14, BTN_Y = 15,
+  BTN_VOLUP = 16, BTN_VOLDOWN = 17, BTN_COUNT = 18
+};
+
+enum { PEV_NONE = 0, PEV_PRESS, PEV_RELEASE, PEV_QUIT, PEV_OTHER };
+
+struct PlatformEvent {
+  int type;    // PEV_*
+  int button;  // BTN_* for PEV_PRESS / PEV_RELEASE
+};
+
+// Start-up: initialises SDL with video, audio and joystick (the backend may choose its
+// drivers first). Returns 0 on success.
+int PlatformInit();
+void PlatformQuit();
+
+// Seed for srand at start-up: the clock in seconds, or the scripted seed.
+unsigned PlatformSeed();
+
+// Milliseconds since start-up.
+uint32_t PlatformTicks();
+// A plain wait.
+void PlatformSleep(uint32_t ms);
+// Marks the end of one frame of a screen loop (after its wait). The scripted backend
+// advances its script here; the others do nothing.
+void PlatformFrameDone();
+
+// The 320x240, 8 bits per pixel software surface every drawing routine writes.
+SDL_Surface* PlatformOpenScreen();
+void PlatformSetCaption(const char* title, const char* icon_title);
+void PlatformSetIcon(SDL_Surface* icon, uint8_t* mask);
+// The physical palette: what the display shows for each index of the Screen.
+void PlatformSetPhysicalPalette(const SDL_Color* colours, int first, int count);
+const SDL_Color* PlatformPhysicalPalette();
+// Shows the whole Screen through the physical palette.
+void PlatformPresent();
+
+// 1 while the button is down.
+int PlatformButtonHeld(int button);
+// Takes one pending event; returns 0 when there is none.
+int PlatformPollEvent(PlatformEvent* ev);
+
+// The console's kernel module and hand-over to its menu. Only the console backend runs
+// commands; the others report success and return.
+int PlatformLoadKernelModule();
+void PlatformUnloadKernelModule();
+void PlatformHandOver();
+
+#endif

@@ -1,0 +1,73 @@
+// assetgen --out DIR            writes dat/ into DIR
+// assetgen --contact-sheet PNG  [--out DIR] writes the art review sheet (generating DIR first)
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "assetgen.h"
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) {
+    fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+    return false;
+  }
+  bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (fclose(f) == 0) && ok;
+  if (!ok) fprintf(stderr, "assetgen: error writing %s\n", path.c_str());
+  return ok;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  return WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+static bool MakeDir(const std::string& path) {
+  if (mkdir(path.c_str(), 0755) == 0) return true;
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+static void Usage() {
+  fprintf(stderr, "usage: assetgen --out DIR [--contact-sheet FILE.png]\n");
+}
+
+int main(int argc, char** argv) {
+  std::string out = "dat", sheet;
+  for (int i = 1; i < argc; i++) {
+    if (!strcmp(argv[i], "--out") && i + 1 < argc) {
+      out = argv[++i];
+    } else if (!strcmp(argv[i], "--contact-sheet") && i + 1 < argc) {
+      sheet = argv[++i];
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+  for (const char* sub : {"", "/i", "/a", "/m", "/d"}) {
+    if (!MakeDir(out + sub)) {
+      fprintf(stderr, "assetgen: cannot create %s%s\n", out.c_str(), sub);
+      return 1;
+    }
+  }
+  struct Step {
+    const char* name;
+    bool (*run)(const std::string&);
+  };
+  const Step steps[] = {{"font", GenerateFont},       {"help file", GenerateHelpFile},
+                        {"templates", GenerateTemplates}, {"images", GenerateImages},
+                        {"sounds", GenerateSounds},   {"music", GenerateMusic}};
+  for (const Step& s : steps) {
+    if (!s.run(out)) {
+      fprintf(stderr, "assetgen: %s failed\n", s.name);
+      return 1;
+    }
+  }
+  if (!sheet.empty() && !WriteContactSheet(out, sheet)) {
+    fprintf(stderr, "assetgen: contact sheet failed\n");
+    return 1;
+  }
+  return 0;
+}

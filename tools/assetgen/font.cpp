@@ -1,0 +1,3 @@
+#include "assetgen.h"
+
+bool GenerateFont(const std::string&) { return true; }

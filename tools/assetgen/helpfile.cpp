@@ -1,0 +1,3 @@
+#include "assetgen.h"
+
+bool GenerateHelpFile(const std::string&) { return true; }

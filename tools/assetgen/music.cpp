@@ -1,0 +1,3 @@
+#include "assetgen.h"
+
+bool GenerateMusic(const std::string&) { return true; }

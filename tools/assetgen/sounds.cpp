@@ -1,0 +1,3 @@
+#include "assetgen.h"
+
+bool GenerateSounds(const std::string&) { return true; }

@@ -1,0 +1,3 @@
+#include "assetgen.h"
+
+bool GenerateTemplates(const std::string&) { return true; }

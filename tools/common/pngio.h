@@ -1,0 +1,38 @@
+// Minimal PNG input and output for the tools: 8-bit paletted images, written
+// deterministically (no time stamps, fixed compression settings).
+#ifndef VANTOREL_PNGIO_H
+#define VANTOREL_PNGIO_H
+
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+// An 8-bit indexed image: pixels[x + y*w], palette of up to 256 entries.
+struct IndexedImage {
+  int w = 0, h = 0;
+  std::vector<uint8_t> pixels;
+  std::vector<Rgb> palette;
+};
+
+// The grey ramp: entry j = (j, j, j). Game images carry it, so an index is a brightness.
+std::vector<Rgb> GreyPalette();
+
+// Writes an 8-bit paletted PNG. Returns false (with a message on stderr) on failure.
+bool WritePng8(const std::string& path, const IndexedImage& image);
+// Writes a 24-bit RGB PNG from rgb[3*(x + y*w)].
+bool WritePngRgb(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb);
+
+// Reads a PNG. For paletted files the indices and palette come back unchanged;
+// bit_depth and color_type report the file's own format.
+struct PngInfo {
+  int bit_depth = 0;
+  int color_type = 0;  // PNG_COLOR_TYPE_*
+  bool has_trns = false;
+};
+bool ReadPng8(const std::string& path, IndexedImage* image, PngInfo* info = nullptr);
+
+#endif

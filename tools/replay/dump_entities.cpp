@@ -1,0 +1,3 @@
+#include "dump.h"
+
+void DumpEntities(JsonWriter&) {}

@@ -1,0 +1,3 @@
+#include "dump.h"
+
+void DumpShell(JsonWriter&) {}

@@ -1,0 +1,3 @@
+#include "dump.h"
+
+int ReplayMain(int, char**) { return 0; }

@@ -1,0 +1,4 @@
+// vantorel-replay [--seed N] [--workdir DIR] SCRIPT
+#include "dump.h"
+
+int main(int argc, char** argv) { return ReplayMain(argc, argv); }
