@@ -20,6 +20,9 @@ void DrawRing(int, int, int, int) {}
 void DrawRingFast(int, int, int, int, int) {}
 void DrawRingExact(int, int, int, int, int) {}
 void SetPhysicalPalette(const SDL_Color*) {}
+void BaseColours(SDL_Color out[256]) {
+  for (int j = 0; j < 256; j++) out[j] = SDL_Color{(Uint8)j, (Uint8)j, (Uint8)j, 0};
+}
 void BasePalette() {}
 void RampPalette(int, int) {}
 void TitlePalette(int) {}

@@ -40,6 +40,9 @@ void DrawRingExact(int cx, int cy, int r_out, int r_in, int colour);
 
 // Palettes.
 void SetPhysicalPalette(const SDL_Color* colours);  // 256 entries
+// The colours of the base palette and of a room palette, without setting them.
+void BaseColours(SDL_Color out[256]);
+void RoomColours(float x, SDL_Color out[256]);
 void BasePalette();
 void RampPalette(int a, int b);
 void TitlePalette(int k);
