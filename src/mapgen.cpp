@@ -1,5 +1,12 @@
-// World model, generator and room templates.
+// World model: the tile map, the room table, door lists and the cell accessors.
 #include "mapgen.h"
+
+#include <stdlib.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "game.h"
+#include "save.h"
 
 TileMap map;
 RoomTable room_table;
@@ -7,16 +14,144 @@ Room (&rooms)[MAX_ROOMS] = room_table.rooms;
 int side_counter;
 int generate_attempts;
 
-int tile_at(int, int) { return TILE_OUTSIDE; }
-int room_at(int, int) { return -1; }
-int room_visited_at(int, int) { return 0; }
-void set_cell(int, int, int, int) {}
-int is_solid(int) { return 1; }
-int is_door_wall(int) { return 0; }
-int map_class(int) { return 3; }
-void MapAlloc() {}
-void MapReset() {}
-void MapRelease() {}
+// Per-code properties: solid (blocks movement) and automap colour class.
+static const unsigned char tile_solid[TILE_CODES] = {
+    1, 1, 1, 1,              // 0..3 template blocks
+    1, 1, 1, 1,              // 4..7 straight walls
+    1, 1, 1, 1,              // 8..11 corners
+    0,                       // 12 floor
+    1, 1, 1, 1,              // 13..16 doors
+    1,                       // 17 outside
+    0, 0, 0,                 // 18..20 floors
+    1, 1, 1, 1,              // 21..24 sealed doors
+    0, 0, 0,                 // 25 checkpoint, 26 chest, 27 open chest
+    0, 0, 0, 0, 0,           // 28..32 stations, save point, crystal device
+    0,                       // 33 template floor
+    1, 1, 1, 1,              // 34..37 template blocks
+    1, 1, 1, 1,              // 38..41 boss doors
+    0,                       // 42 pedestal
+    0, 0,                    // 43, 44 template floors
+    1, 1, 1, 1, 1, 1, 1, 1,  // 45..52 decorated walls
+    0,                       // 53 compass
+    0, 0, 0,                 // 54..56 template floors
+};
+
+static const unsigned char tile_class[TILE_CODES] = {
+    0, 0, 0, 0,
+    0, 0, 0, 0,
+    0, 0, 0, 0,
+    1,
+    2, 2, 2, 2,
+    3,
+    1, 1, 1,
+    4, 4, 4, 4,
+    5, 6, 7,
+    8, 8, 8, 8, 8,
+    1,
+    0, 0, 0, 0,
+    4, 4, 4, 4,
+    8,
+    1, 1,
+    0, 0, 0, 0, 0, 0, 0, 0,
+    8,
+    1, 1, 1,
+};
+
+static inline int OnMap(int x, int y) {
+  return map.tiles && x >= 0 && y >= 0 && x < map.w && y < map.h;
+}
+
+int tile_at(int x, int y) {
+  if (!OnMap(x, y)) return TILE_OUTSIDE;
+  return map.tiles[x + y * map.w];
+}
+
+int room_at(int x, int y) {
+  if (!OnMap(x, y)) return -1;
+  return map.room_ids[x + y * map.w];
+}
+
+int room_visited_at(int x, int y) {
+  int r = room_at(x, y);
+  if (r < 0 || r >= MAX_ROOMS) return 0;
+  return rooms[r].visited;
+}
+
+void set_cell(int x, int y, int code, int room) {
+  // Callers stay on the map; a stray write off it is dropped rather than
+  // scribbling over the heap.
+  if (!OnMap(x, y)) return;
+  map.tiles[x + y * map.w] = (unsigned char)code;
+  map.room_ids[x + y * map.w] = room;
+}
+
+int is_solid(int code) {
+  if (code < 0 || code >= TILE_CODES) return 1;
+  return tile_solid[code];
+}
+
+int is_door_wall(int code) {
+  return (code >= TILE_WALL_S && code <= TILE_WALL_W) || (code >= 45 && code <= 52);
+}
+
+int map_class(int code) {
+  if (code < 0 || code >= TILE_CODES) return 3;
+  return tile_class[code];
+}
+
+static void ClearCells() {
+  int n = map.w * map.h;
+  memset(map.tiles, TILE_OUTSIDE, (size_t)n);
+  for (int i = 0; i < n; i++) map.room_ids[i] = -1;
+}
+
+// Frees the door lists of rooms 0..room_count-1 and empties their records' links.
+static void FreeDoors() {
+  for (int i = 0; i < room_table.room_count && i < MAX_ROOMS; i++) {
+    Door* d = rooms[i].doors;
+    while (d) {
+      Door* next = d->next;
+      free(d);
+      d = next;
+    }
+    rooms[i].doors = nullptr;
+    rooms[i].door_count = 0;
+  }
+}
+
+void MapAlloc() {
+  // A world left over from an earlier game is released first.
+  if (map.tiles || map.room_ids) MapRelease();
+  map.w = MAP_CELLS;
+  map.h = MAP_CELLS;
+  map.tiles = (unsigned char*)malloc((size_t)map.w * map.h);
+  map.room_ids = (int*)malloc(sizeof(int) * (size_t)map.w * map.h);
+  if (!map.tiles || !map.room_ids) {
+    fprintf(stderr, "vantorel: out of memory for the world map\n");
+    exit(1);
+  }
+  map.total_rooms = 0;
+  ClearCells();
+}
+
+void MapReset() {
+  FreeDoors();
+  room_table.room_count = 0;
+  side_counter = 0;
+  if (map.tiles && map.room_ids) ClearCells();
+}
+
+void MapRelease() {
+  FreeDoors();
+  room_table.room_count = 0;
+  free(map.tiles);
+  free(map.room_ids);
+  map.tiles = nullptr;
+  map.room_ids = nullptr;
+  map.w = 0;
+  map.h = 0;
+}
+
 void PrepareWorld() {}
 int Generate() { return 0; }
 int AttachRoom(int) { return 0; }
