@@ -1,36 +1,292 @@
 // Screen, palettes, the drawing kit, font and text, the progress screen.
 #include "gfx.h"
 
+#include <SDL_image.h>
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <set>
+#include <string>
+
+#include "game.h"
+#include "input.h"
+#include "platform.h"
+
 SDL_Surface* Screen = nullptr;
 float sine_table[512];
 unsigned char font[8192];
 
-void BuildSineTable() {}
-float TableSin(float) { return 0; }
-float TableCos(float) { return 1; }
-float FastSqrt(float v) { return v; }
-int Distance(int, int, int, int) { return 0; }
-float RandomAngle() { return 0; }
-int Min(int a, int b) { return a < b ? a : b; }
-int ClampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-float RampC(int) { return 0; }
-float RampS(int) { return 0; }
-void FillRect(int, int, int, int, int) {}
-void DrawRing(int, int, int, int) {}
-void DrawRingFast(int, int, int, int, int) {}
-void DrawRingExact(int, int, int, int, int) {}
-void SetPhysicalPalette(const SDL_Color*) {}
-void BaseColours(SDL_Color out[256]) {
-  for (int j = 0; j < 256; j++) out[j] = SDL_Color{(Uint8)j, (Uint8)j, (Uint8)j, 0};
+// The nearest float to pi; the table and its lookups use it.
+static const float PI_F = 3.1415927f;
+
+// ---------------------------------------------------------------- numeric kit
+
+void BuildSineTable() {
+  for (int i = 0; i < 512; i++) sine_table[i] = sinf((float)i * PI_F / 256);
 }
-void BasePalette() {}
-void RampPalette(int, int) {}
-void TitlePalette(int) {}
-void LoadFont() {}
-void DrawGlyph(int, int, int, int) {}
-void DrawText(int, int, const char*, int) {}
-void DrawProgress(int, float, const char*, float) {}
-void ShowSaving(int, float) {}
-void ShowLoading(int, float) {}
-SDL_Surface* LoadImage(const char*, int) { return nullptr; }
-void FreeImage(SDL_Surface*& image) { if (image) SDL_FreeSurface(image); image = nullptr; }
+
+// Table index of an angle: truncated toward zero, so slow motions step visibly.
+// Angles too large for an int (or not numbers) are folded onto the table first.
+static int TableIndex(float x) {
+  float v = x * 256.0f / PI_F;
+  if (!(v > -2147483520.0f && v < 2147483520.0f)) {
+    if (v != v) return 0;
+    v = fmodf(v, 512.0f);
+  }
+  return (int)v;
+}
+
+float TableSin(float x) { return sine_table[TableIndex(x) & 511]; }
+
+float TableCos(float x) {
+  int a = TableIndex(x);
+  unsigned mag = a < 0 ? 0u - (unsigned)a : (unsigned)a;
+  return sine_table[(mag + 128u) & 511u];
+}
+
+float FastSqrt(float v) {
+  int32_t bits;
+  memcpy(&bits, &v, sizeof bits);
+  bits = (bits >> 1) + 0x1fc00000;
+  memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+int Distance(int x1, int y1, int x2, int y2) {
+  long long dx = (long long)x2 - x1, dy = (long long)y2 - y1;
+  return (int)FastSqrt((float)(dx * dx + dy * dy));
+}
+
+float RandomAngle() {
+  int n = rand() % 256;
+  return (float)(((float)n * M_PI) * 2 * (1.0 / 256));
+}
+
+int Min(int a, int b) { return a < b ? a : b; }
+
+int ClampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+unsigned char PaletteByte(double v) {
+  if (!(v > -9.2e18 && v < 9.2e18)) return 0;
+  return (unsigned char)(long long)v;
+}
+
+float RampC(int j) {
+  double t = (double)((float)j / 255) * M_PI * 0.5;
+  return TableCos((float)(t + M_PI));
+}
+
+float RampS(int j) {
+  double t = (double)((float)j / 255) * M_PI * 0.5;
+  return TableSin((float)t);
+}
+
+// ---------------------------------------------------------------- drawing kit
+
+void FillRect(int x, int y, int w, int h, int colour) {
+  if (!Screen) return;
+  SDL_Rect r;
+  r.x = (Sint16)x;
+  r.y = (Sint16)y;
+  r.w = (Uint16)w;
+  r.h = (Uint16)h;
+  SDL_FillRect(Screen, &r, (Uint32)(colour & 255));
+}
+
+// One span of a ring row; rows that fall outside the Screen are skipped (the fill
+// would clip them away anyway).
+static void Span(int x, int row, int w, int colour) {
+  Sint16 y = (Sint16)row;
+  if (y < 0 || y >= SCREEN_H) return;
+  FillRect(x, row, w, 1, colour);
+}
+
+static int RingRoot(int v, bool exact) {
+  return exact ? (int)sqrt((double)v) : (int)FastSqrt((float)v);
+}
+
+static void Ring(int cx, int cy, int r_out, int r_in, int colour, bool exact) {
+  for (int i = 0; i < r_out; i++) {
+    int o = RingRoot(r_out * r_out - i * i, exact);
+    if (i < r_in) {
+      int n = RingRoot(r_in * r_in - i * i, exact);
+      for (int row : {cy - i, cy + i}) {
+        Span(cx - o, row, o - n, colour);
+        Span(cx + n, row, o - n, colour);
+      }
+    } else {
+      Span(cx - o, cy - i, 2 * o, colour);
+      Span(cx - o, cy + i, 2 * o, colour);
+    }
+  }
+}
+
+void DrawRing(int cx, int cy, int r, int colour) { Ring(cx, cy, r, r - 10, colour, false); }
+
+void DrawRingFast(int cx, int cy, int r_out, int r_in, int colour) {
+  Ring(cx, cy, r_out, r_in, colour, false);
+}
+
+void DrawRingExact(int cx, int cy, int r_out, int r_in, int colour) {
+  Ring(cx, cy, r_out, r_in, colour, true);
+}
+
+// ---------------------------------------------------------------- palettes
+
+void SetPhysicalPalette(const SDL_Color* colours) { PlatformSetPhysicalPalette(colours, 0, 256); }
+
+static SDL_Color Colour(unsigned char r, unsigned char g, unsigned char b) {
+  SDL_Color c;
+  c.r = r;
+  c.g = g;
+  c.b = b;
+  c.unused = 0;
+  return c;
+}
+
+void BaseColours(SDL_Color out[256]) {
+  for (int j = 0; j < 256; j++) {
+    float c = RampC(j), s = RampS(j);
+    out[j] = Colour(PaletteByte((c + 1.0) * 255.0), PaletteByte(((float)j + s * 255) * 0.5f),
+                    PaletteByte(s * 255));
+  }
+}
+
+void BasePalette() {
+  SDL_Color grey[256];
+  for (int j = 0; j < 256; j++) grey[j] = Colour((unsigned char)j, (unsigned char)j, (unsigned char)j);
+  if (Screen) SDL_SetPalette(Screen, SDL_LOGPAL, grey, 0, 256);
+  SDL_Color base[256];
+  BaseColours(base);
+  SetPhysicalPalette(base);
+}
+
+void RampPalette(int a, int b) {
+  SDL_Color p[256];
+  for (int i = 0; i < 256; i++) {
+    int v = b != a ? ClampByte((i - a) * 255 / (b - a)) : (i < a ? 0 : 255);
+    p[i] = Colour((unsigned char)v, (unsigned char)v, (unsigned char)v);
+  }
+  SetPhysicalPalette(p);
+}
+
+void TitlePalette(int k) {
+  float e = (float)(k / (-30.0) + 1.0);
+  float f, w;
+  if (e < 0) {
+    f = 1;
+    w = 0;
+  } else {
+    f = 1 - e;
+    w = 255 * e;
+  }
+  SDL_Color p[256];
+  for (int j = 0; j < 256; j++) {
+    float c = RampC(j), s = RampS(j);
+    p[j] = Colour(PaletteByte((c + 1.0) * 255.0 * f + w),
+                  PaletteByte(((float)j + s * 255) * 0.5f * f + w), PaletteByte(s * 255 * f + w));
+  }
+  SetPhysicalPalette(p);
+}
+
+// ---------------------------------------------------------------- font and text
+
+void LoadFont() {
+  unsigned char file[8192];
+  memset(file, 0, sizeof file);
+  FILE* f = fopen("dat/d/font.dat", "rb");
+  size_t got = 0;
+  if (f) {
+    got = fread(file, 1, sizeof file, f);
+    fclose(f);
+  }
+  if (got != sizeof file)
+    fprintf(stderr, "vantorel: dat/d/font.dat is missing or short (%zu of 8192 bytes)\n", got);
+  // The file is row-major per glyph; drawing walks columns.
+  for (int g = 0; g < 128; g++)
+    for (int r = 0; r < 8; r++)
+      for (int c = 0; c < 8; c++) font[g * 64 + c * 8 + r] = file[g * 64 + r * 8 + c];
+}
+
+void DrawGlyph(int x, int y, int code, int colour) {
+  if (!Screen || code < 0 || code > 127) return;  // bytes above 127 have no glyph
+  unsigned char col = (unsigned char)(colour & 255);
+  const unsigned char* glyph = font + code * 64;
+  for (int r = 0; r < 8; r++) {
+    int row = y + r;
+    if (!(x >= 0 && row >= 0 && x < Screen->w - 8 && row < Screen->h)) continue;
+    Uint8* p = (Uint8*)Screen->pixels + row * Screen->pitch + x;
+    for (int c = 0; c < 8; c++) {
+      int v = glyph[c * 8 + r];
+      if (v == 255)
+        p[c] = col;
+      else if (v != 0)
+        p[c] = (Uint8)(((256 - v) * p[c]) / 256 + (col * v) / 256);
+    }
+  }
+}
+
+void DrawText(int x, int y, const char* text, int colour) {
+  if (!text) return;
+  int cx = x;
+  for (const unsigned char* p = (const unsigned char*)text; *p; p++) {
+    if (*p == 10) {
+      cx = x;
+      y += 10;
+      continue;
+    }
+    DrawGlyph(cx, y, *p, colour);
+    cx += 8;
+  }
+}
+
+// ---------------------------------------------------------------- progress screen
+
+void DrawProgress(int stage, float fraction, const char* label, float stages) {
+  if (Screen) {
+    for (int y = 0; y < Screen->h; y++) memset((Uint8*)Screen->pixels + y * Screen->pitch, 0, Screen->w);
+  }
+  FillRect(100, 108, 120, 25, 80);
+  FillRect(101, 109, 118, 23, 20);
+  DrawText(116, 114, label, 255);
+  FillRect(116, 122, 88, 6, 128);
+  FillRect(117, 123, 86, 4, 0);
+  double base = (double)fraction * 86 / stages + (86 / (double)stages) * stage;
+  double twice = (double)fraction * 172 / stages + (172 / (double)stages) * stage;
+  if (twice > 0) FillRect(117, 123, (int)base, 4, 200);
+  PresentScreen();
+  PumpEvents();
+}
+
+void ShowSaving(int stage, float fraction) {
+  DrawProgress(stage, fraction, "Saving...", 4);
+  ClearDirections();
+}
+
+void ShowLoading(int stage, float fraction) {
+  screen_mode = "loading";
+  DrawProgress(stage, fraction, "Loading...", loading_save ? 5 : 3);
+  ClearDirections();
+}
+
+// ---------------------------------------------------------------- images
+
+SDL_Surface* LoadImage(const char* path, int colour_key) {
+  SDL_Surface* image = IMG_Load(path);
+  if (!image) {
+    // One message per file: a missing picture should not flood the terminal.
+    static std::set<std::string> reported;
+    if (reported.insert(path).second) fprintf(stderr, "vantorel: cannot load %s\n", path);
+    return nullptr;
+  }
+  if (colour_key >= 0) SDL_SetColorKey(image, SDL_SRCCOLORKEY | SDL_RLEACCEL, (Uint32)colour_key);
+  return image;
+}
+
+void FreeImage(SDL_Surface*& image) {
+  if (image) SDL_FreeSurface(image);
+  image = nullptr;
+}

@@ -28,6 +28,10 @@ float RandomAngle();
 int Min(int a, int b);
 int ClampByte(int v);
 
+// Palette value to colour byte: an unsigned conversion truncating toward zero, taken
+// modulo 256 (defined for every input, negative ones included).
+unsigned char PaletteByte(double v);
+
 // Shared ramp terms of the palettes for index j: C_j and S_j.
 float RampC(int j);
 float RampS(int j);

@@ -1,0 +1,187 @@
+// The drawing kit: table trigonometry, the fast square root, rings, glyphs, palettes
+// and the progress screen.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include "gfx.h"
+#include "platform.h"
+
+namespace {
+
+class GfxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BuildSineTable();
+    Screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 8, 0, 0, 0, 0);
+    ASSERT_NE(Screen, nullptr);
+    Clear(0);
+    memset(font, 0, sizeof font);
+  }
+  void TearDown() override {
+    SDL_FreeSurface(Screen);
+    Screen = nullptr;
+  }
+  void Clear(int v) {
+    for (int y = 0; y < Screen->h; y++) memset(Pixel(0, y), v, Screen->w);
+  }
+  Uint8* Pixel(int x, int y) { return (Uint8*)Screen->pixels + y * Screen->pitch + x; }
+  int Count(int colour) {
+    int n = 0;
+    for (int y = 0; y < Screen->h; y++)
+      for (int x = 0; x < Screen->w; x++) n += *Pixel(x, y) == colour;
+    return n;
+  }
+  // Glyph g as a solid 8x8 block of coverage v (font memory is column-major).
+  void SolidGlyph(int g, int v) {
+    for (int i = 0; i < 64; i++) font[g * 64 + i] = (unsigned char)v;
+  }
+};
+
+TEST_F(GfxTest, TableTrigQuantisesTowardZero) {
+  struct Case {
+    float angle;
+    float sin_expected;
+  } cases[] = {
+      {(float)(-2 * M_PI), sine_table[0]},  // a = -512 wraps to entry 0
+      {-1e-6f, 0.0f},                       // truncates to a = 0
+      {(float)(M_PI / 2), sine_table[128]},
+      {-3.1415927f / 256 * 1.5f, sine_table[511]},  // a = -1 -> entry 511
+  };
+  for (const Case& c : cases) EXPECT_EQ(TableSin(c.angle), c.sin_expected) << c.angle;
+  EXPECT_EQ(sine_table[0], 0.0f);
+  EXPECT_FLOAT_EQ(sine_table[128], 1.0f);
+  // cos(a) takes the entry |a| + 128.
+  EXPECT_EQ(TableCos(0.0f), sine_table[128]);
+  EXPECT_EQ(TableCos(-3.1415927f / 256 * 1.5f), sine_table[129]);
+  // Angles far beyond an int's range stay inside the table.
+  EXPECT_GE(TableSin(1e30f), -1.0f);
+  EXPECT_LE(TableCos(-1e30f), 1.0f);
+  EXPECT_EQ(TableSin(NAN), sine_table[0]);
+}
+
+TEST_F(GfxTest, FastSqrtHalvesTheExponent) {
+  // Bit pattern >> 1 plus 0x1fc00000: exact on even powers of two, 1.5 for 2.
+  EXPECT_EQ(FastSqrt(4.0f), 2.0f);
+  EXPECT_EQ(FastSqrt(16.0f), 4.0f);
+  EXPECT_EQ(FastSqrt(2.0f), 1.5f);
+  EXPECT_EQ(FastSqrt(25.0f), 5.125f);
+  EXPECT_EQ(Distance(0, 0, 3, 4), 5);
+  EXPECT_EQ(Distance(10, 10, 10, 10), 0);
+}
+
+TEST_F(GfxTest, SmallHelpers) {
+  EXPECT_EQ(ClampByte(-1), 0);
+  EXPECT_EQ(ClampByte(256), 255);
+  EXPECT_EQ(ClampByte(77), 77);
+  EXPECT_EQ(Min(3, -2), -2);
+  EXPECT_EQ(PaletteByte(300.7), 44);
+  EXPECT_EQ(PaletteByte(255.99), 255);
+  for (int i = 0; i < 1000; i++) {
+    float a = RandomAngle();
+    ASSERT_GE(a, 0.0f);
+    ASSERT_LT(a, (float)(2 * M_PI));
+  }
+}
+
+TEST_F(GfxTest, GlyphClipsAtTheRightEdgeAndBlends) {
+  SolidGlyph('A', 255);
+  DrawText(312, 0, "A", 255);
+  EXPECT_EQ(Count(255), 0) << "x must be below Screen.w - 8";
+  DrawText(311, 0, "A", 255);
+  EXPECT_EQ(Count(255), 64);
+
+  Clear(0);
+  SolidGlyph('B', 128);
+  DrawGlyph(10, 10, 'B', 200);
+  EXPECT_EQ(*Pixel(10, 10), 100);  // (128*0)/256 + (200*128)/256
+
+  // A glyph partly above the top loses only those rows.
+  Clear(0);
+  DrawGlyph(20, -3, 'A', 255);
+  EXPECT_EQ(Count(255), 5 * 8);
+  // Bytes above 127 have no glyph.
+  Clear(0);
+  DrawText(0, 0, "\xc1", 255);
+  EXPECT_EQ(Count(255), 0);
+}
+
+TEST_F(GfxTest, TextNewlineReturnsToTheStartingColumn) {
+  SolidGlyph('A', 255);
+  SolidGlyph('B', 254);
+  DrawText(40, 50, "A\nB", 255);
+  EXPECT_EQ(*Pixel(40, 50), 255);
+  EXPECT_NE(*Pixel(40, 60), 0);  // B drawn 10 pixels below at the same x
+  EXPECT_EQ(*Pixel(48, 50), 0);
+  EXPECT_EQ(*Pixel(40, 58), 0);
+}
+
+TEST_F(GfxTest, RingsDiscsAndNothing) {
+  DrawRing(100, 100, 0, 9);
+  DrawRing(100, 100, -5, 9);
+  EXPECT_EQ(Count(9), 0);
+  DrawRing(100, 100, 10, 9);  // r <= 10: a filled disc
+  EXPECT_EQ(*Pixel(100, 100), 9);
+  EXPECT_EQ(*Pixel(103, 97), 9);
+  Clear(0);
+  DrawRing(100, 100, 30, 9);  // a ring 10 thick: hollow in the middle
+  EXPECT_EQ(*Pixel(100, 100), 0);
+  EXPECT_EQ(*Pixel(100 + 25, 100), 9);
+  EXPECT_EQ(*Pixel(100 + 15, 100), 0);
+  // Fast and exact rings agree on the filled area within a few pixels.
+  Clear(0);
+  DrawRingExact(160, 120, 50, 40, 7);
+  int exact = Count(7);
+  Clear(0);
+  DrawRingFast(160, 120, 50, 40, 7);
+  int fast = Count(7);
+  EXPECT_NEAR(fast, exact, exact / 5);
+  // A ring far off the screen draws nothing and costs no crash.
+  Clear(0);
+  DrawRingFast(-500, -500, 100, 0, 7);
+  EXPECT_EQ(Count(7), 0);
+}
+
+TEST_F(GfxTest, ProgressBarFillsByStage) {
+  DrawProgress(0, 0.0f, "Loading...", 3);
+  EXPECT_EQ(Count(200), 0) << "stage 0 with fraction 0 draws no fill";
+  Clear(0);
+  DrawProgress(3, 0.0f, "Loading...", 3);
+  EXPECT_EQ(Count(200), 86 * 4) << "(stage + fraction) = stages fills 86 pixels";
+  Clear(0);
+  DrawProgress(1, 0.5f, "Saving...", 4);
+  EXPECT_EQ(Count(200), (int)(0.5 * 86 / 4 + (86 / 4.0) * 1) * 4);
+}
+
+TEST_F(GfxTest, Palettes) {
+  RampPalette(0, 255);
+  const SDL_Color* p = PlatformPhysicalPalette();
+  for (int i = 0; i < 256; i++) ASSERT_EQ(p[i].r, i) << "identity ramp";
+  RampPalette(255, 0);
+  EXPECT_EQ(p[0].r, 255);
+  EXPECT_EQ(p[255].r, 0);
+  RampPalette(100, 100);  // never used so, but must not divide by zero
+  EXPECT_EQ(p[99].r, 0);
+
+  SDL_Color base[256];
+  BaseColours(base);
+  EXPECT_EQ(base[0].r, 0);
+  EXPECT_EQ(base[0].g, 0);
+  EXPECT_EQ(base[0].b, 0);
+  EXPECT_GE(base[255].b, 254);
+  for (int k : {31, 40}) {
+    TitlePalette(k);
+    for (int j = 0; j < 256; j++) {
+      ASSERT_EQ(p[j].r, base[j].r) << k << " " << j;
+      ASSERT_EQ(p[j].g, base[j].g);
+      ASSERT_EQ(p[j].b, base[j].b);
+    }
+  }
+  TitlePalette(0);
+  for (int j = 0; j < 256; j++) ASSERT_EQ(p[j].r + p[j].g + p[j].b, 3 * 255) << "frame 0 is white";
+  TitlePalette(15);  // half-way to white: f = 0.5, w = 127.5
+  EXPECT_EQ(p[0].g, 127);
+  EXPECT_EQ(p[255].b, PaletteByte(RampS(255) * 255 * 0.5f + 127.5f));
+}
+
+}  // namespace
