@@ -1,0 +1,7 @@
+#include "images_kit.h"
+
+namespace art {
+
+bool GenerateSpriteImages(const std::string&) { return true; }
+
+}  // namespace art
