@@ -1,5 +1,17 @@
 // Music, sound effects and the circuit hum.
+//
+// One tracker module at a time, chosen every frame from where the player is; the circuit
+// hum loops on channel 0; one-shot effects share channels 8..15. With no audio device the
+// mixer stays closed and every entry point does nothing.
 #include "audio.h"
+
+#include <SDL_mixer.h>
+
+#include "boss.h"
+#include "gfx.h"
+#include "input.h"
+#include "mapgen.h"
+#include "player.h"
 
 const char* const music_tracks[MUSIC_TRACKS] = {
   "dat/m/ICEFRONT.S3M", "dat/m/cavern.xm", "dat/m/cave.xm", "dat/m/cave06.s3m",
@@ -10,17 +22,219 @@ int current_track = -1;
 int volume_offset = 64;
 int circuit_sound;
 
-void OpenAudio() {}
-void CloseAudio() {}
-void PlayTitleMusic() {}
-void UpdateAudio() {}
-void UpdateMusic() {}
-int ChooseTrack() { return -1; }
-void UpdateCircuitSound() {}
-void PlaySound(const char*, int, int) {}
-void PlayReleaseSound(int) {}
-void PlayEffect(const char*, int) {}
-int FindFreeChannel() { return -1; }
-int MusicVolume() { return 64; }
-void SetMasterVolume(int) {}
-void HaltAllChannels() {}
+enum { MIXER_CHANNELS = 16, HUM_CHANNEL = 0, FIRST_EFFECT_CHANNEL = 8 };
+enum { TITLE_TRACK = 5 };
+
+static int audio_open;
+static Mix_Music* music;
+static Mix_Chunk* channel_chunks[MIXER_CHANNELS];
+// The master volume while the mixer is closed (the mixer's own default until set).
+static int closed_volume = MIX_MAX_VOLUME;
+
+static void FreeChannelChunk(int c) {
+  if (channel_chunks[c]) {
+    Mix_FreeChunk(channel_chunks[c]);
+    channel_chunks[c] = nullptr;
+  }
+}
+
+static void StopMusic() {
+  if (music) {
+    Mix_HaltMusic();
+    Mix_FreeMusic(music);
+    music = nullptr;
+  }
+}
+
+void OpenAudio() {
+  if (audio_open) return;
+  if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 512) != 0) return;  // no device: run silent
+  Mix_AllocateChannels(MIXER_CHANNELS);
+  audio_open = 1;
+}
+
+void CloseAudio() {
+  if (!audio_open) return;
+  StopMusic();
+  Mix_HaltChannel(-1);
+  for (int c = 0; c < MIXER_CHANNELS; c++) FreeChannelChunk(c);
+  Mix_CloseAudio();
+  audio_open = 0;
+  current_track = -1;
+  circuit_sound = 0;
+}
+
+void PlayTitleMusic() {
+  if (!audio_open) return;
+  if (current_track == TITLE_TRACK) {
+    if (music) Mix_PlayMusic(music, -1);  // from its beginning
+    return;
+  }
+  StopMusic();
+  music = Mix_LoadMUS(music_tracks[TITLE_TRACK]);
+  HaltAllChannels();
+  if (music) Mix_PlayMusic(music, -1);
+  current_track = TITLE_TRACK;
+}
+
+void UpdateAudio() {
+  volume_offset = 128 - volume;
+  if (!audio_open) return;
+  Mix_VolumeMusic(volume);
+  Mix_Volume(-1, volume);
+  UpdateMusic();
+  UpdateCircuitSound();
+}
+
+int ChooseTrack() {
+  // Outside a room (before a game has placed the player) the music stays as it is.
+  if (current_room < 0 || current_room >= MAX_ROOMS) return current_track;
+  const Room& room = rooms[current_room];
+  int d = room.depth;
+  int k = room.kind;
+  int track;
+  // Depth track; the middle tracks hold on a little past their band so that walking
+  // along a border does not flip the music back and forth.
+  if (current_track == 1 && d >= 10 && d <= 30) {
+    track = 1;
+  } else if (current_track == 2 && d >= 25 && d <= 45) {
+    track = 2;
+  } else if (d <= 15) {
+    track = 0;
+  } else if (d <= 30) {
+    track = 1;
+  } else if (d <= 39) {
+    track = 2;
+  } else {
+    track = 3;
+  }
+  if (k == ROOM_ARTIFACT) track = 4;
+  if (artifacts[11]) track = 6;
+  if (k == ROOM_BOSS) {
+    track = -1;
+    if (boss_state == BOSS_FIGHT) {
+      switch (boss_progress) {
+        case 0: track = 7; break;
+        case 1: track = 8; break;
+        case 2: track = 9; break;
+        case 3:
+          if (shield_level == 30) track = boss_lives > 1 ? 12 : 7;
+          else track = 10;
+          break;
+        default: break;
+      }
+    }
+  }
+  if (current_room == 0 && boss_progress == 3 && boss_state > BOSS_FIGHT) track = 11;
+  return track;
+}
+
+void UpdateMusic() {
+  if (!audio_open) return;
+  int track = ChooseTrack();
+  if (track == current_track) return;
+  StopMusic();
+  if (track >= 0 && track < MUSIC_TRACKS) {
+    music = Mix_LoadMUS(music_tracks[track]);
+    if (music) Mix_PlayMusic(music, -1);
+  }
+  current_track = track;
+}
+
+// Loads the hum into channel 0's slot and loops it.
+static void StartHum(const char* path) {
+  FreeChannelChunk(HUM_CHANNEL);
+  channel_chunks[HUM_CHANNEL] = Mix_LoadWAV(path);
+  if (channel_chunks[HUM_CHANNEL]) Mix_PlayChannel(HUM_CHANNEL, channel_chunks[HUM_CHANNEL], -1);
+}
+
+void UpdateCircuitSound() {
+  if (!audio_open) return;
+  int c = circuit_charge;
+  int m = circuit_max > 0 ? circuit_max : 1;
+  int v = 0;
+  if (c == 0 && circuit_sound != 0) {
+    Mix_HaltChannel(HUM_CHANNEL);
+    circuit_sound = 0;
+  }
+  if (c > 0) {
+    v = ((96 * c / m) * (m / 125 + 12)) / 36 + 32;
+    if (circuit_sound == 2) {
+      Mix_HaltChannel(HUM_CHANNEL);
+      FreeChannelChunk(HUM_CHANNEL);
+    }
+    if (circuit_sound != 1) {
+      StartHum("dat/a/circuitcharge.wav");
+      circuit_sound = 1;
+    }
+  } else if (c < 0) {
+    v = (80 * -c) / 3000;
+    if (circuit_sound == 1) {
+      Mix_HaltChannel(HUM_CHANNEL);
+      FreeChannelChunk(HUM_CHANNEL);
+    }
+    if (circuit_sound != 2) {
+      StartHum("dat/a/circuitrecover.wav");
+      circuit_sound = 2;
+    }
+  }
+  int level = v - volume_offset;
+  if (volume_offset >= 128 ? level > 0 : level >= 0) Mix_Volume(HUM_CHANNEL, level);
+}
+
+void PlaySound(const char* path, int volume, int distance) {
+  if (distance > 1600) return;
+  if (distance < 0) distance = 0;  // a negative square root would not be a number
+  float root = FastSqrt((float)distance);
+  PlayEffect(path, (int)((float)volume * (40.0f - root) / 40.0f));
+}
+
+void PlayReleaseSound(int power) {
+  int m = circuit_max > 0 ? circuit_max : 1;
+  int sum = (power <= 100 ? 53 * power : 5300) + 2 * power + 5300 * power / m;
+  if (sum < 0) sum = 0;
+  PlayEffect("dat/a/circuitrelease.wav", (int)FastSqrt((float)sum));
+}
+
+void PlayEffect(const char* path, int v) {
+  if (!audio_open) return;
+  if (volume_offset >= 128 && v - volume_offset <= 0) return;
+  int c = FindFreeChannel();
+  if (c < 0) return;  // eight effects already sound: this one is dropped
+  channel_chunks[c] = Mix_LoadWAV(path);
+  if (!channel_chunks[c]) return;
+  // A negative level is ignored by the mixer: the channel keeps its previous volume.
+  Mix_Volume(c, v - volume_offset);
+  Mix_PlayChannel(c, channel_chunks[c], 0);
+}
+
+int FindFreeChannel() {
+  if (!audio_open) return -1;
+  for (int c = FIRST_EFFECT_CHANNEL; c < MIXER_CHANNELS; c++) {
+    if (!Mix_Playing(c)) {
+      FreeChannelChunk(c);  // an earlier effect's chunk is freed only when its channel is reused
+      return c;
+    }
+  }
+  return -1;
+}
+
+int MusicVolume() {
+  if (!audio_open) return closed_volume;
+  return Mix_VolumeMusic(-1);
+}
+
+void SetMasterVolume(int v) {
+  if (v < 0) return;  // as the mixer: a negative volume changes nothing
+  if (v > MIX_MAX_VOLUME) v = MIX_MAX_VOLUME;
+  closed_volume = v;
+  if (!audio_open) return;
+  Mix_VolumeMusic(v);
+  Mix_Volume(-1, v);
+}
+
+void HaltAllChannels() {
+  if (!audio_open) return;
+  Mix_HaltChannel(-1);
+  circuit_sound = 0;  // the hum starts again if the circuit is still charging
+}
