@@ -1,10 +1,257 @@
-// The in-game loop.
+// The in-game loop: the start of a game, one fixed-order frame after another, the Agate
+// Knife, and the game-over screen.
 #include "game.h"
+
+#include "audio.h"
+#include "automap.h"
+#include "boss.h"
+#include "demon.h"
+#include "ending.h"
+#include "features.h"
+#include "gfx.h"
+#include "input.h"
+#include "mapgen.h"
+#include "platform.h"
+#include "player.h"
+#include "save.h"
 
 int game_running = 1, paused, quit_confirm, map_open, teleport_view, show_upgrades;
 int show_artifacts = 1, upgrades_were_shown, ending_pending, loading_save, fresh_game;
 int message_id, message_timer;
 int max_depth, frame_count, last_kills;
 
-void PlayGame(const char*) {}
-void ReleaseAgateImage() {}
+static SDL_Surface* agate_image;
+static int agate_tried;
+
+static int ValidRoom(int r) { return r >= 0 && r < MAX_ROOMS; }
+
+// The room of the frame; a player outside every room (never in a sound world) reads
+// as standing in an empty normal room.
+static const Room& CurrentRoom() {
+  static const Room none = {0, 0, 5, 5, -1, 1, 0, 0, 0, ROOM_NORMAL, 0, 0, nullptr};
+  return ValidRoom(current_room) ? rooms[current_room] : none;
+}
+
+static float DepthRatio() {
+  if (max_depth <= 0) return 0.0f;
+  return (float)CurrentRoom().depth / (float)max_depth;
+}
+
+void StartGame(const char* save_path) {
+  play_time_ms = 0;
+  ShowLoading(0, 0);
+  if (save_path && save_path[0]) OpenSaveFile(save_path);
+  PrepareWorld();
+  PopulateWorld();
+  ResetBosses();
+  ResetGameState();
+  if (loading_save) {
+    fresh_game = 0;
+    ReadPlayerState();
+  } else {
+    // The middle of the map, inside the centre room.
+    player_x = MAP_CELLS * 16 - 8;
+    player_y = MAP_CELLS * 16 - 12;
+  }
+  StartAutomap();
+  if (loading_save) CloseSaveFile();
+  max_depth = 0;
+  for (int i = 0; i < MAX_ROOMS; i++)
+    if (rooms[i].depth > max_depth) max_depth = rooms[i].depth;
+  frame_count = 0;
+  last_kills = 0;
+  game_running = 1;
+  screen_mode = "game";
+}
+
+// Room entry: the palette, the automap, a boss fight, the checkpoint, the first visit.
+static void EnterRoom() {
+  last_room = current_room;
+  if (!ValidRoom(current_room)) return;
+  Room& room = rooms[current_room];
+  RoomPalette(DepthRatio());
+  MarkCurrentRoom(current_room);
+  entry_x = player_x;
+  entry_y = player_y;
+  if (room.kind == ROOM_BOSS) {
+    SealRoomDoors(current_room);
+    StartBossFight(current_room);
+  }
+  if ((room.checkpoint || current_room == 0) && artifacts[11] == 0) {
+    checkpoint_x = (room.x + room.w / 2) * 32 + 8;
+    checkpoint_y = (room.y + room.h / 2) * 32 + 4;
+  }
+  if (!room.visited) {
+    room.visited = 1;
+    rooms_explored += 1;
+    if (rooms_explored == 3000) agate_room = current_room;
+    FirstVisit(current_room);
+  }
+}
+
+// The Agate Knife wanders over the floor of its room until the player touches it.
+static void AgateKnife() {
+  if (!agate_tried) {
+    agate_tried = 1;
+    agate_image = LoadImage("dat/i/agate.png", 0);
+  }
+  const Room& room = CurrentRoom();
+  int kx = room.x * 32 + 32 +
+           (int)((TableSin((float)(agate_phase * 1.33)) * 0.5 + 0.5) * (room.w * 32 - 64));
+  int ky = room.y * 32 + 32 +
+           (int)((TableCos((float)(agate_phase * 0.7)) * 0.5 + 0.5) * (room.h * 32 - 64));
+  if (Distance(player_x, player_y, kx, ky) < 20) {
+    agate_room = -1;
+    message_id = 50;
+    message_timer = 150;
+    PlaySound("dat/a/crystal2.wav", 128, 0);
+    refill_level = 30;
+    hp = 6;
+    shield_level = 30;
+    charge_level = 30;
+  }
+  if (agate_image && Screen) {
+    SDL_Rect d;
+    d.x = (Sint16)(kx - scroll_x - 16);
+    d.y = (Sint16)(ky - scroll_y - 16);
+    d.w = d.h = 0;
+    SDL_BlitSurface(agate_image, nullptr, Screen, &d);
+  }
+  agate_phase = (float)(agate_phase + 0.05);
+}
+
+static void WorldView() {
+  UpdateCamera(player_x - 156, player_y - 116);
+  DrawRoomView(scroll_x, scroll_y, 1, 1);
+  int walk_frame = walk_step / walk_div;
+  if (hurt_timer != 0) {
+    // The hurt player blinks.
+    if (frame_count % 2 == 0) DrawPlayer(156, 114, player_dir, walk_frame);
+    if (!paused) hurt_timer += 1;
+  } else {
+    DrawShield();
+    if (circuit_charge > 0 && release_timer == 0) DrawChargePreview();
+    DrawPlayer(156, 114, player_dir, walk_frame);
+  }
+  frame_count += 1;
+  if (boss_state >= 1 && boss_state <= 22 && !paused) UpdateBoss();
+  DrawEntities();
+  if (!paused) MoveEntities();
+  if (boss_state == BOSS_FIGHT) DrawBossBar(100);
+  // The kind is read again before each test: a pedestal may change it.
+  if (CurrentRoom().kind == ROOM_WEAPON) UpdatePedestal();
+  if (CurrentRoom().kind == ROOM_FINAL && boss_progress == 3) UpdatePedestal();
+  if (CurrentRoom().kind == ROOM_CLEARED && current_room % 1000 == 999) UpdatePedestal();
+  if (agate_room >= 0 && current_room == agate_room) AgateKnife();
+  if (seal_timer > 0) AnimateBossDoor();
+  int skip_regen = 0;
+  if (release_timer > 0) skip_regen = AnimateBlast();
+  if (!paused && !skip_regen) RegenerateShield();
+}
+
+int MovementAllowed() {
+  const Room& room = CurrentRoom();
+  if (hurt_timer != 0 && hp <= 1) return 0;
+  // Taking a weapon from its pedestal, and the seal from the final room.
+  if (room.kind == ROOM_WEAPON && KillQuotaMet() &&
+      tile_at((player_x + 8) / 32, (player_y + 12) / 32) == TILE_PEDESTAL && room.enemy_count == 0)
+    return 0;
+  if (room.kind == ROOM_FINAL && KillQuotaMet() &&
+      DistanceToPlayer((room.x * 2 + room.w) * 16, (room.y * 2 + room.h) * 16) <= 31 &&
+      room.enemy_count == 0 && boss_progress == 3)
+    return 0;
+  if (camera_mode != 0) return 0;
+  if (boss_state == BOSS_INTRO || boss_state >= BOSS_BEATEN) return 0;
+  if (seal_timer != 0) return 0;
+  if (paused) return 0;
+  return 1;
+}
+
+int GameFrame() {
+  if (!game_running) return 0;
+  screen_mode = "game";
+
+  // Hurt and death, then the circuit's figures for this frame.
+  ResolveHurt();
+  UpdateCircuitStats();
+
+  current_room = room_at(player_x / 32, player_y / 32);
+  if (current_room != last_room) EnterRoom();
+
+  if (monsters_killed != last_kills) {
+    RoomPalette(DepthRatio());
+    last_kills = monsters_killed;
+  } else if (current_room == 0 && artifacts[11] == 1) {
+    RoomPalette(0.0f);
+  }
+
+  if (!map_open) WorldView();
+
+  DrawArtifacts();
+  UpdateFeature((player_x + 8) / 32, (player_y + 12) / 32);
+
+  if (map_open) {
+    DrawAutomap();
+    if (show_upgrades == 1) {
+      show_upgrades = 0;
+      upgrades_were_shown = 1;
+    }
+  } else {
+    if (upgrades_were_shown == 1) show_upgrades = 1;
+    upgrades_were_shown = 0;
+  }
+
+  DrawHud();
+  if (boss_state == BOSS_ENDING && !paused) UpdateBoss();
+  if (dialogue_step != 0 && !paused) ShowBossDialogue();
+  if (paused && !map_open && !quit_confirm) DrawPauseOverlay();
+  if (quit_confirm) DrawQuitPrompt();
+
+  PresentScreen();
+  UpdateAudio();
+  FrameDelay(0);
+
+  int allowed = MovementAllowed();
+  ReadInput();
+  if (map_open) paused = 1;
+  if (allowed) MovePlayer();
+  if (frame_count % 330 == 329) ActivateRandomMonster();
+  if (quit_confirm && key_b) {
+    quit_confirm = 0;
+    paused = 0;
+    game_running = 0;
+  }
+  if (lives == 0 && wuss_mode == 0) return 0;
+  if (ending_pending) {
+    ending_pending = 0;
+    RunEnding();
+    return 0;
+  }
+  return 1;
+}
+
+void EndGame() {
+  if (ending_pending) {
+    ending_pending = 0;
+    RunEnding();
+  }
+  if (lives == 0 && wuss_mode == 0) {
+    screen_mode = "gameover";
+    FillRect(0, 0, SCREEN_W, SCREEN_H, 0);
+    DrawText(92, 116, "G A M E   O V E R", 255);
+    PresentScreen();
+    PlatformSleep(2000);
+  }
+}
+
+void PlayGame(const char* save_path) {
+  StartGame(save_path);
+  while (GameFrame()) {
+  }
+  EndGame();
+}
+
+void ReleaseAgateImage() {
+  FreeImage(agate_image);
+  agate_tried = 0;
+}

@@ -29,6 +29,15 @@ extern int last_kills;   // monsters_killed at the last palette refresh
 // Runs one game: save_path "SaveFile.sav" continues the saved game, "" starts a new one.
 void PlayGame(const char* save_path);
 
+// The pieces of PlayGame, for tools and tests that drive a game frame by frame.
+// StartGame prepares the world and the player; GameFrame runs one frame and returns 0
+// when the loop is to end; EndGame runs a pending ending and the game-over screen.
+void StartGame(const char* save_path);
+int GameFrame();
+void EndGame();
+// 1 when the player may move (and use the circuit) this frame.
+int MovementAllowed();
+
 // The Agate Knife image (loaded on first use, freed at shutdown).
 void ReleaseAgateImage();
 

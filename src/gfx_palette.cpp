@@ -1,9 +1,100 @@
-// Room palettes: the colour of the world by depth and monsters left.
+// Room palettes: the colour of the world by depth and monsters left, and the animated
+// palettes of the centre room while the Cursed Seal is held and at the very end.
+#include <math.h>
+
+#include "boss.h"
 #include "gfx.h"
+#include "mapgen.h"
+#include "player.h"
 
 int palette_anim = 0;
 
-void RoomColours(float, SDL_Color out[256]) {
-  for (int j = 0; j < 256; j++) out[j] = SDL_Color{(Uint8)j, (Uint8)j, (Uint8)j, 0};
+// A colour value as a byte: unsigned conversion truncating toward zero, low byte kept.
+// Values outside the unsigned range (never produced by the formulas) give 0.
+static Uint8 Byte(double v) {
+  if (!(v >= 0.0 && v < 4294967296.0)) return 0;
+  return (Uint8)(unsigned)v;
 }
-void RoomPalette(float) {}
+
+static void Entry(SDL_Color& c, Uint8 r, Uint8 g, Uint8 b) {
+  c.r = r;
+  c.g = g;
+  c.b = b;
+  c.unused = 0;
+}
+
+// The last life of the final boss with the Agate Knife: a green wave over the indices.
+static void FinalWave(SDL_Color out[256]) {
+  palette_anim += 1;
+  for (int j = 0; j < 256; j++) {
+    double v = j * 0.5 + 128;
+    float s = TableSin((float)((palette_anim + j) / 24.0 * M_PI));
+    Uint8 p = Byte(v * (double)(float)(s * 0.5 + 0.5));
+    Entry(out[j], p, Byte(v), p);
+  }
+}
+
+void RoomColours(float x, SDL_Color out[256]) {
+  int n = (current_room >= 0 && current_room < MAX_ROOMS) ? rooms[current_room].enemy_count : 0;
+  float e, ie;
+  if (n < 50) {
+    e = (float)n / 50;
+    ie = 1 - e;
+  } else {
+    e = 1;
+    ie = 0;
+  }
+  float ix = 1 - x;
+
+  if (current_room == 0 && boss_progress == 3 && boss_state > 2) {
+    // The final sequence: everything fades toward white, pulsing while the circuit charges.
+    if (boss_state == BOSS_ENDING) {
+      for (int j = 0; j < 256; j++) Entry(out[j], (Uint8)j, (Uint8)j, (Uint8)j);
+      return;
+    }
+    palette_anim += 1;
+    float s = TableSin((float)(palette_anim / 20.0 * M_PI));
+    double q = (boss_state - 3) * (-0.025) + 0.5;
+    float m = (float)(s * q + q);
+    if ((double)circuit_charge < 0.1) m = 1;
+    for (int j = 0; j < 256; j++) {
+      float c = RampC(j), sj = RampS(j);
+      Entry(out[j], Byte(255.0 - m * ((c + 1.0) * (-255.0) + 255.0)),
+            Byte(255 - m * (float)(255 - j)), Byte(255 - m * (sj * (-255) + 255)));
+    }
+    Entry(out[0], 0, 0, 0);
+    return;
+  }
+
+  if (artifacts[11] == 0) {
+    // Deeper rooms turn red toward j and blue toward the cosine ramp; monsters turn red.
+    for (int j = 0; j < 256; j++) {
+      float c = RampC(j), sj = RampS(j);
+      double c255 = (c + 1.0) * 255.0;
+      double r = (c255 * ix + (double)(x * (float)j)) * ie + (double)(e * (sj * 207 + 48));
+      double g = (double)((float)j * ie) + c255 * e;
+      double b = ((double)(sj * 255 * ix) + c255 * x) * ie + c255 * e;
+      Entry(out[j], Byte(r), Byte(g), Byte(b));
+    }
+    return;
+  }
+
+  // The Cursed Seal is held.
+  if (current_room == 0) {
+    palette_anim += 1;
+    float m = (float)(TableSin((float)(palette_anim / 33.0 * M_PI)) * 0.5 + 0.5);
+    for (int j = 0; j < 256; j++)
+      Entry(out[j], (Uint8)j, Byte(m * (float)(j / 3)), Byte(m * (float)(2 * j / 3)));
+  } else {
+    for (int j = 0; j < 256; j++)
+      Entry(out[j], (Uint8)j, Byte(x * (float)j), Byte((RampC(j) + 1.0) * 255.0 * x));
+  }
+  if (boss_progress == 3 && shield_level == 30 && current_room == 0 && boss_lives <= 1)
+    FinalWave(out);
+}
+
+void RoomPalette(float x) {
+  SDL_Color colours[256];
+  RoomColours(x, colours);
+  SetPhysicalPalette(colours);
+}

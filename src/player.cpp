@@ -1,5 +1,19 @@
-// The player: walking, doors, hurt and death, camera.
+// The player: new-game values, walking with wall slides, doors and boss doors, the
+// camera, hurt and death.
 #include "player.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+
+#include "audio.h"
+#include "boss.h"
+#include "demon.h"
+#include "features.h"
+#include "game.h"
+#include "gfx.h"
+#include "input.h"
+#include "mapgen.h"
+#include "platform.h"
 
 int player_x, player_y, checkpoint_x, checkpoint_y, entry_x, entry_y;
 int scroll_x, scroll_y, camera_mode, current_room, last_room = -1;
@@ -16,22 +30,238 @@ float agate_phase;
 int seal_timer, seal_x, seal_y, seal_key, seal_sound_ms;
 int shield_anim;
 
-void ResetGameState() {}
+static int ValidRoom(int r) { return r >= 0 && r < MAX_ROOMS; }
+
+void ResetGameState() {
+  // Position, checkpoint, entry point and scroll are set by the loop (or the save).
+  camera_mode = 0;
+  current_room = 0;
+  last_room = -1;
+  player_dir = 0;
+  walk_step = 0;
+  walk_div = 8;
+  player_speed = 5;
+  hp = 3;
+  lives = 5;
+  life_progress = 0;
+  hurt_timer = 0;
+  crystals = 0;
+  rooms_explored = 0;
+  checkpoints_found = 0;
+  circuit_charge = 0;
+  circuit_max = 1000;
+  circuit_radius = 100;
+  charge_level = 2;
+  refill_level = 3;
+  shield_level = 0;
+  shield_hp = 0;
+  shield_regen = 0;
+  release_timer = 0;
+  release_radius = 100;
+  for (int i = 0; i < 12; i++) artifacts[i] = 0;
+  seal_timer = 0;
+  seal_x = 0;
+  seal_y = 0;
+  seal_key = 0;
+
+  key_b = 0;
+  paused = 0;
+  quit_confirm = 0;
+  map_open = 0;
+  ending_pending = 0;
+  message_id = 0;
+  message_timer = 0;
+  fresh_game = 1;
+}
+
+// The game-state record of the save file is written and read with the save module.
 void WritePlayerState() {}
 void ReadPlayerState() {}
-void ResolveHurt() {}
-void UpdateCircuitStats() {}
-void MovePlayer() {}
-void UpdateCircuit() {}
-int TryMovePlayer(int, int) { return 0; }
-void TryOpenBossDoor(int, int) {}
-void UpdateCamera(int, int) {}
-void FirstVisit(int) {}
-void AnimateBossDoor() {}
-void ReleaseCircuit() {}
-int AnimateBlast() { return 0; }
-void RegenerateShield() {}
-void DrawShield() {}
-void DrawChargePreview() {}
-void DrawBolt(int, int, int, float) {}
-void DrawLine(int, int, int, int, int) {}
+
+void MovePlayer() {
+  double d = player_speed * (artifacts[4] ? 1.4 : 1.0);
+  int x = player_x, y = player_y;
+  int probe_x = 0, probe_y = 0;
+
+  if (key_up && !key_down) {
+    y = (int)(player_y - d);
+    player_dir = 0;
+  } else if (key_down && !key_up) {
+    y = (int)(player_y + d);
+    player_dir = 1;
+    probe_y = 24;
+  }
+  int vertical = key_up || key_down;
+  if (key_left && !key_right) {
+    x = (int)(player_x - d);
+    if (!vertical) player_dir = 3;
+  } else if (key_right && !key_left) {
+    x = (int)(player_x + d);
+    probe_x = 16;
+    if (!vertical) player_dir = 2;
+  }
+
+  // The circuit works from where the player stood before the move.
+  UpdateCircuit();
+
+  if (x == player_x && y == player_y) return;
+
+  int moved;
+  if ((x + probe_x) / 32 == player_x / 32 && (y + probe_y) / 32 == player_y / 32) {
+    // The leading edge stays in the cells the player already stands in.
+    player_x = x;
+    player_y = y;
+    moved = 1;
+  } else if (TryMovePlayer(x, y) || TryMovePlayer(player_x, y)) {
+    moved = 1;
+  } else if (TryMovePlayer(x, player_y)) {
+    player_dir = probe_x > 0 ? 2 : 3;
+    moved = 1;
+  } else {
+    moved = 0;
+  }
+  if (moved) walk_step = (walk_step + 3 * artifacts[4] + 1) % (4 * walk_div);
+}
+
+int TryMovePlayer(int x, int y) {
+  const int corner_x[4] = {x, x + 15, x, x + 15};
+  const int corner_y[4] = {y, y, y + 23, y + 23};
+  int blocked = 0;
+  for (int i = 0; i < 4; i++) {
+    int cx = corner_x[i] / 32, cy = corner_y[i] / 32;
+    int t = tile_at(cx, cy);
+    switch (t) {
+      case TILE_DOOR_S:
+        player_x = cx * 32 + 8;
+        player_y = (y / 32) * 32 + 96;
+        return 1;
+      case TILE_DOOR_N:
+        player_x = cx * 32 + 8;
+        player_y = (y / 32) * 32 - 56;
+        return 1;
+      case TILE_DOOR_E:
+        player_x = (x / 32) * 32 + 96;
+        player_y = cy * 32 + 4;
+        return 1;
+      case TILE_DOOR_W:
+        player_x = (x / 32) * 32 - 48;
+        player_y = cy * 32 + 4;
+        return 1;
+      case TILE_BOSS_DOOR_S:
+      case TILE_BOSS_DOOR_N:
+      case TILE_BOSS_DOOR_E:
+      case TILE_BOSS_DOOR_W:
+        TryOpenBossDoor(cx, cy);
+        blocked = 1;
+        break;
+      default:
+        if (is_solid(t)) blocked = 1;
+        break;
+    }
+  }
+  if (blocked) return 0;
+  player_x = x;
+  player_y = y;
+  return 1;
+}
+
+void TryOpenBossDoor(int cx, int cy) {
+  const int nx[4] = {cx + 1, cx - 1, cx, cx};
+  const int ny[4] = {cy, cy, cy + 1, cy - 1};
+  int boss = -1;
+  for (int i = 0; i < 4 && boss < 0; i++) {
+    int r = room_at(nx[i], ny[i]);
+    if (ValidRoom(r) && rooms[r].kind == ROOM_BOSS) boss = r;
+  }
+  if (boss < 0) return;
+  int key = rooms[boss].kind_index;
+  if (key < 0 || key > 2 || !artifacts[8 + key]) return;
+  seal_x = cx;
+  seal_y = cy;
+  seal_timer = 1;
+  seal_key = key;
+  uint32_t now = PlatformTicks();
+  if ((int32_t)(now - (uint32_t)seal_sound_ms) > 100) {
+    PlaySound("dat/a/crystal2.wav", 100, 0);
+    seal_sound_ms = (int)now;
+  }
+}
+
+void AnimateBossDoor() {
+  DrawHeldItem(seal_key);
+  for (int k = 0; k < 5; k++) {
+    int r = 5 * seal_timer + 50 * k - 250;
+    if (r > 0) DrawRing(player_x - scroll_x, player_y - scroll_y, r, 255);
+  }
+  if (paused) return;
+  seal_timer++;
+  if (seal_timer > 99) {
+    seal_timer = 0;
+    // The boss door becomes the plain door it was made from.
+    set_cell(seal_x, seal_y, tile_at(seal_x, seal_y) - 25, room_at(seal_x, seal_y));
+  }
+}
+
+void UpdateCamera(int tx, int ty) {
+  if (camera_mode == 0) {
+    scroll_x = tx;
+    scroll_y = ty;
+    return;
+  }
+  if (camera_mode == 1) camera_mode = 2;
+  scroll_x += (tx - scroll_x) / 2;
+  scroll_y += (ty - scroll_y) / 2;
+  if (abs(scroll_x - tx) <= 1 && abs(scroll_y - ty) <= 1) {
+    scroll_x = tx;
+    scroll_y = ty;
+    camera_mode = 0;
+  }
+}
+
+void ResolveHurt() {
+  if (paused || hurt_timer <= 30) return;
+  hp -= 1;
+  if (hp >= 1) {
+    hurt_timer = 0;
+    return;
+  }
+
+  // Death.
+  if (!wuss_mode) lives -= 1;
+  int lost = crystals / 3;
+  crystals -= lost;
+  // Five per cent of the lost crystals vanish, the rest lie scattered in the room.
+  int drop = (int)((int64_t)lost * 95 / 100);
+  if (ValidRoom(current_room)) {
+    const Room& room = rooms[current_room];
+    while (drop > 0) {
+      int x = room.x * 32 + rand() % (room.w * 32 - 64) + 32;
+      int y = room.y * 32 + rand() % (room.h * 32 - 64) + 32;
+      int amount = rand() % (drop / 4 + 2);
+      drop -= amount;
+      DropCrystal(x, y, current_room, amount);
+    }
+  }
+  shield_hp = 0;
+  hurt_timer = 0;
+
+  if (boss_progress == 3 && boss_state != BOSS_NONE) {
+    // The final fight starts over from where the arena was entered.
+    player_x = entry_x;
+    player_y = entry_y;
+    last_room = 1;
+  } else {
+    player_x = checkpoint_x;
+    player_y = checkpoint_y;
+  }
+  camera_mode = 1;
+  CancelShots(player_x, player_y, 100);
+  hp = shield_level == 30 ? 6 : 3;
+}
+
+void FirstVisit(int room) {
+  if (!ValidRoom(room)) return;
+  if (rooms[room].checkpoint) checkpoints_found += 1;
+  if (rooms[room].kind == ROOM_ARTIFACT) SealRoomDoors(room);
+  EnterRoomMonsters(room);
+}

@@ -1,0 +1,194 @@
+// The PSI circuit (charge, refill, release and the blast) and the reflect shield, with
+// the lightning of the charge preview.
+#include <math.h>
+#include <stdlib.h>
+
+#include "audio.h"
+#include "boss.h"
+#include "demon.h"
+#include "game.h"
+#include "gfx.h"
+#include "input.h"
+#include "player.h"
+
+void UpdateCircuitStats() {
+  circuit_max = (charge_level + refill_level) * 50 + 250;
+  int c = circuit_charge;
+  if (c < 1) {
+    circuit_radius = -1;
+    return;
+  }
+  float sum = FastSqrt((float)(c + 1)) * 6 + (float)Min(c / 2, 50);
+  int r = (int)(sum * 1.66);
+  if (artifacts[3]) r = (int)(r + r / 2.4);  // circuit booster
+  circuit_radius = r;
+}
+
+// Per-frame gain of a level: a third more in wuss mode, another third at level 30.
+static int CircuitRate(int level) {
+  return level * (3 + wuss_mode + (level == 30 ? 1 : 0)) / 3;
+}
+
+void UpdateCircuit() {
+  if (key_circuit && circuit_charge >= 0) {
+    circuit_charge += CircuitRate(charge_level);
+  } else if (circuit_charge < 0) {
+    circuit_charge += CircuitRate(refill_level);
+    if (circuit_charge > 0) circuit_charge = 0;
+  } else if (!key_circuit && circuit_charge > 0) {
+    ReleaseCircuit();
+  }
+  if (circuit_charge > circuit_max) circuit_charge = circuit_max;
+}
+
+void ReleaseCircuit() {
+  release_timer = 1;
+  release_radius = circuit_radius;
+  release_x = player_x;
+  release_y = player_y;
+  release_power = circuit_charge;
+  if (charge_level == 30) release_power = (int)(circuit_charge * 1.25);
+  PlayReleaseSound(release_power);
+  // The refill has to recover the whole charge.
+  circuit_charge = -circuit_charge;
+}
+
+int AnimateBlast() {
+  int r = release_radius * release_timer / 20;
+  int colour = (int)(unsigned char)(unsigned)(TableSin((float)(release_timer / 20)) * 127 + 127);
+  // The ring stays where the blast went off while the screen follows the player.
+  DrawRing(release_x - player_x + 164, release_y - player_y + 124, r, colour);
+  if (paused) return 1;
+  CancelShots(release_x, release_y, r);
+  release_timer += 2;
+  if (release_timer > 24) {
+    release_timer = 0;
+    HitMonsters(release_x, release_y, release_radius, release_power);
+    if (boss_state == BOSS_FIGHT) DamageBoss(release_x, release_y, release_radius, release_power);
+  }
+  return 0;
+}
+
+void RegenerateShield() {
+  if (shield_hp >= shield_level) return;
+  int top = shield_level == 30 ? 1 : 0;
+  int inc = (shield_level * 3) / (3 - wuss_mode - top);
+  shield_regen += inc;
+  if (artifacts[1]) shield_regen += inc;  // shield boost
+  if (shield_regen > 49) {
+    shield_regen -= top ? 25 : 50;
+    shield_hp += 1;
+  }
+}
+
+void DrawShield() {
+  shield_anim += 1;
+  if (shield_level == 0 || shield_hp == 0) return;
+  int n = shield_hp;
+  int outer, inner, extra;
+  if (n <= 15) {
+    outer = 28 + n;
+    inner = 28 - n;
+    extra = 0;
+  } else {
+    outer = 43;
+    inner = 13;
+    extra = n - 15;
+  }
+  // Brighter with strength, four flicker steps, darker while regenerating.
+  int colour = ((n * 127 / shield_level) % 256 - shield_regen - (n < shield_level ? 50 : 0) +
+                15 * (shield_anim % 4) + 83) % 256;
+  if (colour < 0) colour += 256;
+  DrawRingFast(164, 124, outer, inner, colour);
+  for (int i = 0; i < extra; i++) {
+    int d = 30 * (i + 1) / (extra + 1);
+    DrawRingFast(164, 124, d + 14, d + 12, 12 * ((i + shield_anim) % 6));
+  }
+}
+
+void DrawChargePreview() {
+  float a = RandomAngle();
+  int n = circuit_charge * (circuit_max / 100 + 2) / circuit_max + 1;
+  double step = 2 * M_PI / n;
+  for (int i = 0; i < n; i++) {
+    DrawBolt(player_x - scroll_x + 8, player_y - scroll_y + 12, circuit_radius, a);
+    a = (float)(a + (rand() % 16) * 0.0625 * step);
+  }
+}
+
+// The point at distance dist from (x, y) along angle a.
+static int BoltX(int x, double a, int dist) { return (int)(x + TableCos((float)a) * (float)dist); }
+static int BoltY(int y, double a, int dist) { return (int)(y + TableSin((float)a) * (float)dist); }
+
+void DrawBolt(int x, int y, int r, float angle) {
+  const double A = angle;
+  int colour = rand() % 128 + 63;
+  if (r <= 0) return;
+  int jx = x, jy = y;
+  int g = 0;
+  do {
+    int g1 = g + rand() % 5 + 25;
+    int k1 = rand() % 16;
+    int k2 = rand() % 16;
+    double a1 = A + k1 * M_PI / 120;
+    double a2 = A - k2 * M_PI / 120;
+    int k3 = rand() % 16;
+    int k4 = rand() % 16;
+    double a3 = A + k3 * M_PI / 160 - k4 * M_PI / 160;
+    int brighter = rand() % 30;
+    int darker = rand() % 30;
+    colour = ClampByte(colour + brighter - darker);
+
+    int p1x = BoltX(x, a1, g1), p1y = BoltY(y, a1, g1);
+    int p2x = BoltX(x, a2, g1), p2y = BoltY(y, a2, g1);
+    DrawLine(jx, jy, p1x, p1y, colour);
+    DrawLine(jx, jy, p2x, p2y, colour);
+
+    for (int s = 0; s < 5; s++) {
+      int kx = rand() % 16;
+      int ky = rand() % 16;
+      int spark = rand() % 128 + 63;
+      FillRect(BoltX(x, A - M_PI / 10 + kx * M_PI / 80, g1), BoltY(y, A - M_PI / 10 + ky * M_PI / 80, g1),
+               1, 1, spark);
+    }
+
+    int g2 = g1 + rand() % 5 + 25;
+    int p3x = BoltX(x, a3, g2), p3y = BoltY(y, a3, g2);
+    DrawLine(p1x, p1y, p3x, p3y, colour);
+    DrawLine(p2x, p2y, p3x, p3y, colour);
+    jx = p3x;
+    jy = p3y;
+    g = g2;
+  } while (g < r);
+}
+
+void DrawLine(int x1, int y1, int x2, int y2, int colour) {
+  int dx = x2 - x1, dy = y2 - y1;
+  int x_major = abs(dx) > abs(dy);
+  int major = x_major ? dx : dy;
+  if (major == 0) return;
+  if (major < 0) {
+    int t = x1;
+    x1 = x2;
+    x2 = t;
+    t = y1;
+    y1 = y2;
+    y2 = t;
+    dx = x2 - x1;
+    dy = y2 - y1;
+  }
+  // The far end point is drawn only for horizontal and vertical lines.
+  if (x_major) {
+    if (dy == 0) {
+      FillRect(x1, y1, dx + 1, 1, colour);
+    } else {
+      for (int i = 0; i < dx; i++) FillRect(x1 + i, y1 + i * dy / dx, 1, 1, colour);
+    }
+  } else {
+    if (dx == 0) {
+      FillRect(x1, y1, 1, dy + 1, colour);
+    } else {
+      for (int i = 0; i < dy; i++) FillRect(x1 + i * dx / dy, y1 + i, 1, 1, colour);
+    }
+  }
+}
