@@ -152,16 +152,55 @@ void MapRelease() {
   map.h = 0;
 }
 
-void PrepareWorld() {}
-int Generate() { return 0; }
-int AttachRoom(int) { return 0; }
-int RoomFits(int, int, int, int) { return 0; }
-void RandomRoomSize(int* nw, int* nh) { *nw = *nh = 5; }
-void NewRoom(int, int, int, int, int) {}
-void DrawRoom(int, int, int, int, int) {}
-void MakeDoor(int, int, int) {}
-void ComputeDepths() {}
-void PlaceSpecialRooms() {}
-int RandUpto(int) { return 0; }
-int RandBetween(int a, int) { return a; }
-void LoadTemplate(int, int, int, int, const char*) {}
+void PrepareWorld() {
+  MapAlloc();
+  generate_attempts = 0;
+  if (loading_save) {
+    ReadMap();
+    return;
+  }
+  do generate_attempts++;
+  while (!Generate());
+}
+
+// A template file is game data: without it the world cannot be built, so a missing or
+// short file stops the program with a message naming it. Bytes outside the tile codes
+// are drawn as plain floor.
+void LoadTemplate(int column, int row, int columns, int rows, const char* path) {
+  if (columns <= 0 || rows <= 0) return;
+  FILE* f = fopen(path, "rb");
+  if (!f) {
+    fprintf(stderr, "vantorel: cannot open the room template %s\n", path);
+    exit(1);
+  }
+  size_t size = (size_t)columns * rows;
+  unsigned char* cells = (unsigned char*)malloc(size);
+  if (!cells) {
+    fclose(f);
+    fprintf(stderr, "vantorel: out of memory reading %s\n", path);
+    exit(1);
+  }
+  size_t got = fread(cells, 1, size, f);
+  fclose(f);
+  if (got < size) {
+    free(cells);
+    fprintf(stderr, "vantorel: the room template %s is too short (%zu of %zu bytes)\n", path, got, size);
+    exit(1);
+  }
+  int replaced = 0;
+  for (int i = 0; i < rows; i++) {
+    for (int j = 0; j < columns; j++) {
+      int code = cells[i * columns + j];
+      if (code >= TILE_CODES) {
+        code = TILE_FLOOR;
+        replaced++;
+      }
+      int x = column + j, y = row + i;
+      set_cell(x, y, code, room_at(x, y));
+    }
+  }
+  free(cells);
+  if (replaced)
+    fprintf(stderr, "vantorel: the room template %s holds %d codes above 56; drawn as floor\n", path,
+            replaced);
+}
