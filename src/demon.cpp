@@ -1,5 +1,12 @@
-// Entity records and lists: monsters, shots, gems, the room gem lists and the grid.
+// Entity records and lists: monsters, shots, gems, the room gem lists, the grid of
+// monster positions, the end-of-frame sweep and the release of a game's entities.
 #include "demon.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "gfx.h"
+#include "mapgen.h"
 
 Monster* monsters;
 Monster* active_monsters;
@@ -11,48 +18,183 @@ int spread_marks[3000];
 GridNode* monster_grid[20][20];
 SDL_Surface* monster_sprites[10];
 
-void ReleaseEntities() {}
-void ReleaseEntityImages() {}
-void CreateGem(int, int, int, int) {}
-void GridInsert(Monster*) {}
-GridNode* GridCell(int, int) { return nullptr; }
+SDL_Surface* reticle;
+SDL_Surface* inrange;
+SDL_Surface* hidden_marker;
+SDL_Surface* teleflash;
+SDL_Surface* gem_image;
+SDL_Surface* star_images[3];
+
+// An entity list lost its shape: stop with the failed condition, like the generator.
+static void DemonAssert(const char* condition, const char* routine) {
+  fprintf(stderr, "src\\demon:%s: Assertion '%s' failed.\n", routine, condition);
+  fflush(stderr);
+  abort();
+}
+
+static int GridIndex(int v) {
+  int i = v / 1100;
+  if (i < 0) return 0;
+  if (i > 19) return 19;
+  return i;
+}
+
+static void GridPush(int a, int b, Monster* m) {
+  GridNode* n = (GridNode*)malloc(sizeof(GridNode));
+  n->monster = m;
+  n->next = monster_grid[a][b];
+  monster_grid[a][b] = n;
+}
+
+void GridInsert(Monster* m) {
+  int a = GridIndex(m->x), b = GridIndex(m->y);
+  int a2 = GridIndex(m->x - 320), b2 = GridIndex(m->y - 240);
+  GridPush(a, b, m);
+  if (a2 != a) GridPush(a2, b, m);
+  if (b2 != b) GridPush(a, b2, m);
+  if (a2 != a && b2 != b) GridPush(a2, b2, m);
+}
+
+GridNode* GridCell(int camera_x, int camera_y) {
+  return monster_grid[GridIndex(camera_x)][GridIndex(camera_y)];
+}
+
+void ClearMonsterGrid() {
+  for (int a = 0; a < 20; a++)
+    for (int b = 0; b < 20; b++) {
+      GridNode* n = monster_grid[a][b];
+      while (n) {
+        GridNode* next = n->next;
+        free(n);
+        n = next;
+      }
+      monster_grid[a][b] = nullptr;
+    }
+}
+
+void CreateGem(int x, int y, int room, int value) {
+  int cx = x / 32, cy = y / 32;
+  if (is_solid(tile_at(cx, cy))) return;
+  if (room_at(cx, cy) != room) return;
+  if (value == 0) return;
+  // A room of its own is required for the room list; room_at already vouches for it
+  // unless the cell lies in no room, which is solid.
+  if (room < 0 || room >= MAX_ROOMS) return;
+  Gem* g = (Gem*)calloc(1, sizeof(Gem));
+  g->x = x;
+  g->y = y;
+  g->room = room;
+  g->value = value;
+  g->anim = rand() % 65536;
+  g->next = gems;
+  gems = g;
+  g->prv_in_room = nullptr;
+  g->nxt_in_room = room_gems[room];
+  if (room_gems[room]) room_gems[room]->prv_in_room = g;
+  room_gems[room] = g;
+  gem_count += 1;
+}
+
+static void UnlinkGemFromRoom(Gem* g) {
+  if (room_gems[g->room] == g) {
+    room_gems[g->room] = g->nxt_in_room;
+    if (g->nxt_in_room) g->nxt_in_room->prv_in_room = nullptr;
+  } else {
+    if (g->prv_in_room) g->prv_in_room->nxt_in_room = g->nxt_in_room;
+    if (g->nxt_in_room) g->nxt_in_room->prv_in_room = g->prv_in_room;
+  }
+}
+
+void SweepEntities() {
+  // Shots. A beam riding on a carrier that goes now stays where it last was: its
+  // link is turned on itself before the carrier's record is freed.
+  for (Shot* s = shots; s; s = s->next)
+    if (s->parent && s->parent != s && s->parent->delete_me && !s->delete_me) s->parent = s;
+  Shot** sp = &shots;
+  while (*sp) {
+    Shot* s = *sp;
+    if (s->delete_me) {
+      *sp = s->next;
+      free(s);
+    } else {
+      sp = &s->next;
+    }
+  }
+
+  // Gems.
+  Gem* prev = nullptr;
+  Gem** gp = &gems;
+  while (*gp) {
+    Gem* g = *gp;
+    if (g->delete_me) {
+      if (prev && !((prev->next->prv_in_room != ((void*)0)) ||
+                    (room_gems[prev->next->room] == prev->next)))
+        DemonAssert("(g->next->prv_in_room != ((void *)0)) || (room_gems[g->next->room] == g->next)",
+                    "MoveEntities");
+      UnlinkGemFromRoom(g);
+      *gp = g->next;
+      free(g);
+    } else {
+      prev = g;
+      gp = &g->next;
+    }
+  }
+
+  // The active list loses its dead; the records stay in monsters.
+  Monster** mp = &active_monsters;
+  while (*mp) {
+    Monster* m = *mp;
+    if (m->delete_me)
+      *mp = m->next_active;
+    else
+      mp = &m->next_active;
+  }
+  Monster* t = active_monsters;
+  if (t) {
+    if (!(t->delete_me == 0)) DemonAssert("t->delete_me == 0", "MoveEntities");
+    for (t = t->next_active; t; t = t->next_active)
+      if (!(!t->delete_me)) DemonAssert("!t->delete_me", "MoveEntities");
+  }
+}
+
+void ReleaseEntities() {
+  Monster* m = monsters;
+  while (m) {
+    Monster* next = m->next;
+    free(m);
+    m = next;
+  }
+  Shot* s = shots;
+  while (s) {
+    Shot* next = s->next;
+    free(s);
+    s = next;
+  }
+  Gem* g = gems;
+  while (g) {
+    Gem* next = g->next;
+    free(g);
+    g = next;
+  }
+  monsters = nullptr;
+  active_monsters = nullptr;
+  shots = nullptr;
+  gems = nullptr;
+  for (int i = 0; i < 3000; i++) room_gems[i] = nullptr;
+  // The grid only points at the records just freed: empty it with them.
+  ClearMonsterGrid();
+}
+
+void ReleaseEntityImages() {
+  FreeImage(gem_image);
+  FreeImage(reticle);
+  FreeImage(inrange);
+  FreeImage(hidden_marker);
+  FreeImage(teleflash);
+  for (int i = 0; i < 3; i++) FreeImage(star_images[i]);
+  for (int i = 0; i < 10; i++) FreeImage(monster_sprites[i]);
+}
+
+// Saved with the game: comes with the save file.
 void WriteEntities() {}
 void ReadEntities() {}
-void LoadMonsterImages() {}
-Monster* SpawnMonster(int, int, int, int) { return nullptr; }
-Monster* SpawnRandomMonster(int, int, int) { return nullptr; }
-void PopulateWorld() {}
-void ActivateMonster(Monster*) {}
-void TryActivate(Monster*) {}
-void EnterRoomMonsters(int) {}
-void SpreadActivation(int) {}
-void ActivateRandomMonster() {}
-void ScaleMonsters() {}
-void CullMonsters(int) {}
-void FinalWaveMonsters() {}
-void ConvertToFinalMonster(Monster*) {}
-void UpdateMonster(Monster*) {}
-void TryMoveMonster(Monster*, int, int) {}
-int CanChase(int) { return 0; }
-int CanEnterRoom(int) { return 0; }
-float AimAtPlayer(int, int) { return 0; }
-int DistanceToPlayer(int, int) { return 0; }
-Shot* SpawnShot(int, int, Monster*, int, float, float) { return nullptr; }
-Shot* SpawnBeam(int, int, Monster*, float, int, int, float, int) { return nullptr; }
-Shot* SpawnFreeBeam(int, int, float, int, int, float, int) { return nullptr; }
-Shot* SpawnBossShot(int, int, int, float, float, int) { return nullptr; }
-void FireVolley(Monster*, int) {}
-void PlayShotSound(int, int) {}
-void ClearArtifactRoom(int) {}
-void MoveEntities() {}
-void UpdateShot(Shot*) {}
-void DropCrystal(int, int, int, int) {}
-void HitMonster(Monster*) {}
-void HitMonsters(int, int, int, int) {}
-void CancelShots(int, int, int) {}
-void GatherCrystals() {}
-void DrawEntities() {}
-void DrawMonster(Monster*) {}
-void DrawShot(Shot*) {}
-void DrawGem(Gem*) {}
-void DrawHiddenMarker(int, int) {}

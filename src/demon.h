@@ -82,12 +82,33 @@ extern int spread_marks[3000];
 extern GridNode* monster_grid[20][20];
 extern SDL_Surface* monster_sprites[10];
 
+// Images of the entity drawing (the monster sheets and the three markers are loaded by
+// LoadMonsterImages, the rest on first use).
+extern SDL_Surface* reticle;
+extern SDL_Surface* inrange;
+extern SDL_Surface* hidden_marker;
+extern SDL_Surface* teleflash;
+extern SDL_Surface* gem_image;
+extern SDL_Surface* star_images[3];  // star1 (shot kind 1), star2 (kind 3), star3 (kind 6)
+
+// Sound clocks (PlatformTicks milliseconds). The volley clock is shared by every
+// monster: a volley sounds only when the gap of the sound played last has passed.
+extern Uint32 volley_sound_ms;
+extern Uint32 volley_sound_gap;
+extern Uint32 shield_sound_ms;
+extern Uint32 hit_sound_ms;
+
 // Lists and records.
 void ReleaseEntities();
 void ReleaseEntityImages();
 void CreateGem(int x, int y, int room, int value);
 void GridInsert(Monster* m);
 GridNode* GridCell(int camera_x, int camera_y);
+// Frees every grid node and empties the 400 cells.
+void ClearMonsterGrid();
+// The end-of-frame sweep (the last step of MoveEntities): frees dead shots and gems,
+// takes dead monsters off the active list, and checks the lists.
+void SweepEntities();
 void WriteEntities();
 void ReadEntities();
 
@@ -117,7 +138,8 @@ Shot* SpawnShot(int x, int y, Monster* owner, int kind, float angle, float speed
 Shot* SpawnBeam(int x, int y, Monster* owner, float angle, int start, int length, float turn, int cost);
 Shot* SpawnFreeBeam(int x, int y, float angle, int start, int length, float turn, int cost);
 Shot* SpawnBossShot(int x, int y, int kind, float angle, float speed, int sturdy);
-void FireVolley(Monster* m, int k);
+// Fires volley k (0..9) from m; returns the period a kind-10 monster takes next.
+int FireVolley(Monster* m, int k);
 void PlayShotSound(int k, int distance);
 void ClearArtifactRoom(int room);
 

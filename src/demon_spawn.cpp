@@ -1,0 +1,330 @@
+// Monster kinds, world population, activation, and the population changes of the boss
+// fights (scaling, culls, the final wave).
+#include <stdlib.h>
+
+#include "boss.h"
+#include "demon.h"
+#include "game.h"
+#include "gfx.h"
+#include "mapgen.h"
+#include "player.h"
+
+struct MonsterKind {
+  int sheet;  // index into monster_sprites
+  int max_hits, resist, move_period, fire_period, drop_min, drop_max, cost;
+};
+
+// Kind 9's resist is 20 per depth of its room; the table holds the factor.
+static const MonsterKind kinds[MONSTER_KINDS] = {
+    {0, 1, 20, 3, 20, 0, 3, 1},        {1, 1, 50, 4, 25, 2, 6, 1},
+    {2, 1, 180, 5, 40, 8, 15, 1},      {3, 2, 220, 3, 24, 12, 20, 1},
+    {4, 1, 360, 3, 32, 18, 32, 2},     {5, 1, 450, 3, 2, 32, 64, 2},
+    {6, 2, 450, 4, 10, 50, 100, 2},    {7, 1, 500, 4, 27, 80, 160, 3},
+    {8, 4, 500, 2, 8, 200, 400, 4},    {0, 1, 20, 3, 21, 300, 600, 3},
+    {9, 8, 500, 1, 4, 5000, 6000, 6},
+};
+
+// Tries for a free spot of a new monster before a room is given up as full.
+#define SPOT_TRIES 1000
+// Random picks of a room for a final-wave monster before the rooms are scanned.
+#define FINAL_ROOM_PICKS 1000
+
+// Rooms a final-wave monster may be sent to; built for each world on first need.
+static int final_rooms[MAX_ROOMS];
+static int final_room_count = -1;
+
+void LoadMonsterImages() {
+  static const char* const sheets[10] = {
+      "dat/i/mons1.png", "dat/i/mons2.png", "dat/i/mons3.png", "dat/i/mons4.png",
+      "dat/i/mons5.png", "dat/i/mons6.png", "dat/i/mons7.png", "dat/i/mons8.png",
+      "dat/i/mons9.png", "dat/i/mons10.png"};
+  // Kept from one game to the next; only missing ones are (re)tried.
+  for (int i = 0; i < 10; i++)
+    if (!monster_sprites[i]) monster_sprites[i] = LoadImage(sheets[i], 255);
+  if (!reticle) reticle = LoadImage("dat/i/reticle.png", 255);
+  if (!inrange) inrange = LoadImage("dat/i/inrange.png", 255);
+  if (!hidden_marker) hidden_marker = LoadImage("dat/i/hidden_monster.png", 255);
+}
+
+static Room* RoomOf(int r) { return (r >= 0 && r < MAX_ROOMS) ? &rooms[r] : nullptr; }
+
+// A random starting column of the sheet; the draw is made even without a sheet so that
+// the random sequence does not depend on the art.
+static int RandomFrame(SDL_Surface* sheet, int max_hits) {
+  int r = rand();
+  if (!sheet || max_hits <= 0) return 0;
+  int f = sheet->h / max_hits;
+  if (f <= 0 || sheet->w / f <= 0) return 0;
+  return f * (r % (sheet->w / f));
+}
+
+Monster* SpawnMonster(int x, int y, int room, int kind) {
+  if (kind < 0 || kind >= MONSTER_KINDS) kind = 0;
+  Monster* m = (Monster*)calloc(1, sizeof(Monster));
+  m->x = x;
+  m->y = y;
+  m->room = room;
+  Room* rm = RoomOf(room);
+  if (rm) rm->enemy_count += 1;
+  m->timer = rand() % 65536;
+  m->type = kind;
+  m->target_door = nullptr;
+
+  const MonsterKind& k = kinds[kind];
+  m->sprite = monster_sprites[k.sheet];
+  m->max_hits = k.max_hits;
+  m->resist = k.resist;
+  if (kind == 9) m->resist = 20 * (rm ? rm->depth : 0);
+  m->move_period = k.move_period;
+  m->fire_period = k.fire_period;
+  m->drop_min = k.drop_min;
+  m->drop_max = k.drop_max;
+  m->cost = k.cost;
+  m->angle = 0;
+
+  if (wuss_mode) {
+    m->resist = (4 * m->resist) / 5;
+    m->fire_period = m->fire_period + m->fire_period / 2;
+    m->move_period = 2 * m->move_period;
+  }
+  if (rm && rm->kind == ROOM_WEAPON) {
+    m->resist = 3 * m->resist / 2;
+    if (m->resist > 1500) m->resist = 1500;
+    m->fire_period -= 1;
+  }
+  m->frame_x = RandomFrame(m->sprite, m->max_hits);
+
+  m->next = monsters;
+  monsters = m;
+  GridInsert(m);
+  monster_total += 1;
+  return m;
+}
+
+Monster* SpawnRandomMonster(int x, int y, int room) {
+  Room* rm = RoomOf(room);
+  int d = rm ? rm->depth : 0;
+  if (d < 0) d = 0;
+  int k = rand() % (d / 5 + 1);
+  if (rm && rm->kind == ROOM_WEAPON) k += rand() % 3;
+  if (k > 8) k = 6 + rand() % 3;
+  if (d > 14 && rand() % 64 == 0) k = 9;
+  return SpawnMonster(x, y, room, k);
+}
+
+// Fills room r with monsters worth its budget; a room without a free spot keeps the
+// rest of its budget unspent.
+static void PopulateRoom(int r) {
+  Room& rm = rooms[r];
+  int W = rm.w - 2, H = rm.h - 2;
+  if (W * 32 - 63 <= 0 || H * 32 - 63 <= 0) return;
+  int budget = rand() % (W * H / 4 + 1);
+  switch (rm.kind) {
+    case ROOM_BOSS: return;
+    case ROOM_ARTIFACT: budget = budget + (W * H + budget) / 2; break;
+    case ROOM_WEAPON: budget = 50; break;
+    default: break;
+  }
+  while (budget > 0) {
+    int gx = 0, gy = 0, found = 0;
+    for (int t = 0; t < SPOT_TRIES && !found; t++) {
+      gx = (rm.x + 1) * 32 + rand() % (W * 32 - 63);
+      gy = (rm.y + 1) * 32 + rand() % (H * 32 - 63);
+      found = !is_solid(tile_at((gx + 16) / 32, (gy + 16) / 32)) &&
+              !is_solid(tile_at((gx + 48) / 32, (gy + 16) / 32)) &&
+              !is_solid(tile_at((gx + 16) / 32, (gy + 48) / 32)) &&
+              !is_solid(tile_at((gx + 48) / 32, (gy + 48) / 32));
+    }
+    if (!found) return;
+    Monster* m = SpawnRandomMonster(gx + 32, gy + 32, r);
+    budget -= m->cost;
+  }
+}
+
+void PopulateWorld() {
+  deepest_visit = 0;
+  LoadMonsterImages();
+  ClearMonsterGrid();
+  gem_count = 0;
+  monsters_killed = 0;
+  monster_total = 0;
+  for (int i = 0; i < 3000; i++) spread_marks[i] = 0;
+  final_room_count = -1;
+
+  if (loading_save) {
+    ReadEntities();
+    if (boss_progress > 0) ScaleMonsters();
+    return;
+  }
+  for (int r = 1; r < 3000; r++) {
+    PopulateRoom(r);
+    if (r % 100 == 99) ShowLoading(2, (float)r / 3000.0f);
+  }
+}
+
+// ---------------------------------------------------------------- activation
+
+void ActivateMonster(Monster* m) {
+  if (m->active) return;
+  int k = m->type;
+  int unlocked;
+  if (k == 10)
+    unlocked = 1;
+  else if (k == 9)
+    unlocked = deepest_visit > 9;
+  else
+    unlocked = k <= deepest_visit / 5 + 2;
+  if (!unlocked) return;
+  m->next_active = active_monsters;
+  active_monsters = m;
+  m->active = 1;
+}
+
+void TryActivate(Monster* m) {
+  Room* rm = RoomOf(m->room);
+  if (rm && (rm->kind == ROOM_BOSS || rm->kind == ROOM_ARTIFACT)) return;
+  ActivateMonster(m);
+}
+
+void EnterRoomMonsters(int r) {
+  Room* rm = RoomOf(r);
+  if (!rm) return;
+  if (rm->depth > deepest_visit) deepest_visit = rm->depth;
+  for (Monster* m = monsters; m; m = m->next) {
+    if (m->delete_me || m->room != r || m->active) continue;
+    ActivateMonster(m);
+    // The warp-in of an artifact room's guardians, locked kinds included.
+    if (rm->kind == ROOM_ARTIFACT) m->delay = 50 + rand() % 1500;
+  }
+  for (Door* d = rm->doors; d; d = d->next) {
+    int even = (rand() & 1) == 0;
+    Room* to = RoomOf(d->to_room);
+    if (even && to && to->kind != ROOM_BOSS && to->kind != ROOM_ARTIFACT)
+      SpreadActivation(d->to_room);
+  }
+}
+
+void SpreadActivation(int r) {
+  Room* rm = RoomOf(r);
+  if (!rm || spread_marks[r]) return;
+  spread_marks[r] = 1;
+  for (Monster* m = monsters; m; m = m->next) {
+    int draw = rand();
+    if (m->delete_me || m->room != r || draw % 4 != 0 || m->active) continue;
+    TryActivate(m);
+  }
+  for (Door* d = rm->doors; d; d = d->next)
+    if (rand() % 3 == 0) SpreadActivation(d->to_room);
+}
+
+// Picks by index over every candidate, so a world of any size is covered without a
+// bounded collection.
+void ActivateRandomMonster() {
+  int count = 0;
+  for (Monster* m = monsters; m; m = m->next)
+    if (!m->delete_me && !m->active) count++;
+  if (count == 0) return;
+  int pick = rand() % count;
+  for (Monster* m = monsters; m; m = m->next) {
+    if (m->delete_me || m->active) continue;
+    if (pick-- == 0) {
+      TryActivate(m);
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- boss-fight changes
+
+void ScaleMonsters() {
+  int n = boss_progress;
+  float a = (float)(1.0 + n / 3.0);
+  float b = (float)(1.0 + 2.0 * n / 3.0);
+  for (Monster* m = monsters; m; m = m->next) {
+    if (m->delete_me || m->type == 10) continue;
+    if (m->resist < 750)
+      m->resist = (int)(a * m->resist);
+    else if (m->resist <= 1499)
+      m->resist = 1500;
+    m->fire_period = (int)(m->fire_period / b) + 1;
+    m->move_period = (int)(m->move_period / b) + 1;
+    m->drop_min = (int)(a * m->drop_min);
+    m->drop_max = (int)(a * m->drop_max);
+  }
+}
+
+// Dies without drops or sound, counted as killed.
+static void DieQuietly(Monster* m) {
+  m->delete_me = 1;
+  monsters_killed += 1;
+  m->hit_timer = 0;
+  Room* rm = RoomOf(m->room);
+  if (rm) rm->enemy_count -= 1;
+}
+
+void CullMonsters(int n) {
+  if (n <= 0) return;
+  int c = 0;
+  for (Monster* m = monsters; m; m = m->next) {
+    if (m->delete_me) continue;
+    Room* rm = RoomOf(m->room);
+    if (!rm || rm->kind != ROOM_NORMAL) continue;
+    if (c % n == n - 1) DieQuietly(m);
+    c += 1;
+  }
+}
+
+void FinalWaveMonsters() {
+  int c = 0;
+  for (Monster* m = monsters; m; m = m->next) {
+    if (m->delete_me) continue;
+    if (c % 5 == 4)
+      ConvertToFinalMonster(m);
+    else
+      DieQuietly(m);
+    c += 1;
+  }
+}
+
+static int FinalRoomFits(int r) { return rooms[r].enemy_count <= 3 && rooms[r].visited; }
+
+void ConvertToFinalMonster(Monster* m) {
+  if (final_room_count < 0) {
+    final_room_count = 0;
+    for (int r = 0; r < MAX_ROOMS; r++)
+      if (rooms[r].kind == ROOM_NORMAL || rooms[r].kind == ROOM_CLEARED)
+        final_rooms[final_room_count++] = r;
+  }
+  int target = -1;
+  if (final_room_count > 0) {
+    for (int t = 0; t < FINAL_ROOM_PICKS && target < 0; t++) {
+      int r = final_rooms[rand() % final_room_count];
+      if (FinalRoomFits(r)) target = r;
+    }
+    // Luck ran out: the first fitting room in index order.
+    for (int i = 0; i < final_room_count && target < 0; i++)
+      if (FinalRoomFits(final_rooms[i])) target = final_rooms[i];
+  }
+  if (target < 0) {
+    // No visited room has space left: this one leaves the fight.
+    DieQuietly(m);
+    return;
+  }
+  Room& to = rooms[target];
+  m->x = (2 * to.x + to.w) * 16;
+  m->y = (2 * to.y + to.h) * 16;
+  Room* from = RoomOf(m->room);
+  if (from) from->enemy_count -= 1;
+  to.enemy_count += 1;
+  m->room = target;
+  m->max_hits = 8;
+  m->resist = 500;
+  m->move_period = 1;
+  m->sprite = monster_sprites[9];
+  m->fire_period = 1 + rand() % 4;
+  m->drop_min = 5000;
+  m->drop_max = 6000;
+  m->cost = 6;
+  m->type = 10;
+  ActivateMonster(m);
+}

@@ -1,0 +1,322 @@
+// The per-frame step of the entities: gem pickup, monsters, the flight of shots and
+// their hits on the player and the shield, beams; drops, circuit hits, cancelling
+// shots and the crystal device's gathering.
+#include <math.h>
+#include <stdlib.h>
+
+#include "audio.h"
+#include "boss.h"
+#include "demon.h"
+#include "gfx.h"
+#include "mapgen.h"
+#include "platform.h"
+#include "player.h"
+
+static const double PI = 3.14159265358979323846;
+
+Uint32 shield_sound_ms;
+Uint32 hit_sound_ms;
+
+// Bounds on the few loops whose end depends on geometry.
+#define REFLECT_STEPS 256
+#define RAY_STEPS 20000
+#define GEM_SPOT_TRIES 1000
+
+static Room* RoomOf(int r) { return (r >= 0 && r < MAX_ROOMS) ? &rooms[r] : nullptr; }
+
+static inline int CellOf(float v) { return (int)(v * (1.0f / 32)); }
+
+static inline void Burst(Shot* s) { s->dying = 1; }
+
+void DropCrystal(int x, int y, int room, int value) {
+  if (value <= 0) return;
+  int r = rand() % 1000;
+  int L = (int)log((double)value);
+  if (r < 2 + L / 4 + (hp == 1 ? 5 : 0))
+    CreateGem(x, y, room, HEART_VALUE);
+  else
+    CreateGem(x, y, room, value);
+}
+
+void HitMonster(Monster* m) {
+  if (m->hit_timer > 0 || m->delay > 0 || m->delete_me) return;
+  Uint32 now = PlatformTicks();
+  if (now - hit_sound_ms > 100) {
+    PlaySound("dat/a/enemyhit.wav", 128, DistanceToPlayer(m->x, m->y));
+    hit_sound_ms = now;
+  }
+  m->hit_timer = 1;
+}
+
+void HitMonsters(int x, int y, int radius, int power) {
+  int room = room_at(x / 32, y / 32);
+  for (Monster* m = active_monsters; m; m = m->next_active) {
+    int dx = m->x - x, dy = m->y - y;
+    int d = (int)FastSqrt((float)(dx * dx + dy * dy));
+    if (d < radius && m->resist <= power && m->room == room) HitMonster(m);
+  }
+}
+
+void CancelShots(int x, int y, int radius) {
+  for (Shot* s = shots; s; s = s->next) {
+    if (s->delete_me || s->dying || s->sturdy) continue;
+    int dx = (int)(s->x - x), dy = (int)(s->y - y);
+    if (FastSqrt((float)(dx * dx + dy * dy)) < radius) s->dying = 1;
+  }
+}
+
+static int MaxHp() { return shield_level == 30 ? 6 : 3; }
+
+static void TakeGem(Gem* g) {
+  g->delete_me = 1;
+  gem_count -= 1;
+  if (g->value != HEART_VALUE) {
+    crystals += g->value;
+    return;
+  }
+  if (hp < MaxHp()) {
+    PlaySound("dat/a/crystal.wav", 64, 0);
+    hp += 1;
+    return;
+  }
+  if (wuss_mode) return;
+  PlaySound("dat/a/tone.wav", 64, 0);
+  if (lives == 1)
+    life_progress += 15;
+  else if (lives <= 9)
+    life_progress += 4;
+  else
+    life_progress += 1;
+  if (life_progress > 87) {
+    life_progress -= 88;
+    lives += 1;
+    PlaySound("dat/a/crystal2.wav", 100, 0);
+  }
+}
+
+static void PickUpGems() {
+  Room* rm = RoomOf(current_room);
+  if (!rm || rm->kind == ROOM_BOSS || rm->kind == ROOM_ARTIFACT) return;
+  for (Gem* g = room_gems[current_room]; g; g = g->nxt_in_room) {
+    if (g->room != current_room || g->delete_me) continue;
+    if (artifacts[7]) {
+      g->x += (player_x - g->x + 4) / 10;
+      g->y += (player_y - g->y + 12) / 10;
+    }
+    if (DistanceToPlayer(g->x, g->y) <= 19) TakeGem(g);
+  }
+}
+
+static inline void Step(Shot* s) {
+  s->x += TableCos(s->angle) * s->speed;
+  s->y += TableSin(s->angle) * s->speed;
+}
+
+// A reflected shot leaves the shield along its new direction. A shot too slow to get
+// out in a few hundred steps is set just outside the shield instead.
+static void LeaveShield(Shot* s) {
+  for (int i = 0; i < REFLECT_STEPS; i++) {
+    if (DistanceToPlayer((int)s->x, (int)s->y) > 29) return;
+    Step(s);
+  }
+  if (DistanceToPlayer((int)s->x, (int)s->y) > 29) return;
+  float cx = (float)(player_x + 8), cy = (float)(player_y + 12);
+  s->x = cx + TableCos(s->angle) * 31.0f;
+  s->y = cy + TableSin(s->angle) * 31.0f;
+}
+
+static void HitTest(Shot* s) {
+  int d = DistanceToPlayer((int)s->x, (int)s->y);
+  if (d <= 29 && hurt_timer == 0 && shield_level > 0 && shield_hp > 0) {
+    shield_hp -= 1;
+    if (s->type == 4) {
+      Burst(s);
+    } else {
+      s->angle = (float)(s->angle + PI);
+      Uint32 now = PlatformTicks();
+      if (now - shield_sound_ms > 150) {
+        PlaySound("dat/a/shieldhit.wav", 50, 0);
+        shield_sound_ms = now;
+      }
+      LeaveShield(s);
+    }
+  }
+  if (!s->dying && d < 6 - 2 * artifacts[5] && hurt_timer == 0) {
+    PlaySound("dat/a/playerhurt.wav", 128, 0);
+    hurt_timer = 1;
+  }
+}
+
+// The burning ray of a beam against the shield and the player.
+static void BeamRay(Shot* s) {
+  float dx = TableCos(s->angle) * 2.0f, dy = TableSin(s->angle) * 2.0f;
+  float px = s->x, py = s->y;
+  int hurt_radius = 4 - 2 * artifacts[5];
+  // A player already hurt is out of the beam's reach for now.
+  if (hurt_timer != 0) return;
+  for (int i = 0; i < RAY_STEPS; i++, px += dx, py += dy) {
+    if (is_solid(tile_at(CellOf(px), CellOf(py)))) return;
+    int d = DistanceToPlayer((int)px, (int)py);
+    if (d > 29) continue;
+    if (shield_level > 0 && shield_hp > 0) {
+      shield_hp -= s->shield_cost;
+      if (shield_hp >= 0) {
+        Burst(s);
+        return;
+      }
+      shield_hp = 0;
+    }
+    if (d < hurt_radius) {
+      hurt_timer = 1;
+      PlaySound("dat/a/playerhurt.wav", 128, 0);
+      Burst(s);
+      return;
+    }
+  }
+}
+
+static void BeamRules(Shot* s) {
+  if (s->parent) {
+    s->x = s->parent->x;
+    s->y = s->parent->y;
+  } else if (s->owner) {
+    s->x = (float)s->owner->x;
+    s->y = (float)s->owner->y;
+  }
+  if (s->dying) return;
+  if (s->beam_start < s->age && s->age <= s->beam_start + s->beam_length) BeamRay(s);
+  if (s->turn > 10) {
+    double k = s->turn - 9;
+    float aim = AimAtPlayer((int)s->x, (int)s->y);
+    if (s->angle > aim) {
+      s->angle = (float)(s->angle - (s->angle - aim) / k);
+      aim = AimAtPlayer((int)s->x, (int)s->y);
+      s->angle = (float)(s->angle - (s->angle - aim) / k);
+    } else {
+      s->angle = (float)(s->angle + (aim - s->angle) / k);
+    }
+  } else {
+    s->angle += s->turn;
+  }
+  if (s->age > s->beam_start + s->beam_length) Burst(s);
+}
+
+static void Flight(Shot* s) {
+  if (s->type == 7 && home_signal) {
+    s->type = 4;
+    s->speed = 10;
+    s->angle = (s->angle + AimAtPlayer((int)s->x, (int)s->y)) / 2;
+  }
+  Step(s);
+  switch (s->type) {
+    case 1:
+      if (s->age % 20 == 19) {
+        float a = s->age % 40 == 19 ? (float)(s->angle - PI / 2) : (float)(s->angle + PI / 2);
+        SpawnShot((int)s->x, (int)s->y, s->owner, 3, a, (float)(0.75 * s->speed));
+      }
+      break;
+    case 6:
+      if (s->age % 40 == 39) {
+        double base = s->age / 30;
+        for (int j = 0; j < 3; j++) {
+          Shot* b = SpawnBeam((int)s->x, (int)s->y, s->owner, (float)(base + j * (2 * PI / 3)),
+                              20, 10, 0.05f, 2);
+          b->parent = s;
+        }
+      }
+      break;
+    case 5:
+      if (s->age <= 99) {
+        if (s->age % 20 == 9) {
+          Shot* c = SpawnShot((int)s->x, (int)s->y, s->owner, 5, (float)(s->angle + PI / 4), s->speed);
+          c->age = s->age;
+          c->saved_angle = s->angle;
+          s->saved_angle = s->angle;
+          s->angle = (float)(s->angle - PI / 4);
+        } else if (s->age % 20 == 19) {
+          s->angle = s->saved_angle;
+        }
+      } else if (s->age == 100) {
+        s->angle = AimAtPlayer((int)s->x, (int)s->y);
+        s->speed = (float)(s->speed * 1.5);
+      }
+      break;
+    default: break;
+  }
+  if (is_solid(tile_at(CellOf(s->x), CellOf(s->y)))) {
+    if (s->type == 3 && s->room == current_room) {
+      s->angle = AimAtPlayer((int)s->x, (int)s->y);
+      double ax = s->x + TableCos(s->angle) * s->speed * 1.5;
+      double ay = s->y + TableSin(s->angle) * s->speed * 1.5;
+      if (is_solid(tile_at((int)(ax / 32), (int)(ay / 32)))) Burst(s);
+    } else {
+      Burst(s);
+    }
+  }
+  if (s->type == 2)
+    BeamRules(s);
+  else
+    HitTest(s);
+}
+
+void UpdateShot(Shot* s) {
+  s->age += 1;
+  if (boss_state != BOSS_NONE && boss_state != BOSS_FIGHT && !s->dying) Burst(s);
+  if (s->dying == 0) Flight(s);
+  if (s->type == 8 && s->dying == 1)
+    SpawnFreeBeam((int)(s->x - TableCos(s->angle) * s->speed),
+                  (int)(s->y - TableSin(s->angle) * s->speed), AimAtPlayer((int)s->x, (int)s->y),
+                  10, 10, 0, shield_level / 6);
+  if (room_at(CellOf(s->x), CellOf(s->y)) != s->room) s->delete_me = 1;
+  if (s->dying > 0) {
+    s->dying += 1;
+    if (s->dying > 9) {
+      s->delete_me = 1;
+      s->dying = 0;
+    }
+  }
+}
+
+void MoveEntities() {
+  PickUpGems();
+  for (Monster* m = active_monsters; m; m = m->next_active) {
+    if (m->delete_me) continue;
+    Room* rm = RoomOf(m->room);
+    if (rm && rm->kind == ROOM_ARTIFACT && m->room != current_room) continue;
+    UpdateMonster(m);
+  }
+  for (Shot* s = shots; s; s = s->next)
+    if (!s->delete_me) UpdateShot(s);
+  SweepEntities();
+}
+
+void GatherCrystals() {
+  for (int i = 0; i < 3000; i++) room_gems[i] = nullptr;
+  Room* here = RoomOf(current_room);
+  for (Gem* g = gems; g; g = g->next) {
+    if (g->delete_me || !here) continue;
+    Room* own = RoomOf(g->room);
+    if (own && own->kind == ROOM_ARTIFACT) continue;
+    // A room with no free floor keeps its gem where it lies.
+    for (int t = 0; t < GEM_SPOT_TRIES; t++) {
+      int px = here->x * 32 + 32 + rand() % (here->w * 32 - 64);
+      int py = here->y * 32 + 32 + rand() % (here->h * 32 - 64);
+      if (current_room == 0) {
+        px = here->x * 32 + 192 + rand() % 256;
+        py = here->y * 32 + 192 + rand() % 160;
+      }
+      if (!is_solid(tile_at(px / 32, py / 32))) {
+        g->x = px;
+        g->y = py;
+        g->room = current_room;
+        break;
+      }
+    }
+  }
+  for (Gem* g = gems; g; g = g->next) {
+    g->prv_in_room = nullptr;
+    g->nxt_in_room = room_gems[g->room];
+    if (room_gems[g->room]) room_gems[g->room]->prv_in_room = g;
+    room_gems[g->room] = g;
+  }
+}
