@@ -1,13 +1,268 @@
-// The help viewer.
+// The help viewer: dat/d/helpfile.txt, split into named sections of plain lines,
+// centred titles ('!') and links ('?name?label'), read on first use and kept.
 #include "help.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "gfx.h"
+#include "input.h"
+#include "platform.h"
 
 HelpSection* help_sections = nullptr;
 int help_section_count;
+HelpText* help_lines = nullptr;
+int help_line_count;
 int help_section, help_cursor, help_top, help_follow;
 int help_up_held, help_down_held, help_repeat, help_frames;
 
-void RunHelp() {}
-void LoadHelp() {}
-int LoadHelpFrom(const char*) { return 0; }
-void DrawHelp() {}
-int HelpInput() { return 0; }
+static int help_line_capacity;
+
+// Nothing beyond this is read: it could never be shown within the table limits.
+static const long HELP_MAX_FILE_BYTES = 16L << 20;
+
+static void FreeHelp() {
+  free(help_sections);
+  free(help_lines);
+  help_sections = nullptr;
+  help_lines = nullptr;
+  help_section_count = help_line_count = help_line_capacity = 0;
+}
+
+static void CopyText(HelpText out, const char* text) {
+  size_t n = strlen(text);
+  if (n > HELP_LINE_CHARS) n = HELP_LINE_CHARS;
+  memcpy(out, text, n);
+  out[n] = 0;
+}
+
+static int AddSection(const char* name) {
+  if (help_section_count >= HELP_MAX_SECTIONS) return -1;
+  HelpSection* s = &help_sections[help_section_count];
+  CopyText(s->name, name);
+  s->first_line = help_line_count;
+  s->line_count = 0;
+  return help_section_count++;
+}
+
+// Appends a line to section s (the newest one, so its lines stay contiguous).
+static void AddLine(int s, const char* text) {
+  if (s < 0 || help_sections[s].line_count >= HELP_MAX_LINES) return;
+  if (help_line_count >= help_line_capacity) {
+    int capacity = help_line_capacity ? help_line_capacity * 2 : 256;
+    HelpText* grown = (HelpText*)realloc(help_lines, sizeof(HelpText) * (size_t)capacity);
+    if (!grown) return;
+    help_lines = grown;
+    help_line_capacity = capacity;
+  }
+  CopyText(help_lines[help_line_count++], text);
+  help_sections[s].line_count++;
+}
+
+static void InstallFallback(const char* reason) {
+  FreeHelp();
+  help_sections = (HelpSection*)calloc(HELP_MAX_SECTIONS, sizeof(HelpSection));
+  if (!help_sections) return;
+  int s = AddSection("help");
+  AddLine(s, "!Help file missing");
+  AddLine(s, "");
+  AddLine(s, reason);
+  AddLine(s, "so there is no help to show.");
+  AddLine(s, "");
+  AddLine(s, "Press SELECT or L to close.");
+}
+
+// Byte as shown: the font has glyphs 0..127; tabs become spaces.
+static char ShownByte(unsigned char c) {
+  if (c == '\t' || c == 0) return ' ';
+  if (c >= 128) return '?';
+  return (char)c;
+}
+
+int LoadHelpFrom(const char* path) {
+  FILE* f = fopen(path, "rb");
+  if (!f) {
+    InstallFallback("dat/d/helpfile.txt cannot be read,");
+    return 0;
+  }
+  long length = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
+  if (length < 0 || length > HELP_MAX_FILE_BYTES) length = HELP_MAX_FILE_BYTES;
+  rewind(f);
+  char* data = (char*)malloc((size_t)length + 1);
+  size_t size = data ? fread(data, 1, (size_t)length, f) : 0;
+  fclose(f);
+  FreeHelp();
+  help_sections = (HelpSection*)calloc(HELP_MAX_SECTIONS, sizeof(HelpSection));
+  if (!data || !help_sections) {
+    free(data);
+    InstallFallback("there was no memory for dat/d/helpfile.txt,");
+    return 0;
+  }
+
+  int current = -1;  // lines before the first section, and of ignored sections, go nowhere
+  size_t pos = 0;
+  while (pos < size) {
+    // One read: up to HELP_LINE_CHARS characters or the end of the line.
+    char piece[HELP_LINE_CHARS + 1];
+    int n = 0;
+    while (pos < size && n < HELP_LINE_CHARS) {
+      unsigned char c = (unsigned char)data[pos];
+      if (c == '\n') break;
+      if (c == '\r' && pos + 1 < size && data[pos + 1] == '\n') {
+        pos++;
+        break;
+      }
+      piece[n++] = ShownByte(c);
+      pos++;
+    }
+    if (pos < size && data[pos] == '\n') {
+      pos++;
+    } else if (n == HELP_LINE_CHARS && pos + 1 < size && data[pos] == '\r' &&
+               data[pos + 1] == '\n') {
+      pos += 2;  // a line of exactly the limit keeps its own line break
+    }
+    piece[n] = 0;
+
+    if (piece[0] == '\'') continue;
+    if (piece[0] == ':') {
+      current = AddSection(piece + 1);  // -1 beyond the table: the section is dropped
+      continue;
+    }
+    if (current >= 0) AddLine(current, piece);
+  }
+  free(data);
+  if (help_section_count == 0) {
+    InstallFallback("dat/d/helpfile.txt has no sections,");
+    return 0;
+  }
+  return 1;
+}
+
+void LoadHelp() {
+  if (!help_sections) LoadHelpFrom("dat/d/helpfile.txt");
+}
+
+const char* HelpLine(int s, int i) {
+  if (!help_sections || s < 0 || s >= help_section_count) return nullptr;
+  const HelpSection* sec = &help_sections[s];
+  if (i < 0 || i >= sec->line_count) return nullptr;
+  return help_lines[sec->first_line + i];
+}
+
+static int SectionLines() {
+  if (!help_sections || help_section < 0 || help_section >= help_section_count) return 0;
+  return help_sections[help_section].line_count;
+}
+
+void DrawHelp() {
+  FillRect(23, 23, 274, 194, 0);
+  FillRect(24, 24, 272, 192, 200);
+  FillRect(25, 25, 270, 190, 255);
+  FillRect(26, 26, 268, 188, 200);
+  FillRect(27, 27, 266, 186, 100);
+  FillRect(30, 30, 260, 180, 20);
+  FillRect(35, 35, 250, 170, 60);
+
+  int count = SectionLines();
+  help_top = help_cursor - 15;
+  if (help_top < 0) help_top = 0;
+  if (help_top >= count) help_top = count - 1;
+
+  int mark_y = 40 + 10 * (help_cursor - help_top);
+  DrawText(23, mark_y, "->", 255);
+  DrawText(24, mark_y, "->", 255);
+  DrawText(279, mark_y, "<-", 255);
+  DrawText(280, mark_y, "<-", 255);
+
+  HelpText target;
+  int jump = 0;
+  for (int i = 0; i < 16; i++) {
+    int index = help_top + i;
+    const char* text = HelpLine(help_section, index);
+    if (!text) continue;
+    int y = 40 + 10 * i;
+    const char* second = text[0] == '?' ? strchr(text + 1, '?') : nullptr;
+    if (text[0] == '!') {
+      int x = 40 + (240 - 8 * (int)strlen(text + 1)) / 2;
+      if (x < 40) x = 40;  // longer than the column: starts where plain text does
+      DrawText(x, y, text + 1, 255);
+    } else if (second) {
+      int colour = index == help_cursor ? ((help_frames % 16) * 3 - 56) & 255 : 150;
+      DrawText(40, y, second + 1, colour);
+      if (help_follow && index == help_cursor) {
+        size_t n = (size_t)(second - (text + 1));
+        memcpy(target, text + 1, n);
+        target[n] = 0;
+        jump = 1;
+      }
+    } else {
+      // Plain text, and a link without its closing '?', shown as written.
+      DrawText(40, y, text, 200);
+    }
+  }
+
+  help_frames++;
+  PlatformPresent();
+
+  if (jump) {
+    for (int s = 0; s < help_section_count; s++) {
+      if (strcmp(help_sections[s].name, target) == 0) {
+        help_section = s;
+        help_cursor = 0;
+        break;
+      }
+    }
+  }
+  help_follow = 0;
+}
+
+int HelpInput() {
+  if (help_repeat > 0) help_repeat--;
+  help_follow = 0;
+  int last = SectionLines() - 1;
+  PlatformEvent ev;
+  while (PlatformPollEvent(&ev)) {
+    if (ev.type == PEV_QUIT) return 0;
+    if (ev.type == PEV_PRESS) {
+      switch (ev.button) {
+        case BTN_UP:
+          help_up_held = 1;
+          help_repeat = 10;
+          if (help_cursor > 0) help_cursor--;
+          break;
+        case BTN_DOWN:
+          help_down_held = 1;
+          help_repeat = 10;
+          if (help_cursor < last) help_cursor++;
+          break;
+        case BTN_SELECT:
+        case BTN_L: return 0;
+        case BTN_B: help_follow = 1; break;
+        default: break;
+      }
+    } else if (ev.type == PEV_RELEASE) {
+      if (ev.button == BTN_UP) help_up_held = 0;
+      if (ev.button == BTN_DOWN) help_down_held = 0;
+    }
+  }
+  if (help_repeat > 0) return 1;
+  if (help_up_held && help_cursor > 0) help_cursor--;
+  if (help_down_held && help_cursor < last) help_cursor++;
+  return 1;
+}
+
+void RunHelp() {
+  LoadHelp();
+  help_follow = help_top = help_section = help_cursor = 0;
+  const char* previous_mode = screen_mode;
+  screen_mode = "help";
+  for (;;) {
+    DrawHelp();
+    int stay = HelpInput();
+    PlatformSleep(30);
+    PlatformFrameDone();
+    if (!stay) break;
+  }
+  screen_mode = previous_mode;
+}

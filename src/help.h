@@ -3,25 +3,35 @@
 #define VANTOREL_HELP_H
 
 #define HELP_MAX_SECTIONS 256
-#define HELP_MAX_LINES 256
-#define HELP_LINE_CHARS 78
+#define HELP_MAX_LINES 256   // per section
+#define HELP_LINE_CHARS 78   // one read of the file; a longer line becomes several
 
+typedef char HelpText[HELP_LINE_CHARS + 1];
+
+// A section's lines are help_lines[first_line .. first_line + line_count - 1], kept with
+// their kind character ('!' title, '?' link, anything else plain).
 struct HelpSection {
-  char name[HELP_LINE_CHARS + 1];
+  HelpText name;
+  int first_line;
   int line_count;
-  char lines[HELP_MAX_LINES][HELP_LINE_CHARS + 1];
 };
 
-extern HelpSection* help_sections;  // HELP_MAX_SECTIONS records once loaded
+extern HelpSection* help_sections;  // help_section_count records once loaded
 extern int help_section_count;
+extern HelpText* help_lines;        // the line pool of all sections, in file order
+extern int help_line_count;
 extern int help_section, help_cursor, help_top, help_follow;
 extern int help_up_held, help_down_held, help_repeat, help_frames;
 
 void RunHelp();
 // Parses the file on first use; later calls do nothing.
 void LoadHelp();
-// Parses a help file into the tables (for tests); returns 0 when it cannot be read.
+// Parses a help file into the tables, replacing what was there (also for tests).
+// Returns 0 when the file cannot be read or holds no section; the tables then hold a
+// one-section text saying so, so the viewer always has something to show.
 int LoadHelpFrom(const char* path);
+// Line i of section s, or nullptr when there is no such line.
+const char* HelpLine(int s, int i);
 void DrawHelp();
 int HelpInput();
 

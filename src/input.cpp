@@ -1,5 +1,14 @@
-// Frame pacing, display and buttons.
+// Frame pacing, display and buttons: what every screen loop of the program uses. The
+// input reader is also where the global buttons (pause, quit prompt, automap, help,
+// volume, HUD toggles) take effect, in the title menu as well as in the game.
 #include "input.h"
+
+#include "audio.h"
+#include "automap.h"
+#include "game.h"
+#include "help.h"
+#include "platform.h"
+#include "player.h"
 
 int key_up, key_down, key_left, key_right, key_circuit, key_b;
 int last_frame_ms;
@@ -7,9 +16,121 @@ const int default_frame_ms = 33;
 int volume = 64;
 const char* screen_mode = "splash";
 
-void PresentScreen() {}
-void FrameDelay(int) {}
-void PumpEvents() {}
-void ClearDirections() {}
-void CancelQuitPrompt() {}
-void ReadInput() {}
+void PresentScreen() { PlatformPresent(); }
+
+void FrameDelay(int ms) {
+  int now = (int)PlatformTicks();
+  if (ms == 0) ms = default_frame_ms;
+  int elapsed = now - last_frame_ms;
+  if (elapsed < ms) PlatformSleep((uint32_t)(ms - elapsed));
+  // Play time counts nominal frames: a long frame still adds exactly ms.
+  if (!paused) play_time_ms += ms;
+  last_frame_ms = (int)PlatformTicks();
+  PlatformFrameDone();
+}
+
+void PumpEvents() {
+  PlatformEvent ev;
+  PlatformPollEvent(&ev);
+}
+
+void ClearDirections() { key_up = key_down = key_left = key_right = key_circuit = 0; }
+
+void CancelQuitPrompt() {
+  if (quit_confirm) {
+    quit_confirm = 0;
+    paused = 0;
+  }
+}
+
+static void StepVolume(int delta) {
+  int v = MusicVolume() + delta;
+  if (v > 128) v = 128;
+  if (v < 0) v = 0;
+  volume = v;
+  SetMasterVolume(volume);
+}
+
+// The d-pad in polling order: the first held one wins, the rest are ignored.
+static void PollDirections() {
+  static const int order[8] = {BTN_UPLEFT, BTN_UPRIGHT, BTN_DOWNLEFT, BTN_DOWNRIGHT,
+                               BTN_LEFT,   BTN_RIGHT,   BTN_UP,       BTN_DOWN};
+  for (int b : order) {
+    if (!PlatformButtonHeld(b)) continue;
+    switch (b) {
+      case BTN_UPLEFT: key_left = key_up = 1; break;
+      case BTN_UPRIGHT: key_right = key_up = 1; break;
+      case BTN_DOWNLEFT: key_left = key_down = 1; break;
+      case BTN_DOWNRIGHT: key_right = key_down = 1; break;
+      case BTN_LEFT: key_left = 1; break;
+      case BTN_RIGHT: key_right = 1; break;
+      case BTN_UP: key_up = 1; break;
+      case BTN_DOWN: key_down = 1; break;
+    }
+    CancelQuitPrompt();
+    return;
+  }
+}
+
+static void ButtonPressed(int button) {
+  switch (button) {
+    case BTN_START:
+      if (map_open) {
+        map_open = 0;
+        teleport_view = 0;
+        paused = 0;
+      } else {
+        quit_confirm = !quit_confirm;
+        paused = quit_confirm;
+      }
+      break;
+    case BTN_SELECT:
+      paused = !paused;
+      CancelQuitPrompt();
+      break;
+    case BTN_L:
+      CancelQuitPrompt();
+      RunHelp();
+      break;
+    case BTN_R:
+      if (teleport_view) {
+        teleport_view = 0;
+        map_open = 0;
+        paused = 0;
+      } else {
+        automap_cursor_x = player_x;
+        automap_cursor_y = player_y;
+        map_open = !map_open;
+        paused = map_open;
+      }
+      CancelQuitPrompt();
+      break;
+    case BTN_A: show_artifacts = !show_artifacts; break;
+    case BTN_B: key_b = 1; break;
+    case BTN_X:
+      key_circuit = 1;
+      CancelQuitPrompt();
+      break;
+    case BTN_Y: show_upgrades = !show_upgrades; break;
+    case BTN_VOLUP: StepVolume(8); break;
+    case BTN_VOLDOWN: StepVolume(-8); break;
+    default: break;
+  }
+}
+
+void ReadInput() {
+  key_up = key_down = key_left = key_right = 0;
+  PollDirections();
+  key_b = 0;
+  PlatformEvent ev;
+  while (PlatformPollEvent(&ev)) {
+    switch (ev.type) {
+      case PEV_PRESS: ButtonPressed(ev.button); break;
+      case PEV_RELEASE:
+        if (ev.button == BTN_X) key_circuit = 0;
+        break;
+      case PEV_QUIT: quit_confirm = 1; break;
+      default: break;
+    }
+  }
+}

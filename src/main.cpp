@@ -1,9 +1,251 @@
 // Entry point: start-up, splash, title menu and shutdown.
 #include "main.h"
 
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "audio.h"
+#include "boss.h"
+#include "demon.h"
+#include "ending.h"
+#include "game.h"
+#include "gfx.h"
+#include "input.h"
+#include "mapgen.h"
+#include "platform.h"
+#include "player.h"
+#include "save.h"
+
 int selection, last_dir, wave_phase, program_running, menu_active;
 int save_exists, frame_no, cursor_y;
 int wave_table[400];
 int distance_table[320 * 240];
 
-int VantorelMain() { return 0; }
+// Loaded once; the splash and the icon are kept for the whole run.
+static SDL_Surface* splash_image;
+static SDL_Surface* icon_image;
+static uint8_t icon_mask[128];
+// The pristine title and the working copy the ring effect writes.
+static SDL_Surface* title_source;
+static SDL_Surface* title_work;
+
+// The window icon's mask: 32 rows of 4 bytes. Only a whole mask for a 32x32 icon is
+// handed on; anything else would make the icon call read past the mask.
+static uint8_t* ReadIconMask() {
+  FILE* f = fopen("dat/d/icon_bitmask.dat", "rb");
+  if (!f) return nullptr;
+  size_t n = fread(icon_mask, 1, sizeof icon_mask, f);
+  fclose(f);
+  if (n != sizeof icon_mask || !icon_image || icon_image->w != 32 || icon_image->h != 32)
+    return nullptr;
+  return icon_mask;
+}
+
+static void BuildTitleTables() {
+  for (int i = 0; i < 400; i++) {
+    double arg = ((float)i / 400.0) * M_PI;
+    arg = arg * 2;
+    wave_table[i] = (int)(TableSin((float)arg) * 24.0f + 24.0f);
+  }
+  for (int j = 0; j < 320 * 240; j++) distance_table[j] = Distance(j % 320, j / 320, 160, 120);
+}
+
+static void SplashStep(int a, int b) {
+  RampPalette(a, b);
+  PresentScreen();
+  PumpEvents();
+  FrameDelay(20);
+}
+
+static int IsTitleImage(const SDL_Surface* s) {
+  return s && s->format->BitsPerPixel == 8 && s->w == 320 && s->h == 240;
+}
+
+// Rings of brightness around the screen centre: working = source + wave, clamped.
+static void TitleEffect() {
+  if (!IsTitleImage(title_source) || !IsTitleImage(title_work)) return;
+  if (SDL_MUSTLOCK(title_source)) SDL_LockSurface(title_source);
+  if (SDL_MUSTLOCK(title_work)) SDL_LockSurface(title_work);
+  const uint8_t* src = (const uint8_t*)title_source->pixels;
+  uint8_t* dst = (uint8_t*)title_work->pixels;
+  for (int y = 0; y < 240; y++) {
+    const uint8_t* s = src + y * title_source->pitch;
+    uint8_t* d = dst + y * title_work->pitch;
+    const int* dist = distance_table + y * 320;
+    for (int x = 0; x < 320; x++) {
+      // wave_phase keeps falling for the whole run; after many hours it goes negative,
+      // so the remainder is taken non-negative.
+      int k = (dist[x] + wave_phase) % 400;
+      if (k < 0) k += 400;
+      d[x] = (uint8_t)ClampByte(s[x] + wave_table[k]);
+    }
+  }
+  if (SDL_MUSTLOCK(title_work)) SDL_UnlockSurface(title_work);
+  if (SDL_MUSTLOCK(title_source)) SDL_UnlockSurface(title_source);
+}
+
+static int ColourByte(float v) { return (int)((unsigned)v & 255u); }
+
+static void DrawMenuFrame() {
+  SetMasterVolume(volume);
+  TitlePalette(frame_no);
+  if (wave_phase % 10 == 0) TitleEffect();
+  if (title_work) {
+    SDL_Rect at = {0, 0, 0, 0};
+    SDL_BlitSurface(title_work, nullptr, Screen, &at);
+  } else {
+    FillRect(0, 0, 320, 240, 0);  // no title image: text on black rather than on leftovers
+  }
+  DrawText(17, 78, "v 1.2", ColourByte(TableSin((float)frame_no / 15.0f) * 30.0f + 112.0f));
+  if (save_exists) DrawText(104, 155, "Continue", 255);
+  DrawText(104, save_exists * 10 + 155, "New Game", 255);
+  DrawText(104, save_exists * 10 + 165, "New Game (Wuss mode)", 255);
+  DrawText(84, 230, "press start to quit", 255);
+  if (frame_no > 29) {
+    float e = (float)frame_no / 5.0f;
+    float s = TableSin(e) * 24.0f;
+    // Glyph edges blend with what lies beneath, so the order shapes the glow.
+    DrawText(87, cursor_y, "-", ColourByte(s + 205.0f));
+    DrawText(84, cursor_y, " >", ColourByte(s + 205.0f));
+    DrawText(85, cursor_y, " >", ColourByte(s + 190.0f));
+    DrawText(83, cursor_y, " >", ColourByte(s + 190.0f));
+    DrawText(86, cursor_y, " >", ColourByte(s + 165.0f));
+    DrawText(82, cursor_y, " >", ColourByte(s + 165.0f));
+  }
+  PresentScreen();
+}
+
+static void MenuInput() {
+  ReadInput();
+  if (key_up) {
+    if (last_dir != 1 && selection >= 1) {
+      selection--;
+      cursor_y -= 10;
+    }
+    last_dir = 1;
+  } else if (key_down) {
+    if (last_dir != 2 && selection < save_exists + 1) {
+      selection++;
+      cursor_y += 10;
+    }
+    last_dir = 2;
+  } else if (key_circuit || key_b) {
+    menu_active = 0;
+    last_dir = 0;
+  } else {
+    last_dir = 0;
+  }
+  if (quit_confirm) {
+    program_running = 0;
+    menu_active = 0;
+  }
+}
+
+static void RunMenu() {
+  screen_mode = "menu";
+  PlayTitleMusic();
+  save_exists = SaveFileExists() ? 1 : 0;
+  if (menu_active) {
+    cursor_y = selection * 10 + 155;
+    frame_no = 0;
+    while (menu_active) {
+      DrawMenuFrame();
+      if (frame_no > 30) MenuInput();
+      FrameDelay(10);
+      wave_phase -= 2;
+      frame_no++;
+    }
+  }
+  ClearDirections();
+}
+
+static void StartChosenGame() {
+  if (selection == 0 && save_exists) {
+    PlayGame("SaveFile.sav");
+  } else if (selection == save_exists) {
+    wuss_mode = 0;
+    PlayGame("");
+  } else {
+    wuss_mode = 1;
+    PlayGame("");
+  }
+  ClearDirections();
+  MapRelease();
+  ReleaseEntities();
+  loading_save = 0;
+  game_running = 1;
+  program_running = 1;
+  menu_active = 1;
+}
+
+static void ShutDown() {
+  PlatformUnloadKernelModule();
+  ReleasePresentationImages();
+  ReleaseAgateImage();
+  FreeImage(title_source);
+  FreeImage(title_work);
+  ReleaseEndingImages();
+  ReleaseEntityImages();
+  ReleaseBossSurfaces();
+  CloseAudio();
+  PlatformQuit();
+  Screen = nullptr;
+  PlatformHandOver();
+}
+
+int VantorelMain() {
+  BuildSineTable();
+  if (PlatformInit() != 0) {
+    fprintf(stderr, "vantorel: cannot start the video, audio and joystick library: %s\n",
+            SDL_GetError());
+    return 1;
+  }
+  srand(PlatformSeed());
+  splash_image = LoadImage("dat/i/ostrel.png", -1);
+  icon_image = LoadImage("dat/i/icon.png", -1);
+
+  Screen = PlatformOpenScreen();
+  if (!Screen) {
+    fprintf(stderr, "vantorel: cannot create the screen: %s\n", SDL_GetError());
+    PlatformQuit();
+    return 1;
+  }
+  uint8_t* mask = ReadIconMask();
+  PlatformSetCaption("~ v a n t o r e l ~", "VR");
+  PlatformSetIcon(icon_image, mask);
+
+  OpenAudio();
+  LoadFont();
+  BuildTitleTables();
+
+  BasePalette();
+  SDL_Rect at = {0, 0, 0, 0};
+  SDL_BlitSurface(splash_image, nullptr, Screen, &at);
+  screen_mode = "splash";
+  for (int a = -375; a <= -5; a += 5) SplashStep(a, a + 255);  // white to the normal ramp
+  PlatformSleep(500);
+  for (int a = 0; a <= 245; a += 5) SplashStep(a, 255 - a);    // contrast up until inverted
+  PlatformSleep(500);
+  for (int b = 5; b <= 250; b += 5) SplashStep(255, b);        // burn out to white
+
+  title_source = LoadImage("dat/i/title.png", -1);
+  title_work = LoadImage("dat/i/title.png", -1);
+  for (int i = 0; i < 10; i++) monster_sprites[i] = nullptr;
+
+  if (!PlatformLoadKernelModule()) return 0;
+
+  selection = 0;
+  last_dir = 0;
+  wave_phase = 10000000;
+  program_running = 1;
+  menu_active = 1;
+  for (;;) {
+    RunMenu();
+    if (!program_running) break;
+    StartChosenGame();
+  }
+  ShutDown();
+  return 0;
+}

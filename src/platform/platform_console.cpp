@@ -1,21 +1,104 @@
-// Platform backend: console (to be filled in).
+// Platform backend: the hand-held console. The video surface is the Screen itself, the
+// physical palette goes straight to the display, and every button is a button of
+// joystick 0. At start the mmuhack kernel module is loaded; at exit the console's menu
+// program takes over the process.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
 #include "platform.h"
 
+namespace {
+SDL_Surface* screen;
+SDL_Joystick* joystick;
+SDL_Color physical[256];
+}  // namespace
+
 int PlatformInit() { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK); }
-void PlatformQuit() { SDL_Quit(); }
-unsigned PlatformSeed() { return 0; }
-uint32_t PlatformTicks() { return 0; }
-void PlatformSleep(uint32_t) {}
+
+void PlatformQuit() {
+  SDL_Quit();
+  screen = nullptr;
+  joystick = nullptr;
+}
+
+unsigned PlatformSeed() { return (unsigned)time(nullptr); }
+
+uint32_t PlatformTicks() { return SDL_GetTicks(); }
+void PlatformSleep(uint32_t ms) { SDL_Delay(ms); }
 void PlatformFrameDone() {}
-SDL_Surface* PlatformOpenScreen() { return SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 8, 0, 0, 0, 0); }
-void PlatformSetCaption(const char*, const char*) {}
-void PlatformSetIcon(SDL_Surface*, uint8_t*) {}
-static SDL_Color physical[256];
-void PlatformSetPhysicalPalette(const SDL_Color* c, int first, int count) { for (int i = 0; i < count; i++) physical[first + i] = c[i]; }
+
+SDL_Surface* PlatformOpenScreen() {
+  screen = SDL_SetVideoMode(320, 240, 8, 0);
+  joystick = SDL_JoystickOpen(0);
+  SDL_ShowCursor(SDL_DISABLE);
+  return screen;
+}
+
+void PlatformSetCaption(const char* title, const char* icon_title) {
+  SDL_WM_SetCaption(title, icon_title);
+}
+
+void PlatformSetIcon(SDL_Surface* icon, uint8_t* mask) {
+  if (icon) SDL_WM_SetIcon(icon, mask);
+}
+
+void PlatformSetPhysicalPalette(const SDL_Color* colours, int first, int count) {
+  if (!colours || first < 0 || count <= 0 || first >= 256) return;
+  if (count > 256 - first) count = 256 - first;
+  for (int i = 0; i < count; i++) physical[first + i] = colours[i];
+  if (screen) SDL_SetPalette(screen, SDL_PHYSPAL, physical + first, first, count);
+}
+
 const SDL_Color* PlatformPhysicalPalette() { return physical; }
-void PlatformPresent() {}
-int PlatformButtonHeld(int) { return 0; }
-int PlatformPollEvent(PlatformEvent*) { return 0; }
-int PlatformLoadKernelModule() { return 1; }
-void PlatformUnloadKernelModule() {}
-void PlatformHandOver() {}
+
+void PlatformPresent() {
+  if (screen) SDL_UpdateRect(screen, 0, 0, 0, 0);
+}
+
+int PlatformButtonHeld(int button) {
+  return joystick ? SDL_JoystickGetButton(joystick, button) : 0;
+}
+
+int PlatformPollEvent(PlatformEvent* ev) {
+  SDL_Event e;
+  if (!SDL_PollEvent(&e)) return 0;
+  ev->button = 0;
+  switch (e.type) {
+    case SDL_JOYBUTTONDOWN:
+      ev->type = PEV_PRESS;
+      ev->button = e.jbutton.button;
+      break;
+    case SDL_JOYBUTTONUP:
+      ev->type = PEV_RELEASE;
+      ev->button = e.jbutton.button;
+      break;
+    case SDL_QUIT: ev->type = PEV_QUIT; break;
+    default: ev->type = PEV_OTHER; break;
+  }
+  return 1;
+}
+
+int PlatformLoadKernelModule() {
+  // Results of the two commands do not matter: the device tells whether it worked.
+  if (system("/sbin/rmmod mmuhack") == -1) {
+  }
+  if (system("/sbin/insmod mmuhack.o") == -1) {
+  }
+  int fd = open("/dev/mmuhack", O_RDWR);
+  if (fd < 0) return 0;
+  close(fd);
+  return 1;
+}
+
+void PlatformUnloadKernelModule() {
+  if (system("/sbin/rmmod mmuhack") == -1) {
+  }
+}
+
+void PlatformHandOver() {
+  if (chdir("/usr/gp2x") != 0) {
+  }
+  execl("/usr/gp2x/gp2xmenu", "/usr/gp2x/gp2xmenu", (char*)nullptr);
+}

@@ -1,41 +1,413 @@
-// Platform backend: scripted (to be filled in).
+// Platform backend: scripted. A virtual clock that every wait advances at once, buttons
+// that follow a script or a test, and a copy of every presented frame.
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
 #include "platform.h"
-
-int PlatformInit() { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK); }
-void PlatformQuit() { SDL_Quit(); }
-unsigned PlatformSeed() { return 0; }
-uint32_t PlatformTicks() { return 0; }
-void PlatformSleep(uint32_t) {}
-void PlatformFrameDone() {}
-SDL_Surface* PlatformOpenScreen() { return SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 8, 0, 0, 0, 0); }
-void PlatformSetCaption(const char*, const char*) {}
-void PlatformSetIcon(SDL_Surface*, uint8_t*) {}
-static SDL_Color physical[256];
-void PlatformSetPhysicalPalette(const SDL_Color* c, int first, int count) { for (int i = 0; i < count; i++) physical[first + i] = c[i]; }
-const SDL_Color* PlatformPhysicalPalette() { return physical; }
-void PlatformPresent() {}
-int PlatformButtonHeld(int) { return 0; }
-int PlatformPollEvent(PlatformEvent*) { return 0; }
-int PlatformLoadKernelModule() { return 1; }
-void PlatformUnloadKernelModule() {}
-void PlatformHandOver() {}
-
+#include "pngio.h"
 #include "scripted.h"
-int ScriptLoadFile(const char*) { return 0; }
-int ScriptLoadText(const std::string&, const char*) { return 0; }
-void ScriptSetEndHandler(void (*)()) {}
-void ScriptSetDumpHook(void (*)(const char*)) {}
-void ScriptSetSeed(unsigned) {}
-int ScriptStep() { return 0; }
-uint32_t ScriptClock() { return 0; }
-void ScriptSetHeld(uint32_t) {}
-void ScriptPress(int) {}
-void ScriptRelease(int) {}
-void ScriptQueueQuit() {}
-void ScriptClearEvents() {}
-int ScriptWriteShot(const char*) { return 0; }
-const uint8_t* ScriptLastFrame() { return nullptr; }
-const uint8_t* ScriptLastPalette() { return nullptr; }
-int ScriptPresentCount() { return 0; }
-int ScriptButtonFromName(const char*) { return -1; }
-const char* ScriptButtonName(int) { return nullptr; }
+
+namespace {
+
+const int SCREEN_PIXELS = 320 * 240;
+
+const char* const button_names[BTN_COUNT] = {
+    "UP", "UPLEFT", "LEFT", "DOWNLEFT", "DOWN", "DOWNRIGHT", "RIGHT", "UPRIGHT", "START",
+    "SELECT", "L", "R", "A", "B", "X", "Y", "VOLUP", "VOLDOWN"};
+
+enum { CMD_RUN, CMD_SHOT, CMD_DUMP, CMD_QUIT };
+
+struct Command {
+  int kind;
+  int steps;      // CMD_RUN
+  uint32_t held;  // CMD_RUN
+  std::string path;
+};
+
+// Pending events: a ring; when it is full new events are dropped (as SDL drops them).
+const int QUEUE_SIZE = 1024;
+PlatformEvent queue[QUEUE_SIZE];
+int queue_head, queue_count;
+
+uint32_t held_mask;
+uint32_t clock_ms;
+int step_count;
+unsigned seed_value;
+int seed_given;
+int kernel_module_ok = 1;
+int platform_inited;
+
+std::vector<Command> commands;
+size_t next_command;
+int steps_left;
+int script_loaded, script_started, script_failed;
+std::string path_base;
+
+void (*end_handler)();
+int (*dump_hook)(const char*);
+void (*step_hook)();
+
+SDL_Surface* screen;
+SDL_Color physical[256];
+uint8_t last_frame[SCREEN_PIXELS];
+uint8_t last_palette[768];
+int present_count;
+
+std::string platform_log, caption, icon_caption;
+int icon_given, icon_mask_given;
+
+void Log(const char* what) {
+  if (!platform_log.empty()) platform_log += ",";
+  platform_log += what;
+}
+
+void Queue(int type, int button) {
+  if (queue_count >= QUEUE_SIZE) return;
+  queue[(queue_head + queue_count) % QUEUE_SIZE] = PlatformEvent{type, button};
+  queue_count++;
+}
+
+void DefaultEnd() {
+  fflush(stdout);
+  fflush(stderr);
+  exit(ScriptExitStatus());
+}
+
+void EndOfScript() {
+  script_loaded = 0;
+  if (end_handler)
+    end_handler();
+  else
+    DefaultEnd();
+}
+
+// Runs commands from next_command up to the next run command that has steps, or to the
+// end of the script.
+void RunCommands() {
+  while (next_command < commands.size()) {
+    const Command& c = commands[next_command++];
+    switch (c.kind) {
+      case CMD_RUN:
+        ScriptSetHeld(c.held);
+        if (c.steps > 0) {
+          steps_left = c.steps;
+          return;
+        }
+        break;
+      case CMD_SHOT:
+        if (ScriptWriteShot(c.path.c_str()) != 0) script_failed = 1;
+        break;
+      case CMD_DUMP:
+        if (dump_hook && dump_hook(c.path.c_str()) != 0) script_failed = 1;
+        break;
+      case CMD_QUIT:
+        ScriptQueueQuit();
+        break;
+    }
+  }
+  EndOfScript();
+}
+
+void StartScript() {
+  if (!script_loaded || script_started) return;
+  script_started = 1;
+  RunCommands();
+}
+
+std::string Trim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && isspace((unsigned char)s[a])) a++;
+  while (b > a && isspace((unsigned char)s[b - 1])) b--;
+  return s.substr(a, b - a);
+}
+
+int EqualNoCase(const char* a, const char* b) {
+  for (; *a && *b; a++, b++)
+    if (toupper((unsigned char)*a) != toupper((unsigned char)*b)) return 0;
+  return *a == *b;
+}
+
+std::string WithBase(const std::string& path) {
+  if (path.empty() || path[0] == '/' || path_base.empty()) return path;
+  return path_base + "/" + path;
+}
+
+}  // namespace
+
+// ---- Script ----------------------------------------------------------------------
+
+int ScriptButtonFromName(const char* name) {
+  if (!name) return -1;
+  for (int b = 0; b < BTN_COUNT; b++)
+    if (EqualNoCase(name, button_names[b])) return b;
+  return -1;
+}
+
+const char* ScriptButtonName(int button) {
+  return button >= 0 && button < BTN_COUNT ? button_names[button] : nullptr;
+}
+
+void ScriptSetPathBase(const std::string& dir) { path_base = dir; }
+
+int ScriptLoadText(const std::string& text, const char* name) {
+  std::vector<Command> parsed;
+  size_t pos = 0;
+  int line_no = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    line_no++;
+    size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    line = Trim(line);
+    if (line.empty()) {
+      if (end == text.size()) break;
+      continue;
+    }
+    // First word, then the rest.
+    size_t sp = 0;
+    while (sp < line.size() && !isspace((unsigned char)line[sp])) sp++;
+    std::string word = line.substr(0, sp);
+    std::string rest = Trim(line.substr(sp));
+    Command c{CMD_RUN, 0, 0, ""};
+    if (isdigit((unsigned char)word[0])) {
+      char* stop = nullptr;
+      long n = strtol(word.c_str(), &stop, 10);
+      if (*stop || n < 0 || n > 100000000L) {
+        fprintf(stderr, "%s:%d: bad step count '%s'\n", name, line_no, word.c_str());
+        return 2;
+      }
+      c.steps = (int)n;
+      size_t p = 0;
+      while (p < rest.size()) {
+        while (p < rest.size() && isspace((unsigned char)rest[p])) p++;
+        size_t q = p;
+        while (q < rest.size() && !isspace((unsigned char)rest[q])) q++;
+        if (q == p) break;
+        std::string b = rest.substr(p, q - p);
+        int button = ScriptButtonFromName(b.c_str());
+        if (button < 0) {
+          fprintf(stderr, "%s:%d: unknown button '%s'\n", name, line_no, b.c_str());
+          return 2;
+        }
+        c.held |= 1u << button;
+        p = q;
+      }
+    } else if (EqualNoCase(word.c_str(), "shot") || EqualNoCase(word.c_str(), "dump")) {
+      c.kind = EqualNoCase(word.c_str(), "shot") ? CMD_SHOT : CMD_DUMP;
+      if (rest.empty()) {
+        fprintf(stderr, "%s:%d: '%s' needs a file name\n", name, line_no, word.c_str());
+        return 2;
+      }
+      c.path = WithBase(rest);
+    } else if (EqualNoCase(word.c_str(), "quit")) {
+      if (!rest.empty()) {
+        fprintf(stderr, "%s:%d: 'quit' takes nothing after it\n", name, line_no);
+        return 2;
+      }
+      c.kind = CMD_QUIT;
+    } else {
+      fprintf(stderr, "%s:%d: unknown command '%s'\n", name, line_no, word.c_str());
+      return 2;
+    }
+    parsed.push_back(c);
+    if (end == text.size()) break;
+  }
+  commands = parsed;
+  next_command = 0;
+  steps_left = 0;
+  script_loaded = 1;
+  script_started = 0;
+  if (platform_inited) StartScript();
+  return 0;
+}
+
+int ScriptLoadFile(const char* path) {
+  FILE* f = fopen(path, "rb");
+  if (!f) {
+    fprintf(stderr, "%s: cannot read the script\n", path);
+    return 2;
+  }
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  fclose(f);
+  return ScriptLoadText(text, path);
+}
+
+void ScriptSetEndHandler(void (*handler)()) { end_handler = handler; }
+void ScriptSetDumpHook(int (*hook)(const char* path)) { dump_hook = hook; }
+void ScriptSetStepHook(void (*hook)()) { step_hook = hook; }
+void ScriptSetSeed(unsigned seed) {
+  seed_value = seed;
+  seed_given = 1;
+}
+int ScriptExitStatus() { return script_failed ? 1 : 0; }
+int ScriptRunning() { return script_loaded; }
+
+int ScriptStep() { return step_count; }
+uint32_t ScriptClock() { return clock_ms; }
+void ScriptAdvanceClock(uint32_t ms) { clock_ms += ms; }
+
+void ScriptSetHeld(uint32_t mask) {
+  mask &= (1u << BTN_COUNT) - 1;
+  for (int b = 0; b < BTN_COUNT; b++) {
+    uint32_t bit = 1u << b;
+    if ((mask & bit) && !(held_mask & bit)) Queue(PEV_PRESS, b);
+    if (!(mask & bit) && (held_mask & bit)) Queue(PEV_RELEASE, b);
+  }
+  held_mask = mask;
+}
+
+uint32_t ScriptHeld() { return held_mask; }
+
+void ScriptPress(int button) {
+  if (button < 0 || button >= BTN_COUNT) return;
+  held_mask |= 1u << button;
+  Queue(PEV_PRESS, button);
+}
+
+void ScriptRelease(int button) {
+  if (button < 0 || button >= BTN_COUNT) return;
+  held_mask &= ~(1u << button);
+  Queue(PEV_RELEASE, button);
+}
+
+void ScriptQueueQuit() { Queue(PEV_QUIT, 0); }
+void ScriptQueueOther() { Queue(PEV_OTHER, 0); }
+void ScriptClearEvents() { queue_head = queue_count = 0; }
+int ScriptPendingEvents() { return queue_count; }
+
+void ScriptSetKernelModuleResult(int ok) { kernel_module_ok = ok; }
+const std::string& ScriptPlatformLog() { return platform_log; }
+const std::string& ScriptCaption() { return caption; }
+const std::string& ScriptIconCaption() { return icon_caption; }
+int ScriptIconGiven() { return icon_given; }
+int ScriptIconMaskGiven() { return icon_mask_given; }
+
+int ScriptWriteShot(const char* path) {
+  std::vector<uint8_t> rgb((size_t)SCREEN_PIXELS * 3);
+  for (int i = 0; i < SCREEN_PIXELS; i++) {
+    const uint8_t* c = last_palette + 3 * last_frame[i];
+    rgb[3 * i] = c[0];
+    rgb[3 * i + 1] = c[1];
+    rgb[3 * i + 2] = c[2];
+  }
+  if (!WritePngRgb(path, 320, 240, rgb)) {
+    fprintf(stderr, "cannot write screenshot %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
+const uint8_t* ScriptLastFrame() { return last_frame; }
+const uint8_t* ScriptLastPalette() { return last_palette; }
+int ScriptPresentCount() { return present_count; }
+
+// ---- Platform ----------------------------------------------------------------------
+
+int PlatformInit() {
+  Log("init");
+  int r = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
+  if (r != 0) fprintf(stderr, "SDL: %s\n", SDL_GetError());
+  platform_inited = 1;
+  StartScript();
+  return r;
+}
+
+void PlatformQuit() {
+  Log("quit");
+  if (screen) SDL_FreeSurface(screen);
+  screen = nullptr;
+  SDL_Quit();
+  platform_inited = 0;
+}
+
+unsigned PlatformSeed() { return seed_given ? seed_value : (unsigned)time(nullptr); }
+
+uint32_t PlatformTicks() { return clock_ms; }
+void PlatformSleep(uint32_t ms) { clock_ms += ms; }
+
+void PlatformFrameDone() {
+  step_count++;
+  if (step_hook) step_hook();
+  if (!script_loaded) return;
+  if (!script_started) {
+    StartScript();
+    return;
+  }
+  if (steps_left > 0) steps_left--;
+  if (steps_left == 0) RunCommands();
+}
+
+SDL_Surface* PlatformOpenScreen() {
+  Log("screen");
+  if (!screen) screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 8, 0, 0, 0, 0);
+  return screen;
+}
+
+void PlatformSetCaption(const char* title, const char* icon_title) {
+  Log("caption");
+  caption = title ? title : "";
+  icon_caption = icon_title ? icon_title : "";
+}
+
+void PlatformSetIcon(SDL_Surface* icon, uint8_t* mask) {
+  Log("icon");
+  icon_given = icon != nullptr;
+  icon_mask_given = mask != nullptr;
+}
+
+void PlatformSetPhysicalPalette(const SDL_Color* colours, int first, int count) {
+  if (!colours || first < 0 || count <= 0 || first >= 256) return;
+  if (count > 256 - first) count = 256 - first;
+  for (int i = 0; i < count; i++) physical[first + i] = colours[i];
+}
+
+const SDL_Color* PlatformPhysicalPalette() { return physical; }
+
+void PlatformPresent() {
+  if (present_count == 0) Log("present");
+  present_count++;
+  for (int j = 0; j < 256; j++) {
+    last_palette[3 * j] = physical[j].r;
+    last_palette[3 * j + 1] = physical[j].g;
+    last_palette[3 * j + 2] = physical[j].b;
+  }
+  if (!screen) return;
+  if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
+  const uint8_t* src = (const uint8_t*)screen->pixels;
+  for (int y = 0; y < 240; y++) memcpy(last_frame + y * 320, src + y * screen->pitch, 320);
+  if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+}
+
+int PlatformButtonHeld(int button) {
+  if (button < 0 || button >= BTN_COUNT) return 0;
+  return (held_mask >> button) & 1;
+}
+
+int PlatformPollEvent(PlatformEvent* ev) {
+  if (queue_count == 0) return 0;
+  *ev = queue[queue_head];
+  queue_head = (queue_head + 1) % QUEUE_SIZE;
+  queue_count--;
+  return 1;
+}
+
+int PlatformLoadKernelModule() {
+  Log("module-load");
+  return kernel_module_ok;
+}
+
+void PlatformUnloadKernelModule() { Log("module-unload"); }
+
+void PlatformHandOver() { Log("handover"); }

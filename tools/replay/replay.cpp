@@ -1,3 +1,105 @@
-#include "dump.h"
+// vantorel-replay: the real program on the scripted backend, with SDL's dummy drivers,
+// so a script of button presses runs it without a display, as fast as it can.
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-int ReplayMain(int, char**) { return 0; }
+#include <string>
+
+#include "dump.h"
+#include "main.h"
+#include "scripted.h"
+
+#ifndef VANTOREL_BUILD_DAT
+#define VANTOREL_BUILD_DAT "dat"
+#endif
+
+static int Usage(const char* why) {
+  if (why) fprintf(stderr, "vantorel-replay: %s\n", why);
+  fprintf(stderr,
+          "usage: vantorel-replay [--seed N] [--workdir DIR] SCRIPT\n"
+          "  --seed N       seed the random generator with N instead of the clock\n"
+          "  --workdir DIR  run in DIR (save files go there; dat/ is linked in if missing)\n"
+          "SCRIPT holds one command a line ('#' starts a comment):\n"
+          "  N [BUTTON ...]  run N frames with exactly these buttons held\n"
+          "                  (UP DOWN LEFT RIGHT UPLEFT UPRIGHT DOWNLEFT DOWNRIGHT START\n"
+          "                   SELECT L R A B X Y VOLUP VOLDOWN)\n"
+          "  shot PATH       write the screen as last shown (PNG)\n"
+          "  dump PATH       write the state (JSON)\n"
+          "  quit            send the window's close request\n"
+          "Relative PATHs are taken from the directory the tool was started in.\n");
+  return 2;
+}
+
+static int ParseSeed(const char* text, unsigned* out) {
+  if (!*text) return 0;
+  for (const char* p = text; *p; p++)
+    if (*p < '0' || *p > '9') return 0;
+  errno = 0;
+  unsigned long v = strtoul(text, nullptr, 10);
+  if (errno || v > 0xffffffffUL) return 0;
+  *out = (unsigned)v;
+  return 1;
+}
+
+int ReplayMain(int argc, char** argv) {
+  const char* workdir = nullptr;
+  const char* script = nullptr;
+  unsigned seed = 0;
+  int have_seed = 0;
+  for (int i = 1; i < argc; i++) {
+    const char* a = argv[i];
+    if (!strcmp(a, "--seed")) {
+      if (i + 1 >= argc || !ParseSeed(argv[i + 1], &seed)) return Usage("--seed needs a number");
+      have_seed = 1;
+      i++;
+    } else if (!strcmp(a, "--workdir")) {
+      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--workdir needs a directory");
+      workdir = argv[++i];
+    } else if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
+      return Usage(nullptr);
+    } else if (a[0] == '-' && a[1]) {
+      return Usage((std::string("unknown option ") + a).c_str());
+    } else if (script) {
+      return Usage("only one script");
+    } else {
+      script = a;
+    }
+  }
+  if (!script) return Usage("no script given");
+
+  char start_dir[PATH_MAX];
+  if (!getcwd(start_dir, sizeof start_dir)) {
+    fprintf(stderr, "vantorel-replay: cannot read the current directory\n");
+    return 2;
+  }
+  ScriptSetPathBase(start_dir);
+  if (ScriptLoadFile(script) != 0) return 2;
+  if (have_seed) ScriptSetSeed(seed);
+
+  if (workdir) {
+    struct stat st;
+    if (stat(workdir, &st) != 0 && mkdir(workdir, 0755) != 0) {
+      fprintf(stderr, "vantorel-replay: cannot create %s: %s\n", workdir, strerror(errno));
+      return 2;
+    }
+    if (chdir(workdir) != 0) {
+      fprintf(stderr, "vantorel-replay: cannot enter %s: %s\n", workdir, strerror(errno));
+      return 2;
+    }
+  }
+  struct stat st;
+  if (lstat("dat", &st) != 0 && symlink(VANTOREL_BUILD_DAT, "dat") != 0)
+    fprintf(stderr, "vantorel-replay: cannot link %s as dat: %s\n", VANTOREL_BUILD_DAT,
+            strerror(errno));
+
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ScriptSetDumpHook(WriteDump);
+  int status = VantorelMain();
+  return status != 0 ? status : ScriptExitStatus();
+}
