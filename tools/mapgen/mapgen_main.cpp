@@ -129,7 +129,8 @@ static bool WriteDump(const std::string& dir) {
   return WriteFile(dir + "/rooms.json", json.data(), json.size());
 }
 
-// Colour of one cell: its automap class, with the floors of special rooms tinted.
+// Colour of one cell: its automap class. The special rooms are tinted whole, walls a
+// little brighter than floors, so that even a small final room stands out.
 static Rgb CellColour(int x, int y) {
   static const Rgb kClass[9] = {
       {150, 150, 160},  // walls and blocks
@@ -142,22 +143,32 @@ static Rgb CellColour(int x, int y) {
       {130, 90, 50},    // opened chest
       {90, 255, 90},    // stations, save point, device, pedestal, compass
   };
-  int code = tile_at(x, y);
-  int cls = map_class(code);
+  int cls = map_class(tile_at(x, y));
   Rgb c = kClass[cls >= 0 && cls < 9 ? cls : 3];
   int r = room_at(x, y);
-  if (cls != 1 || r < 0 || r >= room_table.room_count) return c;
+  if ((cls != 0 && cls != 1) || r < 0 || r >= room_table.room_count) return c;
   const Room& room = rooms[r];
-  if (r == 0) return {40, 120, 70};
-  switch (room.kind) {
-    case ROOM_BOSS: return {150, 25, 25};
-    case ROOM_WEAPON: return {40, 80, 190};
-    case ROOM_ARTIFACT: return {150, 60, 180};
-    case ROOM_FINAL: return {235, 125, 0};
-    default: break;
+  Rgb tint;
+  if (r == 0)
+    tint = {40, 130, 70};
+  else if (room.kind == ROOM_BOSS)
+    tint = {160, 25, 25};
+  else if (room.kind == ROOM_WEAPON)
+    tint = {40, 80, 200};
+  else if (room.kind == ROOM_ARTIFACT)
+    tint = {150, 60, 190};
+  else if (room.kind == ROOM_FINAL)
+    tint = {240, 130, 0};
+  else if (room.checkpoint)
+    tint = {25, 100, 105};
+  else
+    return c;
+  if (cls == 0) {
+    tint.r = (uint8_t)((tint.r + 255) / 2);
+    tint.g = (uint8_t)((tint.g + 255) / 2);
+    tint.b = (uint8_t)((tint.b + 255) / 2);
   }
-  if (room.checkpoint) return {25, 95, 100};
-  return c;
+  return tint;
 }
 
 static bool WriteWorldPng(const std::string& path) {
@@ -235,8 +246,7 @@ int main(int argc, char** argv) {
   if (!dump.empty() && !WriteDump(dump)) status = 1;
 
   MapRelease();
-  if (Screen) SDL_FreeSurface(Screen);
-  Screen = nullptr;
+  Screen = nullptr;  // the platform layer owns it
   PlatformQuit();
   return status;
 }
