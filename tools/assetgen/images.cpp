@@ -257,6 +257,32 @@ void Outline(Canvas& c, int x, int y, int w, int h, float value, bool diagonals)
       if (mark[i + (size_t)j * w]) c.Put(x + i, y + j, value);
 }
 
+void CloseHoles(Canvas& c, int x, int y, int w, int h, float value) {
+  std::vector<uint8_t> seen((size_t)w * h, 0);
+  std::vector<int> stack;
+  for (int j = 0; j < h; j++)
+    for (int i = 0; i < w; i++)
+      if ((i == 0 || j == 0 || i == w - 1 || j == h - 1) && !c.On(x + i, y + j)) {
+        seen[i + (size_t)j * w] = 1;
+        stack.push_back(i + j * w);
+      }
+  while (!stack.empty()) {
+    int k = stack.back();
+    stack.pop_back();
+    int i = k % w, j = k / w;
+    const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+    for (int d = 0; d < 4; d++) {
+      int a = i + dx[d], b = j + dy[d];
+      if (a < 0 || b < 0 || a >= w || b >= h || seen[a + (size_t)b * w] || c.On(x + a, y + b)) continue;
+      seen[a + (size_t)b * w] = 1;
+      stack.push_back(a + b * w);
+    }
+  }
+  for (int j = 0; j < h; j++)
+    for (int i = 0; i < w; i++)
+      if (!seen[i + (size_t)j * w] && !c.On(x + i, y + j)) c.Put(x + i, y + j, value);
+}
+
 void BlitPart(Canvas& dst, const Canvas& src, int sx, int sy, int w, int h, int dx, int dy) {
   for (int j = 0; j < h; j++)
     for (int i = 0; i < w; i++)

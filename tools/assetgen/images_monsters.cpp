@@ -1,7 +1,381 @@
+// The monster sheets mons1..mons10: one row per hit the kind can take (each row more
+// battered), four animation frames per row, square frames. Keyed on 255.
+// Kinds grow larger and more menacing with their number:
+//   mons1  kind 0 (and the invisible kind 9)  shade wisp         24 px
+//   mons2  kind 1  bat                                          28 px
+//   mons3  kind 2  spined eye                                   32 px
+//   mons4  kind 3  armoured beetle, 2 rows                      32 px
+//   mons5  kind 4  horned skull                                 36 px
+//   mons6  kind 5  crystal sentinel with orbiting shards        36 px
+//   mons7  kind 6  many-eyed spider, 2 rows                     40 px
+//   mons8  kind 7  wraith with claws                            40 px
+//   mons9  kind 8  horned golem, 4 rows                         44 px
+//   mons10 kind 10 winged archdemon, 8 rows                     48 px
+#include <math.h>
+
 #include "images_kit.h"
 
 namespace art {
+namespace {
 
-bool GenerateMonsterImages(const std::string&) { return true; }
+const float INK = 8;
+const int FRAMES = 4;
+
+struct Pose {
+  float cx, cy;  // where the body is in this frame, for the damage marks
+  float r;       // rough body radius
+};
+
+float Lit(float x, float y, float cx, float cy, float r, float lo, float hi) {
+  return lo + (hi - lo) * SphereLight(x - cx, y - cy, r);
+}
+
+void Eye(Canvas& s, float x, float y, float r, float look_x = 0, float look_y = 0) {
+  Disc(s, x, y, r, 250);
+  Disc(s, x + look_x * r * 0.35f, y + look_y * r * 0.35f, r * 0.5f, 12);
+}
+
+void GlowEye(Canvas& s, float x, float y, float r) {
+  Disc(s, x, y, r, 214);
+  Disc(s, x, y, r * 0.55f, 254);
+}
+
+// kind 0: a wisp of shadow with a wavering tail
+Pose Wisp(Canvas& s, int f) {
+  float bob = (f == 1 || f == 2) ? -1 : 0;
+  float cx = 12, cy = 10 + bob;
+  std::vector<Pt> body;
+  for (int k = 0; k <= 12; k++) {
+    float a = PI + k * PI / 12;
+    body.push_back(Pt{cx + 8 * cosf(a), cy + 8 * sinf(a)});
+  }
+  for (int k = 0; k <= 4; k++) {
+    float x = 20 - k * 4;
+    float y = cy + 9 + ((k + f) % 2 ? 3 : 0);
+    body.push_back(Pt{x, y});
+  }
+  PolygonField(s, body, [=](float x, float y) { return Lit(x, y, cx, cy, 10, 90, 190); });
+  Eye(s, cx - 3, cy - 1, 2.2f, 0.3f, 0.5f);
+  Eye(s, cx + 3, cy - 1, 2.2f, 0.3f, 0.5f);
+  return {cx, cy + 2, 8};
+}
+
+// kind 1: a bat, wings beating
+Pose Bat(Canvas& s, int f) {
+  float cx = 14, cy = 15;
+  float lift[FRAMES] = {-6, -1, 4, -1};
+  float up = lift[f];
+  for (int side = -1; side <= 1; side += 2) {
+    std::vector<Pt> wing = {{cx + side * 4, cy - 3}, {cx + side * 13, cy - 3 + up}, {cx + side * 12, cy + 4 + up * 0.5f},
+                            {cx + side * 9, cy + 2 + up * 0.3f}, {cx + side * 7, cy + 5}, {cx + side * 4, cy + 3}};
+    PolygonField(s, wing, [=](float x, float) { return 110 + fabsf(x - cx) * 3; });
+    Capsule(s, cx + side * 4, cy - 3, cx + side * 13, cy - 3 + up, 0.6f, 200);
+  }
+  DiscField(s, cx, cy, 6, [=](float x, float y) { return Lit(x, y, cx, cy, 6, 90, 200); });
+  Polygon(s, {{cx - 5, cy - 4}, {cx - 3, cy - 10}, {cx - 1, cy - 5}}, 150);
+  Polygon(s, {{cx + 5, cy - 4}, {cx + 3, cy - 10}, {cx + 1, cy - 5}}, 150);
+  GlowEye(s, cx - 2.3f, cy - 1, 1.5f);
+  GlowEye(s, cx + 2.3f, cy - 1, 1.5f);
+  Polygon(s, {{cx - 2, cy + 3}, {cx - 1, cy + 5.5f}, {cx, cy + 3}}, 254);
+  Polygon(s, {{cx, cy + 3}, {cx + 1, cy + 5.5f}, {cx + 2, cy + 3}}, 254);
+  return {cx, cy, 6};
+}
+
+// kind 2: a single eye in a ring of turning spines
+Pose SpinedEye(Canvas& s, int f) {
+  float cx = 16, cy = 16;
+  for (int k = 0; k < 10; k++) {
+    float a = k * 2 * PI / 10 + f * (2 * PI / 10) / FRAMES;
+    float ca = cosf(a), sa = sinf(a);
+    Polygon(s, {{cx + 8 * ca - 3 * sa, cy + 8 * sa + 3 * ca}, {cx + 15 * ca, cy + 15 * sa},
+                {cx + 8 * ca + 3 * sa, cy + 8 * sa - 3 * ca}}, 170);
+  }
+  DiscField(s, cx, cy, 10, [=](float x, float y) { return Lit(x, y, cx, cy, 10, 70, 180); });
+  float look[FRAMES][2] = {{0, 0}, {0.6f, 0.2f}, {0, 0.5f}, {-0.6f, 0.2f}};
+  Ellipse(s, cx, cy, 7, 5.5f, 0, Const(236));
+  Disc(s, cx + look[f][0] * 2.5f, cy + look[f][1] * 2, 3.4f, 110);
+  Disc(s, cx + look[f][0] * 2.5f, cy + look[f][1] * 2, 1.8f, 8);
+  Disc(s, cx - 2, cy - 2, 0.9f, 254);
+  return {cx, cy, 10};
+}
+
+// kind 3: an armoured beetle with mandibles and walking legs
+Pose Beetle(Canvas& s, int f) {
+  float cx = 16, cy = 17;
+  for (int k = 0; k < 3; k++) {
+    float y = cy - 4 + k * 5;
+    float swing = ((k + f) % 2 ? 2.5f : -2.5f);
+    Polyline(s, {{cx - 6, y}, {cx - 12, y + swing - 1}, {cx - 14, y + swing + 3}}, 0.9f, 90);
+    Polyline(s, {{cx + 6, y}, {cx + 12, y - swing - 1}, {cx + 14, y - swing + 3}}, 0.9f, 90);
+  }
+  Ellipse(s, cx, cy + 1, 8, 11, 0, [=](float x, float y) { return Lit(x, y, cx, cy, 11, 80, 236); });
+  Capsule(s, cx, cy - 8, cx, cy + 11, 0.6f, 40);  // split of the wing cases
+  Ellipse(s, cx, cy - 10, 5, 3.5f, 0, Const(110));
+  float open = (f % 2) ? 1.5f : 0;
+  Polyline(s, {{cx - 3, cy - 12}, {cx - 5 - open, cy - 15}, {cx - 2, cy - 16}}, 0.8f, 200);
+  Polyline(s, {{cx + 3, cy - 12}, {cx + 5 + open, cy - 15}, {cx + 2, cy - 16}}, 0.8f, 200);
+  GlowEye(s, cx - 2.5f, cy - 10, 1.2f);
+  GlowEye(s, cx + 2.5f, cy - 10, 1.2f);
+  Disc(s, cx - 3, cy - 2, 1.2f, 254);
+  return {cx, cy, 9};
+}
+
+// kind 4: a floating horned skull, jaw working
+Pose Skull(Canvas& s, int f) {
+  float bob = (f == 1) ? -1 : (f == 3 ? 1 : 0);
+  float cx = 18, cy = 16 + bob;
+  Polygon(s, {{cx - 8, cy - 6}, {cx - 15, cy - 14}, {cx - 11, cy - 4}}, 200);
+  Polygon(s, {{cx + 8, cy - 6}, {cx + 15, cy - 14}, {cx + 11, cy - 4}}, 200);
+  DiscField(s, cx, cy - 2, 11, [=](float x, float y) { return Lit(x, y, cx, cy - 2, 11, 120, 236); });
+  float jaw = (f % 2) ? 3 : 1;
+  RectField(s, (int)cx - 7, (int)(cy + 5 + jaw), 14, 5, [](float, float) { return 180; });
+  Rect(s, (int)cx - 6, (int)(cy + 6), 12, (int)jaw, 10);
+  for (int k = 0; k < 5; k++) {
+    Rect(s, (int)cx - 6 + 3 * k, (int)(cy + 5), 2, 2, 240);
+    Rect(s, (int)cx - 6 + 3 * k, (int)(cy + 4 + jaw + 1), 2, 2, 240);
+  }
+  Ellipse(s, cx - 4.5f, cy - 2, 3.4f, 4, 0, Const(10));
+  Ellipse(s, cx + 4.5f, cy - 2, 3.4f, 4, 0, Const(10));
+  float glow = 1.4f + (f % 2) * 0.5f;
+  GlowEye(s, cx - 4.5f, cy - 2, glow);
+  GlowEye(s, cx + 4.5f, cy - 2, glow);
+  Polygon(s, {{cx, cy + 1}, {cx - 1.5f, cy + 4}, {cx + 1.5f, cy + 4}}, 20);
+  return {cx, cy - 2, 11};
+}
+
+// kind 5: a crystal sentinel, shards circling its core
+Pose Sentinel(Canvas& s, int f) {
+  float cx = 18, cy = 18;
+  for (int k = 0; k < 4; k++) {
+    float a = k * PI / 2 + f * (PI / 2) / FRAMES;
+    if (sinf(a) < 0) continue;  // the far shards behind
+    (void)a;
+  }
+  auto Shard = [&](float a) {
+    float x = cx + 14 * cosf(a), y = cy + 9 * sinf(a);
+    Polygon(s, {{x, y - 5}, {x + 2.5f, y}, {x, y + 5}, {x - 2.5f, y}}, 200);
+    Polygon(s, {{x, y - 5}, {x, y + 5}, {x - 2.5f, y}}, 246);
+  };
+  for (int k = 0; k < 4; k++) {
+    float a = k * PI / 2 + f * (PI / 2) / FRAMES;
+    if (sinf(a) < 0) Shard(a);
+  }
+  Polygon(s, {{cx, cy - 13}, {cx + 8, cy - 2}, {cx + 5, cy + 11}, {cx - 5, cy + 11}, {cx - 8, cy - 2}}, 130);
+  Polygon(s, {{cx, cy - 13}, {cx, cy + 11}, {cx - 5, cy + 11}, {cx - 8, cy - 2}}, 190);
+  Polygon(s, {{cx, cy - 13}, {cx + 8, cy - 2}, {cx - 8, cy - 2}}, 230);
+  Disc(s, cx, cy + 1, 3.5f, 20);
+  Disc(s, cx, cy + 1, 2.2f, f % 2 ? 254 : 220);
+  for (int k = 0; k < 4; k++) {
+    float a = k * PI / 2 + f * (PI / 2) / FRAMES;
+    if (sinf(a) >= 0) Shard(a);
+  }
+  return {cx, cy, 9};
+}
+
+// kind 6: a spider with a cluster of eyes and long jointed legs
+Pose Spider(Canvas& s, int f) {
+  float cx = 20, cy = 21;
+  for (int k = 0; k < 4; k++) {
+    float spread = -0.9f + k * 0.6f;
+    float sw = ((k + f) % 2 ? 0.18f : -0.18f);
+    for (int side = -1; side <= 1; side += 2) {
+      float a = (side < 0 ? PI : 0) + side * (spread + sw);
+      float kx = cx + 11 * cosf(a), ky = cy + 9 * sinf(a) - 5;
+      float fx = cx + 18 * cosf(a), fy = cy + 16 * sinf(a) + 2;
+      Polyline(s, {{cx, cy}, {kx, ky}, {fx, fy}}, 1.0f, 96);
+      Disc(s, kx, ky, 1.2f, 150);
+    }
+  }
+  Ellipse(s, cx, cy + 5, 8, 9, 0, [=](float x, float y) { return Lit(x, y, cx, cy + 5, 9, 60, 170); });
+  Capsule(s, cx, cy + 1, cx, cy + 11, 1.2f, 200);  // a pale mark on the back
+  Capsule(s, cx - 3, cy + 6, cx + 3, cy + 6, 1.0f, 200);
+  DiscField(s, cx, cy - 5, 6.5f, [=](float x, float y) { return Lit(x, y, cx, cy - 5, 6.5f, 70, 180); });
+  float eyes[6][2] = {{-2.5f, -7}, {2.5f, -7}, {-4.2f, -4.5f}, {4.2f, -4.5f}, {-1.4f, -3.5f}, {1.4f, -3.5f}};
+  for (int k = 0; k < 6; k++) GlowEye(s, cx + eyes[k][0], cy + eyes[k][1], k < 2 ? 1.7f : 1.2f);
+  float fang = (f % 2) ? 1 : 0;
+  Polygon(s, {{cx - 2, cy - 0.5f}, {cx - 1.5f + fang * 0.3f, cy + 3 + fang}, {cx - 0.5f, cy - 0.5f}}, 240);
+  Polygon(s, {{cx + 2, cy - 0.5f}, {cx + 1.5f - fang * 0.3f, cy + 3 + fang}, {cx + 0.5f, cy - 0.5f}}, 240);
+  return {cx, cy + 2, 9};
+}
+
+// kind 7: a hooded wraith with a tattered hem and reaching claws
+Pose Wraith(Canvas& s, int f) {
+  float sway = (f == 1) ? 1 : (f == 3 ? -1 : 0);
+  float cx = 20 + sway, cy = 17;
+  std::vector<Pt> robe = {{cx - 6, cy - 10}, {cx + 6, cy - 10}, {cx + 12, cy + 14}};
+  for (int k = 0; k <= 6; k++) {
+    float x = cx + 12 - k * 4;
+    float y = cy + 14 + (((k + f) % 2) ? 6 : 1);
+    robe.push_back(Pt{x, y});
+  }
+  robe.push_back(Pt{cx - 12, cy + 14});
+  PolygonField(s, robe, [=](float x, float y) { return 70 + Clamp((cx + 8 - x) * 3 + (cy + 16 - y) * 1.5f, 0, 90); });
+  // hood
+  DiscField(s, cx, cy - 8, 8, [=](float x, float y) { return Lit(x, y, cx, cy - 8, 8, 70, 190); });
+  Ellipse(s, cx, cy - 6.5f, 5, 5.5f, 0, Const(6));
+  GlowEye(s, cx - 2.2f, cy - 7, 1.3f);
+  GlowEye(s, cx + 2.2f, cy - 7, 1.3f);
+  // arms with long claws
+  float reach = (f % 2) ? 2 : 0;
+  for (int side = -1; side <= 1; side += 2) {
+    float hx = cx + side * (14 + reach), hy = cy + 3 - reach;
+    Polyline(s, {{cx + side * 5, cy}, {cx + side * 10, cy + 4}, {hx, hy}}, 1.6f, 120);
+    for (int k = 0; k < 3; k++)
+      Polyline(s, {{hx, hy}, {hx + side * (3 + k), hy - 5 + k * 3}, {hx + side * (4 + k), hy - 7 + k * 4}}, 0.6f,
+               236);
+  }
+  return {cx, cy + 2, 10};
+}
+
+// kind 8: a horned golem of stone with a burning core
+Pose Golem(Canvas& s, int f) {
+  float step = (f == 1) ? -1 : (f == 3 ? 1 : 0);
+  float cx = 22, cy = 24;
+  // fists
+  for (int side = -1; side <= 1; side += 2) {
+    float fy = cy + 6 + side * step * 2;
+    Capsule(s, cx + side * 11, cy - 6, cx + side * 16, fy, 3.2f, 130);
+    DiscField(s, cx + side * 16, fy + 3, 5, [=](float x, float y) { return Lit(x, y, cx + side * 16, fy + 3, 5, 90, 210); });
+  }
+  // shoulders and torso
+  std::vector<Pt> torso = {{cx - 15, cy - 10}, {cx + 15, cy - 10}, {cx + 10, cy + 12}, {cx - 10, cy + 12}};
+  PolygonField(s, torso, [=](float x, float y) {
+    float v = 100 + Clamp((cx - x) * 2 + (cy - y) * 2, -30, 70);
+    if (((int)(x * 0.4f + y * 0.9f)) % 5 == 0) v -= 18;  // seams in the stone
+    return v;
+  });
+  // head with horns
+  Polygon(s, {{cx - 6, cy - 14}, {cx - 16, cy - 21}, {cx - 13, cy - 16}, {cx - 9, cy - 11}}, 220);
+  Polygon(s, {{cx + 6, cy - 14}, {cx + 16, cy - 21}, {cx + 13, cy - 16}, {cx + 9, cy - 11}}, 220);
+  DiscField(s, cx, cy - 13, 7, [=](float x, float y) { return Lit(x, y, cx, cy - 13, 7, 90, 200); });
+  Rect(s, (int)cx - 5, (int)cy - 15, 10, 3, 10);
+  GlowEye(s, cx - 3, cy - 13.5f, 1.3f);
+  GlowEye(s, cx + 3, cy - 13.5f, 1.3f);
+  // the core pulses
+  float core = 4 + (f % 2);
+  Disc(s, cx, cy + 1, core + 1.5f, 30);
+  Disc(s, cx, cy + 1, core, 220);
+  Disc(s, cx, cy + 1, core * 0.5f, 254);
+  return {cx, cy, 13};
+}
+
+// kind 10: a winged archdemon with an eye in its chest and a crown of horns
+Pose Archdemon(Canvas& s, int f) {
+  float beat[FRAMES] = {-5, 0, 4, 0};
+  float cx = 24, cy = 26;
+  for (int side = -1; side <= 1; side += 2) {
+    float up = beat[f];
+    std::vector<Pt> wing = {{cx + side * 6, cy - 10},        {cx + side * 22, cy - 20 + up},
+                            {cx + side * 23, cy - 4 + up},   {cx + side * 19, cy - 6 + up * 0.6f},
+                            {cx + side * 17, cy + 2 + up * 0.4f}, {cx + side * 13, cy - 2},
+                            {cx + side * 11, cy + 6},        {cx + side * 7, cy}};
+    PolygonField(s, wing, [=](float x, float) { return 60 + fabsf(x - cx) * 2.5f; });
+    Polyline(s, {{cx + side * 6, cy - 10}, {cx + side * 22, cy - 20 + up}, {cx + side * 23, cy - 4 + up}}, 0.9f, 190);
+    Capsule(s, cx + side * 22, cy - 20 + up, cx + side * 13, cy - 2, 0.5f, 150);
+  }
+  // body
+  std::vector<Pt> body = {{cx - 9, cy - 10}, {cx + 9, cy - 10}, {cx + 7, cy + 12}, {cx + 3, cy + 20},
+                          {cx - 3, cy + 20}, {cx - 7, cy + 12}};
+  PolygonField(s, body, [=](float x, float y) { return Lit(x, y, cx, cy, 14, 60, 190); });
+  // head, horns and crown
+  DiscField(s, cx, cy - 14, 6.5f, [=](float x, float y) { return Lit(x, y, cx, cy - 14, 6.5f, 80, 200); });
+  for (int k = -2; k <= 2; k++) {
+    float a = -PI / 2 + k * 0.45f;
+    float len = (k == 0) ? 10 : (abs(k) == 1 ? 8 : 11);
+    Polygon(s, {{cx + 5 * cosf(a - 0.25f), cy - 14 + 5 * sinf(a - 0.25f)},
+                {cx + (5 + len) * cosf(a), cy - 14 + (5 + len) * sinf(a)},
+                {cx + 5 * cosf(a + 0.25f), cy - 14 + 5 * sinf(a + 0.25f)}}, abs(k) == 2 ? 200 : 236);
+  }
+  GlowEye(s, cx - 2.5f, cy - 14, 1.4f);
+  GlowEye(s, cx + 2.5f, cy - 14, 1.4f);
+  Polygon(s, {{cx - 3, cy - 10}, {cx, cy - 8}, {cx + 3, cy - 10}}, 10);
+  // the eye in the chest, looking about
+  float look[FRAMES][2] = {{0, 0}, {0.5f, 0.3f}, {0, 0.6f}, {-0.5f, 0.3f}};
+  Ellipse(s, cx, cy + 1, 6, 4.5f, 0, Const(12));
+  Ellipse(s, cx, cy + 1, 5, 3.6f, 0, Const(240));
+  Disc(s, cx + look[f][0] * 2, cy + 1 + look[f][1], 2.4f, 120);
+  Disc(s, cx + look[f][0] * 2, cy + 1 + look[f][1], 1.2f, 6);
+  // claws
+  for (int side = -1; side <= 1; side += 2)
+    Polyline(s, {{cx + side * 8, cy - 6}, {cx + side * 12, cy + 6}, {cx + side * 10, cy + 12}}, 1.5f, 140);
+  return {cx, cy, 14};
+}
+
+typedef Pose (*DrawFn)(Canvas&, int);
+
+struct Kind {
+  const char* file;
+  DrawFn draw;
+  int side;
+  int rows;
+  uint32_t seed;
+};
+
+const Kind KINDS[] = {
+    {"mons1.png", Wisp, 24, 1, 11},       {"mons2.png", Bat, 28, 1, 12},     {"mons3.png", SpinedEye, 32, 1, 13},
+    {"mons4.png", Beetle, 32, 2, 14},     {"mons5.png", Skull, 36, 1, 15},   {"mons6.png", Sentinel, 36, 1, 16},
+    {"mons7.png", Spider, 40, 2, 17},     {"mons8.png", Wraith, 40, 1, 18},  {"mons9.png", Golem, 44, 4, 19},
+    {"mons10.png", Archdemon, 48, 8, 20},
+};
+
+// Damage state row of rows: darker, cracked and chipped, the marks fixed to the body so
+// they move with it from frame to frame.
+void Batter(Canvas& s, const Pose& p, int row, int rows, uint32_t seed) {
+  if (row == 0) return;
+  float d = (float)row / rows;
+  for (size_t i = 0; i < s.v.size(); i++)
+    if (s.on[i]) s.v[i] *= 1 - 0.3f * d;
+  AssetRandom r(seed * 131 + 7);
+  int cracks = 1 + row * 2;
+  for (int k = 0; k < cracks; k++) {
+    float a = (float)r.Unit() * 2 * PI;
+    float x = p.cx + cosf(a) * p.r * 0.2f, y = p.cy + sinf(a) * p.r * 0.2f;
+    std::vector<Pt> line = {{x, y}};
+    for (int j = 0; j < 3; j++) {
+      a += ((float)r.Unit() - 0.5f) * 1.4f;
+      x += cosf(a) * p.r * 0.35f;
+      y += sinf(a) * p.r * 0.35f;
+      line.push_back(Pt{x, y});
+    }
+    Canvas marks(s.w, s.h);
+    Polyline(marks, line, 0.55f, 12);
+    for (size_t i = 0; i < s.v.size(); i++)
+      if (marks.on[i] && s.on[i]) s.v[i] = 12;
+  }
+  // chips bitten out of the silhouette
+  int chips = row;
+  for (int k = 0; k < chips; k++) {
+    float a = (float)r.Unit() * 2 * PI;
+    float x = p.cx + cosf(a) * p.r * 0.95f, y = p.cy + sinf(a) * p.r * 0.95f;
+    float rad = 1.5f + p.r * 0.12f;
+    for (int j = (int)(y - rad); j <= (int)(y + rad); j++)
+      for (int i = (int)(x - rad); i <= (int)(x + rad); i++)
+        if ((i + 0.5f - x) * (i + 0.5f - x) + (j + 0.5f - y) * (j + 0.5f - y) <= rad * rad) s.Erase(i, j);
+  }
+  // sparks of the monster's own light leaking from its wounds
+  for (int k = 0; k < row; k++) {
+    int x = (int)(p.cx + ((float)r.Unit() - 0.5f) * p.r * 1.4f), y = (int)(p.cy + ((float)r.Unit() - 0.5f) * p.r * 1.4f);
+    if (s.On(x, y)) s.Put(x, y, 250);
+  }
+}
+
+}  // namespace
+
+bool GenerateMonsterImages(const std::string& dat) {
+  for (const Kind& k : KINDS) {
+    Canvas sheet(k.side * FRAMES, k.side * k.rows);
+    for (int row = 0; row < k.rows; row++)
+      for (int f = 0; f < FRAMES; f++) {
+        Canvas s(k.side, k.side);
+        Pose p = k.draw(s, f);
+        Batter(s, p, row, k.rows, k.seed * 10 + row);
+        CloseHoles(s, 0, 0, k.side, k.side, 20);
+        Outline(s, 0, 0, k.side, k.side, INK);
+        Blit(sheet, s, k.side * f, k.side * row);
+      }
+    if (!SaveImage(dat, k.file, sheet, 255)) return false;
+  }
+  return true;
+}
 
 }  // namespace art
