@@ -932,3 +932,110 @@ TEST(MapPrepare, CountsGenerateCallsUntilSuccess) {
     MapRelease();
   }
 }
+
+// ------------------------------------------------------------------ the template files
+
+namespace {
+
+std::vector<unsigned char> ReadTemplate(const char* name) {
+  std::string path = std::string("dat/d/") + name;
+  std::vector<unsigned char> bytes;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  int c;
+  while ((c = fgetc(f)) != EOF) bytes.push_back((unsigned char)c);
+  fclose(f);
+  return bytes;
+}
+
+// Cells reachable on foot from (x0, y0) in a columns x rows grid.
+std::vector<int> Reach(const std::vector<unsigned char>& t, int columns, int rows, int x0, int y0) {
+  std::vector<int> seen(t.size(), 0);
+  std::vector<int> stack;
+  if (is_solid(t[x0 + y0 * columns])) return seen;
+  stack.push_back(x0 + y0 * columns);
+  seen[stack.back()] = 1;
+  while (!stack.empty()) {
+    int i = stack.back();
+    stack.pop_back();
+    int x = i % columns, y = i / columns;
+    const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+    for (int k = 0; k < 4; k++) {
+      int nx = x + dx[k], ny = y + dy[k];
+      if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
+      int j = nx + ny * columns;
+      if (seen[j] || is_solid(t[j])) continue;
+      seen[j] = 1;
+      stack.push_back(j);
+    }
+  }
+  return seen;
+}
+
+}  // namespace
+
+TEST(MapTemplates, RoomTemplatesAreWalkableFromEveryDoor) {
+  struct Case {
+    const char* name;
+    int max_solid;  // obstacles an arena may have
+  };
+  const Case cases[] = {{"centre.loc", 40}, {"weapon.loc", 40}, {"bossroom.loc", 8}, {"fbossroom.loc", 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> t = ReadTemplate(c.name);
+    ASSERT_EQ(t.size(), 234u);
+    int solid = 0;
+    for (unsigned char code : t) {
+      ASSERT_LT(code, TILE_CODES);
+      // No doors or outside inside a room: they would lead nowhere.
+      ASSERT_FALSE((code >= 13 && code <= 17) || (code >= 21 && code <= 24) || (code >= 38 && code <= 41))
+          << int(code);
+      ASSERT_FALSE(code >= 4 && code <= 11) << "room walls belong on the walls";
+      solid += is_solid(code);
+    }
+    EXPECT_LE(solid, c.max_solid);
+    // A door may open on any wall cell: the ring along the walls is all floor, and
+    // every walkable cell can be reached from it.
+    std::vector<int> seen = Reach(t, 18, 13, 0, 0);
+    for (int i = 0; i < 234; i++) {
+      int x = i % 18, y = i / 18;
+      bool ring = x == 0 || y == 0 || x == 17 || y == 12;
+      if (ring) {
+        EXPECT_FALSE(is_solid(t[i])) << x << "," << y;
+      }
+      if (!is_solid(t[i])) {
+        EXPECT_TRUE(seen[i]) << "cut off: " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(MapTemplates, StartRoomAndShrineHoldWhatTheGameNeeds) {
+  std::vector<unsigned char> centre = ReadTemplate("centre.loc");
+  ASSERT_EQ(centre.size(), 234u);
+  auto at = [&](int x, int y) { return (int)centre[x + y * 18]; };
+  EXPECT_EQ(at(10, 3), TILE_CHECKPOINT);  // the teleport's arrival cell (257, 253)
+  EXPECT_FALSE(is_solid(at(10, 4)));      // the player's feet below it
+  // A new game starts at the map centre, cells 255..256; the room's centre cell (256,
+  // 256) may take a checkpoint; gems of the start room fall on columns 252..259, rows
+  // 255..259.
+  for (int y = 5; y <= 9; y++)
+    for (int x = 5; x <= 12; x++) EXPECT_FALSE(is_solid(at(x, y))) << x << "," << y;
+
+  std::vector<unsigned char> shrine = ReadTemplate("weapon.loc");
+  ASSERT_EQ(shrine.size(), 234u);
+  // The pedestal on the room's centre cell, where the weapon floats.
+  EXPECT_EQ(shrine[9 + 6 * 18], TILE_PEDESTAL);
+  EXPECT_TRUE(Reach(shrine, 18, 13, 0, 0)[9 + 6 * 18]);
+}
+
+TEST(MapTemplates, StreamPictureSizeAndCodes) {
+  std::vector<unsigned char> stream = ReadTemplate("cstream.loc");
+  ASSERT_EQ(stream.size(), 22u * 27u);
+  int water = 0;
+  for (unsigned char code : stream) {
+    ASSERT_LT(code, TILE_CODES);
+    water += code == 54;
+  }
+  EXPECT_GT(water, 22 * 3) << "a stream runs along the top";
+}
