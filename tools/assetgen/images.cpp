@@ -257,30 +257,34 @@ void Outline(Canvas& c, int x, int y, int w, int h, float value, bool diagonals)
       if (mark[i + (size_t)j * w]) c.Put(x + i, y + j, value);
 }
 
-void CloseHoles(Canvas& c, int x, int y, int w, int h, float value) {
-  std::vector<uint8_t> seen((size_t)w * h, 0);
-  std::vector<int> stack;
-  for (int j = 0; j < h; j++)
-    for (int i = 0; i < w; i++)
-      if ((i == 0 || j == 0 || i == w - 1 || j == h - 1) && !c.On(x + i, y + j)) {
-        seen[i + (size_t)j * w] = 1;
-        stack.push_back(i + j * w);
+void CloseHoles(Canvas& c, int x, int y, int w, int h, float value, int max_size) {
+  // label the undrawn regions; a region touching the border stays open
+  std::vector<int> seen((size_t)w * h, 0);
+  std::vector<int> stack, cells;
+  for (int j0 = 0; j0 < h; j0++)
+    for (int i0 = 0; i0 < w; i0++) {
+      if (seen[i0 + (size_t)j0 * w] || c.On(x + i0, y + j0)) continue;
+      seen[i0 + (size_t)j0 * w] = 1;
+      stack.assign(1, i0 + j0 * w);
+      cells.clear();
+      bool border = false;
+      while (!stack.empty()) {
+        int k = stack.back();
+        stack.pop_back();
+        cells.push_back(k);
+        int i = k % w, j = k / w;
+        if (i == 0 || j == 0 || i == w - 1 || j == h - 1) border = true;
+        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+        for (int d = 0; d < 4; d++) {
+          int a = i + dx[d], b = j + dy[d];
+          if (a < 0 || b < 0 || a >= w || b >= h || seen[a + (size_t)b * w] || c.On(x + a, y + b)) continue;
+          seen[a + (size_t)b * w] = 1;
+          stack.push_back(a + b * w);
+        }
       }
-  while (!stack.empty()) {
-    int k = stack.back();
-    stack.pop_back();
-    int i = k % w, j = k / w;
-    const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-    for (int d = 0; d < 4; d++) {
-      int a = i + dx[d], b = j + dy[d];
-      if (a < 0 || b < 0 || a >= w || b >= h || seen[a + (size_t)b * w] || c.On(x + a, y + b)) continue;
-      seen[a + (size_t)b * w] = 1;
-      stack.push_back(a + b * w);
+      if (!border && (int)cells.size() <= max_size)
+        for (int k : cells) c.Put(x + k % w, y + k / w, value);
     }
-  }
-  for (int j = 0; j < h; j++)
-    for (int i = 0; i < w; i++)
-      if (!seen[i + (size_t)j * w] && !c.On(x + i, y + j)) c.Put(x + i, y + j, value);
 }
 
 void BlitPart(Canvas& dst, const Canvas& src, int sx, int sy, int w, int h, int dx, int dy) {

@@ -45,6 +45,7 @@ void Meridian(Canvas& c) {
   Ellipse(s, 16, 16, 1.8f, 4, 0, Const(6));
   Disc(s, 13.5f, 14.5f, 1.1f, 254);
   Outline(s, 0, 0, 32, 32, INK);
+  CloseHoles(s, 0, 0, 32, 32, INK);
   Blit(c, s, 0, 0);
 }
 
@@ -65,6 +66,7 @@ void Ataraxia(Canvas& c) {
   Disc(s, 16, 16, 1.6f, 90);
   Disc(s, 14.8f, 14.8f, 0.9f, 254);
   Outline(s, 0, 0, 32, 32, INK);
+  CloseHoles(s, 0, 0, 32, 32, INK);
   Blit(c, s, 0, 0);
 }
 
@@ -85,6 +87,7 @@ void Merodach(Canvas& c) {
   }
   Disc(body, 14.5f, 14.5f, 1, 254);
   Outline(body, 0, 0, 32, 32, INK);
+  CloseHoles(body, 0, 0, 32, 32, INK);
   // segment: a ridged ring with suckers, dark in the middle where the next overlaps
   DiscField(seg, 16, 16, 11, [](float x, float y) { return Lit(x, y, 16, 16, 11, 70, 190); });
   Ring(seg, 16, 16, 11, 9.5f, 110);
@@ -95,6 +98,7 @@ void Merodach(Canvas& c) {
   }
   Disc(seg, 16, 16, 3, 140);
   Outline(seg, 0, 0, 32, 32, INK);
+  CloseHoles(seg, 0, 0, 32, 32, INK);
   Blit(c, body, 0, 0);
   Blit(c, seg, 32, 0);
   for (int y = 0; y < 32; y++)
@@ -139,6 +143,7 @@ void Voskel(Canvas& c) {
     Polygon(s, {{32 + k * 2.6f - 1.4f, 13}, {32 + k * 2.6f, 5.5f + abs(k) * 1.5f}, {32 + k * 2.6f + 1.4f, 13}}, 246);
   Rect(s, 26, 12, 13, 2, 220);
   Outline(s, 0, 0, 64, 64, INK, true);
+  CloseHoles(s, 0, 0, 64, 64, INK);
   Blit(c, s, 0, 0);
 }
 

@@ -61,9 +61,10 @@ void PolygonField(Canvas& c, const std::vector<Pt>& pts, const Field& value);
 void Polyline(Canvas& c, const std::vector<Pt>& pts, float r, float value);
 // Dark rim on undrawn pixels next to drawn ones inside (x, y, w, h).
 void Outline(Canvas& c, int x, int y, int w, int h, float value, bool diagonals = false);
-// Fills undrawn pixels of (x, y, w, h) that no undrawn path joins to the border, so a
-// sprite never shows the colour key through a hole in its body.
-void CloseHoles(Canvas& c, int x, int y, int w, int h, float value);
+// Fills each region of undrawn pixels of (x, y, w, h) that no undrawn path joins to the
+// border and that has at most max_size pixels, so a sprite never shows the colour key
+// through a hole in its body.
+void CloseHoles(Canvas& c, int x, int y, int w, int h, float value, int max_size = 1 << 30);
 // Copies the drawn pixels of src with its top-left at (dx, dy).
 void Blit(Canvas& dst, const Canvas& src, int dx, int dy);
 void BlitPart(Canvas& dst, const Canvas& src, int sx, int sy, int w, int h, int dx, int dy);

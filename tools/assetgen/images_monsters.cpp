@@ -112,8 +112,8 @@ Pose Beetle(Canvas& s, int f) {
   Capsule(s, cx, cy - 8, cx, cy + 11, 0.6f, 40);  // split of the wing cases
   Ellipse(s, cx, cy - 10, 5, 3.5f, 0, Const(110));
   float open = (f % 2) ? 1.5f : 0;
-  Polyline(s, {{cx - 3, cy - 12}, {cx - 5 - open, cy - 15}, {cx - 2, cy - 16}}, 0.8f, 200);
-  Polyline(s, {{cx + 3, cy - 12}, {cx + 5 + open, cy - 15}, {cx + 2, cy - 16}}, 0.8f, 200);
+  Polyline(s, {{cx - 3, cy - 12}, {cx - 5 - open, cy - 15}, {cx - 3.5f, cy - 16}}, 0.8f, 200);
+  Polyline(s, {{cx + 3, cy - 12}, {cx + 5 + open, cy - 15}, {cx + 3.5f, cy - 16}}, 0.8f, 200);
   GlowEye(s, cx - 2.5f, cy - 10, 1.2f);
   GlowEye(s, cx + 2.5f, cy - 10, 1.2f);
   Disc(s, cx - 3, cy - 2, 1.2f, 254);
@@ -218,7 +218,7 @@ Pose Wraith(Canvas& s, int f) {
   // arms with long claws
   float reach = (f % 2) ? 2 : 0;
   for (int side = -1; side <= 1; side += 2) {
-    float hx = cx + side * (14 + reach), hy = cy + 3 - reach;
+    float hx = cx + side * (11 + reach), hy = cy + 3 - reach;
     Polyline(s, {{cx + side * 5, cy}, {cx + side * 10, cy + 4}, {hx, hy}}, 1.6f, 120);
     for (int k = 0; k < 3; k++)
       Polyline(s, {{hx, hy}, {hx + side * (3 + k), hy - 5 + k * 3}, {hx + side * (4 + k), hy - 7 + k * 4}}, 0.6f,
@@ -369,8 +369,8 @@ bool GenerateMonsterImages(const std::string& dat) {
         Canvas s(k.side, k.side);
         Pose p = k.draw(s, f);
         Batter(s, p, row, k.rows, k.seed * 10 + row);
-        CloseHoles(s, 0, 0, k.side, k.side, 20);
         Outline(s, 0, 0, k.side, k.side, INK);
+        CloseHoles(s, 0, 0, k.side, k.side, 20);
         Blit(sheet, s, k.side * f, k.side * row);
       }
     if (!SaveImage(dat, k.file, sheet, 255)) return false;

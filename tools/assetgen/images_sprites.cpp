@@ -70,6 +70,7 @@ void PlayerFrame(Canvas& c, int ox, int oy, int dir, int frame) {
   else if (side) Polygon(s, {{6, 9.5f + bob}, {9, 9.5f + bob}, {4, 13.5f + bob - step * 0.5f}}, 236);
   else Rect(s, 5, (int)(9.5f + bob), 6, 1, 236);
   Outline(s, 0, 0, 16, 24, INK);
+  CloseHoles(s, 0, 0, 16, 24, INK);
   if (dir == FACE_LEFT) {
     Canvas m(16, 24);
     for (int y = 0; y < 24; y++)
@@ -253,6 +254,7 @@ void Artifacts(Canvas& c) {
     Canvas s(32, 32);
     icons[i](s);
     Outline(s, 0, 0, 32, 32, INK, true);
+    CloseHoles(s, 0, 0, 32, 32, INK, 8);
     Blit(c, s, 32 * i, 0);
   }
 }
@@ -278,6 +280,7 @@ void Agate(Canvas& c) {
   Disc(s, 5, 25.5f, 2.3f, 236);          // pommel stone
   Disc(s, 4.5f, 25, 0.9f, 254);
   Outline(s, 0, 0, 32, 32, INK, true);
+  CloseHoles(s, 0, 0, 32, 32, INK);
   Blit(c, s, 0, 0);
 }
 
@@ -385,6 +388,7 @@ void Gems(Canvas& c) {
       int gx = f == 0 ? -1 : (f == 1 ? 0 : (f == 2 ? 1 : 0)), gy = f == 3 ? 1 : (f == 1 ? -1 : 0);
       s.Put((int)cx + gx - (cls == 2 ? 0 : 1), (int)cy + gy - 1, 254);
       Outline(s, 0, 0, 8, 8, 36);
+      CloseHoles(s, 0, 0, 8, 8, 36);
       Blit(c, s, 8 * (f + 4 * cls), 0);
     }
 }
@@ -407,6 +411,7 @@ void StarFrames(Canvas& c, int side, int points, int frames, float inner, int st
     if (style == 1) Ring(s, cx, cy, r * 0.45f, r * 0.3f, 60);
     if (style == 2) Disc(s, cx, cy, r * 0.22f, 90);
     Outline(s, 0, 0, side, side, INK);
+    CloseHoles(s, 0, 0, side, side, INK);
     Blit(c, s, side * f, 0);
   }
 }
