@@ -370,7 +370,7 @@ int Generate() {
     int a = RandBetween(0, room_table.room_count - 1);
     int parent = RandBetween(a, room_table.room_count - 1);
     AttachRoom(parent);
-    if (room_table.room_count % 100 == 99) ShowLoading(0, room_table.room_count / ROOM_TARGET);
+    if (room_table.room_count % 100 == 99) ShowLoading(0, (float)room_table.room_count / ROOM_TARGET);  // a fraction: the bar moves
     if (room_table.room_count == ROOM_TARGET) break;
     attempts++;
     if (attempts >= MAX_ATTACH_ATTEMPTS) {
