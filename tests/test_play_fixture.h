@@ -19,6 +19,7 @@
 #include "gfx.h"
 #include "input.h"
 #include "mapgen.h"
+#include "platform.h"
 #include "player.h"
 
 class PlayWorld : public ::testing::Test {
@@ -30,7 +31,10 @@ class PlayWorld : public ::testing::Test {
 
   void SetUp() override {
     BuildSineTable();
-    Screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 8, 0, 0, 0, 0);
+    // Frame tests draw on the platform's own surface so that presented frames can be
+    // read back; the others use a surface of their own.
+    Screen = platform_screen ? PlatformOpenScreen()
+                             : SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 8, 0, 0, 0, 0);
     ASSERT_NE(Screen, nullptr);
     SDL_Color grey[256];
     for (int j = 0; j < 256; j++) grey[j] = SDL_Color{(Uint8)j, (Uint8)j, (Uint8)j, 0};
@@ -57,7 +61,7 @@ class PlayWorld : public ::testing::Test {
     }
     ReleaseEntities();
     MapRelease();
-    SDL_FreeSurface(Screen);
+    if (!platform_screen) SDL_FreeSurface(Screen);
     Screen = nullptr;
   }
 
@@ -169,6 +173,7 @@ class PlayWorld : public ::testing::Test {
   }
 
   std::string old_dir, temp_dir;
+  bool platform_screen = false;
 
   void Hold(int up, int down, int left, int right) {
     key_up = up;
