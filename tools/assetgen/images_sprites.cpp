@@ -359,7 +359,7 @@ void TeleFlash(Canvas& c) {
       Ring(s, cx, cy, 21, 18, 180);
     } else {
       // the flash breaks into a ring and sparks, letting the monster show through
-      float r = 14 + 4 * (4 - f);
+      float r = 12 + 3 * (4 - f);
       Ring(s, cx, cy, r + 1.5f, r - 0.5f, 240 - 40 * (3 - f));
       AssetRandom rnd(900 + f);
       int sparks = 4 + 3 * f;

@@ -5,22 +5,23 @@
 // the void between rooms near black, features bright: the dimmed copy of the set
 // (128 + p/2) keeps the same order of brightness at half the contrast.
 //
-// What the level-design codes depict (room templates use them):
+// The level-design codes are drawn as the room templates use them:
 //   code  solid  picture
-//    0    yes    stone pillar, round top
-//    1    yes    heap of rubble
-//    2    yes    iron-bound crate
-//    3    yes    machine block with vents and lamps
-//   33    no     iron floor grate
-//   34    yes    deep water
-//   35    yes    altar with two candles
-//   36    yes    crystal cluster
-//   37    yes    pit
-//   43    no     carpet (repeats seamlessly in both directions)
-//   44    no     mosaic tiles
-//   54    no     shallow water over flagstones
-//   55    no     cracked, mossy flagstones
-//   56    no     flagstones with glowing rune lines
+//    0    yes    stone pillar, square and plain
+//    1    yes    broken pillar, a stump in its own rubble
+//    2    yes    statue on a plinth
+//    3    yes    brazier, a lit fire bowl on an iron stand
+//   33    no     carpet, a red runner with a gold border; its weave joins up with the
+//                next carpet cell in every direction, so runners of any width read whole
+//   34    yes    boulder
+//   35    yes    rubble, a heap of fallen masonry
+//   36    yes    crystal cluster growing from the floor
+//   37    yes    black obelisk carved with glowing runes
+//   43    no     iron grate over a dark drain
+//   44    no     inlaid mosaic, the lines of a ritual circle
+//   54    no     shallow water, a running stream
+//   55    no     moss and short grass
+//   56    no     sand and gravel of a stream bank
 // Decorated walls: 45..48 carry a torch (bottom, top, right, left wall); 49, 51, 52 a
 // glowing crystal vein and 50 (top wall) a banner.
 #include <math.h>
@@ -351,12 +352,12 @@ void Checkpoint(Canvas& c, int ox) {
   Ring(c, ox + 16, 18, 13, 10, 196);
   Ring(c, ox + 16, 18, 10, 8, 60);
   Disc(c, ox + 16, 18, 8, 120);
-  Shadow(c, ox, 19, 27, 6, 3);
-  Capsule(c, ox + 13, 5, ox + 13, 25, 1.2f, 40);  // pole
-  Capsule(c, ox + 12.6f, 5, ox + 12.6f, 24, 0.5f, 150);
-  Polygon(c, {{(float)ox + 14, 4}, {(float)ox + 26, 8.5f}, {(float)ox + 14, 13}}, 246);
-  Polygon(c, {{(float)ox + 14, 9}, {(float)ox + 26, 8.5f}, {(float)ox + 14, 13}}, 200);
-  Disc(c, ox + 13, 4, 1.8f, 254);
+  Shadow(c, ox, 18, 27, 8, 3);
+  Capsule(c, ox + 11, 3, ox + 11, 26, 1.3f, 40);  // pole
+  Capsule(c, ox + 10.6f, 3, ox + 10.6f, 25, 0.5f, 160);
+  Polygon(c, {{(float)ox + 12, 3}, {(float)ox + 28, 8}, {(float)ox + 12, 14}}, 246);
+  Polygon(c, {{(float)ox + 12, 8.5f}, {(float)ox + 28, 8}, {(float)ox + 12, 14}}, 196);
+  Disc(c, ox + 11, 3, 2, 254);
 }
 
 void ChestBody(Canvas& c, int ox, bool open) {
@@ -379,13 +380,15 @@ void ChestBody(Canvas& c, int ox, bool open) {
     Rect(c, ox + 13, 12, 6, 7, 232);
     Rect(c, ox + 15, 14, 2, 3, 30);
   } else {
-    // lid thrown back, the empty inside dark
-    RectField(c, ox + 4, 1, 24, 5, [](float x, float) { return 118 + ((int)x % 5 == 0 ? -12 : 0); });
-    Rect(c, ox + 4, 6, 24, 9, 22);
-    Rect(c, ox + 5, 7, 22, 1, 40);
-    Rect(c, ox + 4, 14, 24, 1, 150);
+    // lid thrown back, the empty inside dark under a bright rim
+    RectField(c, ox + 4, 1, 24, 5, [](float x, float) { return 84 + ((int)x % 5 == 0 ? -12 : 0); });
+    Rect(c, ox + 4, 1, 24, 1, 150);
     Rect(c, ox + 8, 1, 3, 5, 170);
     Rect(c, ox + 21, 1, 3, 5, 170);
+    Rect(c, ox + 4, 6, 24, 9, 206);
+    Rect(c, ox + 6, 7, 20, 7, 24);
+    Rect(c, ox + 6, 7, 20, 2, 56);
+    Rect(c, ox + 6, 7, 2, 7, 44);
     Rect(c, ox + 13, 15, 6, 4, 150);
   }
 }
@@ -457,16 +460,22 @@ void SavePoint(Canvas& c, int ox) {
     Capsule(c, ox + 16 + 10.5f * cosf(a), 17 + 10.5f * sinf(a), ox + 16 + 13 * cosf(a), 17 + 13 * sinf(a), 0.8f,
             236);
   }
-  Shadow(c, ox, 17, 21, 6, 3);
+  // an open book of records floating over it, glowing
   Paint(
       c, ox, 0, ox + T - 1, T - 1,
       [=](float x, float y) {
-        float d = sqrtf((x - ox - 16) * (x - ox - 16) + (y - 13) * (y - 13));
-        return Clamp(1 - d / 11, 0, 1) * 0.6f;
+        float d = sqrtf((x - ox - 16) * (x - ox - 16) + (y - 15) * (y - 15));
+        return Clamp(1 - d / 13, 0, 1) * 0.6f;
       },
       Const(250));
-  ShadedDisc(c, ox + 16, 13, 5.5f, 170, 254);
-  Disc(c, ox + 14.5f, 11.5f, 1.6f, 254);
+  Polygon(c, {{(float)ox + 5, 10}, {(float)ox + 16, 12}, {(float)ox + 16, 23}, {(float)ox + 5, 21}}, 236);
+  Polygon(c, {{(float)ox + 27, 10}, {(float)ox + 16, 12}, {(float)ox + 16, 23}, {(float)ox + 27, 21}}, 208);
+  for (int k = 0; k < 3; k++) {
+    Capsule(c, ox + 7.5f, 13.5f + 2.6f * k, ox + 14, 14.6f + 2.6f * k, 0.45f, 120);
+    Capsule(c, ox + 18, 14.6f + 2.6f * k, ox + 24.5f, 13.5f + 2.6f * k, 0.45f, 110);
+  }
+  Capsule(c, ox + 16, 12, ox + 16, 23, 0.6f, 60);
+  Polyline(c, {{(float)ox + 5, 21}, {(float)ox + 16, 23.5f}, {(float)ox + 27, 21}}, 0.6f, 80);
 }
 
 void CrystalDevice(Canvas& c, int ox) {
@@ -514,12 +523,135 @@ void Compass(Canvas& c, int ox) {
   Disc(c, ox + 16, 16, 1.8f, 60);
 }
 
-void Pillar(Canvas& c, int ox) {
+void SquarePillar(Canvas& c, int ox) {
   FloorCell(c, ox, 0);
+  Shadow(c, ox, 20, 20, 16, 16);
+  Rect(c, ox + 3, 3, 26, 26, 40);
+  RectField(c, ox + 4, 4, 24, 24, [=](float x, float y) {
+    float lx = x - ox, v = 170 + Noise((int)lx, (int)y, 21, 5);
+    if (lx < 7 || y < 7) v = 214;
+    if (lx > 25 || y > 25) v = 110;
+    return v;
+  });
+  Rect(c, ox + 9, 9, 14, 14, 150);
+  Rect(c, ox + 9, 9, 14, 1, 120);
+  Rect(c, ox + 9, 9, 1, 14, 120);
+}
+
+void BrokenPillar(Canvas& c, int ox) {
+  FloorCell(c, ox, 3);
+  AssetRandom r(556);
+  Shadow(c, ox, 19, 19, 14, 14);
+  for (int k = 0; k < 9; k++) {  // fallen pieces round the stump
+    float a = k * 2 * PI / 9 + (float)r.Unit(), d = 10 + r.Below(4);
+    float cx = 16 + d * cosf(a), cy = 16 + d * sinf(a), rad = 2 + r.Below(3);
+    Polygon(c, {{ox + cx - rad, cy}, {ox + cx, cy - rad}, {ox + cx + rad, cy + 0.5f}, {ox + cx, cy + rad}},
+            (float)(100 + r.Below(90)));
+  }
+  std::vector<Pt> stump = {{7, 9}, {12, 6}, {16, 8}, {21, 5}, {25, 9}, {25, 24}, {7, 24}};
+  for (Pt& p : stump) p.x += ox;
+  PolygonField(c, stump, [=](float x, float y) { return (x - ox < 10 ? 200.0f : 160.0f) - (y > 21 ? 50 : 0); });
+  Polyline(c, {{(float)ox + 12, 9}, {(float)ox + 15, 14}, {(float)ox + 13, 19}}, 0.5f, 60);
+}
+
+void Statue(Canvas& c, int ox) {
+  FloorCell(c, ox, 2);
+  Shadow(c, ox, 19, 20, 15, 14);
+  Rect(c, ox + 2, 2, 28, 28, 44);
+  RectField(c, ox + 3, 3, 26, 26, [=](float x, float y) { return (x - ox < 5 || y < 5) ? 190.0f : 140.0f; });
+  // a robed figure seen from above: shoulders, head, arms folded
+  Ellipse(c, ox + 16, 18, 10, 7, 0, [=](float x, float y) { return 110 + 110 * SphereLight(x - ox - 16, y - 18, 11); });
+  DiscField(c, ox + 16, 12, 5, [=](float x, float y) { return 120 + 120 * SphereLight(x - ox - 16, y - 12, 5); });
+  Capsule(c, ox + 10, 20, ox + 22, 20, 1.2f, 90);
+}
+
+void Brazier(Canvas& c, int ox) {
+  FloorCell(c, ox, 0);
+  Paint(
+      c, ox, 0, ox + T - 1, T - 1,
+      [=](float x, float y) {
+        float d = sqrtf((x - ox - 16) * (x - ox - 16) + (y - 15) * (y - 15));
+        return Clamp(1 - d / 16, 0, 1) * 0.5f;
+      },
+      Const(220));
+  for (int k = 0; k < 3; k++) {  // the iron stand
+    float a = PI / 2 + k * 2 * PI / 3;
+    Capsule(c, ox + 16, 17, ox + 16 + 13 * cosf(a), 17 + 11 * sinf(a), 1.3f, 40);
+  }
+  Ellipse(c, ox + 16, 17, 10, 7, 0, Const(30));
+  Ellipse(c, ox + 16, 16, 9, 6, 0, [=](float x, float) { return x - ox < 14 ? 150.0f : 110.0f; });
+  Ellipse(c, ox + 16, 15.5f, 6.5f, 4, 0, Const(60));
+  Flame(c, ox + 14, 10, 5);
+  Flame(c, ox + 19, 11, 4);
+}
+
+void Boulder(Canvas& c, int ox) {
+  FloorCell(c, ox, 3);
+  Shadow(c, ox, 19, 20, 15, 13);
+  std::vector<Pt> rock;
+  for (int k = 0; k < 11; k++) {
+    float a = k * 2 * PI / 11;
+    float rr = 12 + 2.5f * HashUnit(k, 0, 59);
+    rock.push_back(Pt{ox + 16 + rr * cosf(a), 16 + rr * 0.9f * sinf(a)});
+  }
+  PolygonField(c, rock, [=](float x, float y) {
+    return 70 + 150 * SphereLight(x - ox - 16, y - 16, 15) + Noise((int)x, (int)y, 58, 6);
+  });
+  Polyline(c, {{(float)ox + 9, 12}, {(float)ox + 14, 15}, {(float)ox + 13, 21}}, 0.5f, 60);
+}
+
+void Obelisk(Canvas& c, int ox) {
+  FloorCell(c, ox, 2);
   Shadow(c, ox, 20, 20, 15, 15);
-  ShadedDisc(c, ox + 16, 16, 13.5f, 70, 214);
-  Ring(c, ox + 16, 16, 10.5f, 9.5f, 110);
-  ShadedDisc(c, ox + 16, 16, 8, 120, 236);
+  // a black block with a pyramidal top, seen from above
+  Polygon(c, {{(float)ox + 4, 4}, {(float)ox + 28, 4}, {(float)ox + 16, 16}}, 30);
+  Polygon(c, {{(float)ox + 4, 4}, {(float)ox + 16, 16}, {(float)ox + 4, 28}}, 24);
+  Polygon(c, {{(float)ox + 28, 4}, {(float)ox + 28, 28}, {(float)ox + 16, 16}}, 12);
+  Polygon(c, {{(float)ox + 4, 28}, {(float)ox + 16, 16}, {(float)ox + 28, 28}}, 8);
+  Rect(c, ox + 3, 3, 26, 1, 60);
+  Rect(c, ox + 3, 3, 1, 26, 60);
+  // runes glowing on the faces
+  Polyline(c, {{(float)ox + 12, 7}, {(float)ox + 16, 10}, {(float)ox + 20, 7}}, 0.6f, 230);
+  Polyline(c, {{(float)ox + 7, 12}, {(float)ox + 10, 16}, {(float)ox + 7, 20}}, 0.6f, 210);
+  Polyline(c, {{(float)ox + 25, 12}, {(float)ox + 22, 16}, {(float)ox + 25, 20}}, 0.6f, 190);
+  Polyline(c, {{(float)ox + 12, 25}, {(float)ox + 16, 22}, {(float)ox + 20, 25}}, 0.6f, 170);
+  Disc(c, ox + 16, 16, 1.3f, 254);
+}
+
+// Shallow running water: ripples that repeat every 32 pixels, pebbles showing through.
+void StreamWater(Canvas& c, int ox) {
+  for (int y = 0; y < T; y++)
+    for (int x = 0; x < T; x++) {
+      float f = Fbm(x / 8.0f, y / 8.0f, 3, 4, 909);
+      float wave = sinf((y + 2.5f * sinf(x * 2 * PI / 32)) * 2 * PI / 8 + f * 3);
+      float v = 58 + f * 30;
+      if (wave > 0.86f) v += 90;
+      else if (wave > 0.6f) v += 30;
+      if (HashUnit(x / 3, y / 3, 910) > 0.93f) v -= 12;
+      c.Put(ox + x, y, v);
+    }
+}
+
+void Grass(Canvas& c, int ox) {
+  for (int y = 0; y < T; y++)
+    for (int x = 0; x < T; x++) c.Put(ox + x, y, 66 + Fbm(x / 6.0f, y / 6.0f, 3, 5, 920) * 26);
+  AssetRandom r(921);
+  for (int k = 0; k < 40; k++) {  // blades, wrapped so the cell repeats
+    int x = r.Below(T), y = r.Below(T), len = 2 + r.Below(3);
+    int lean = r.Below(3) - 1;
+    for (int i = 0; i < len; i++) c.Put(ox + ((x + (i * lean) / 2 + T) % T), (y - i + T) % T, 116.0f + 14 * i);
+  }
+}
+
+void Sand(Canvas& c, int ox) {
+  for (int y = 0; y < T; y++)
+    for (int x = 0; x < T; x++)
+      c.Put(ox + x, y, 118 + Fbm(x / 5.0f, y / 5.0f, 2, 6, 930) * 18 + Noise(x, y, 931, 7));
+  AssetRandom r(932);
+  for (int k = 0; k < 9; k++) {  // gravel
+    float x = 3 + r.Below(26), y = 3 + r.Below(26), rad = 1 + (float)r.Unit() * 1.6f;
+    DiscField(c, ox + x, y, rad, [=](float px, float py) { return 90 + 100 * SphereLight(px - ox - x, py - y, rad); });
+  }
 }
 
 void Rubble(Canvas& c, int ox) {
@@ -536,72 +668,6 @@ void Rubble(Canvas& c, int ox) {
       rock.push_back(Pt{ox + cx + rr * cosf(a), cy + rr * sinf(a)});
     }
     PolygonField(c, rock, [=](float x, float y) { return 90 + 110 * SphereLight(x - ox - cx, y - cy, rad * 1.3f); });
-  }
-}
-
-void Crate(Canvas& c, int ox) {
-  FloorCell(c, ox, 1);
-  Shadow(c, ox, 19, 19, 15, 15);
-  Rect(c, ox + 2, 2, 28, 28, 40);
-  RectField(c, ox + 3, 3, 26, 26, [](float x, float y) { return 128 + (((int)y % 6) == 0 ? -16 : 0) + (x < 5 ? 30 : 0); });
-  Capsule(c, ox + 6, 6, ox + 26, 26, 1.6f, 180);
-  Capsule(c, ox + 26, 6, ox + 6, 26, 1.6f, 180);
-  Rect(c, ox + 3, 3, 26, 2, 200);
-  Rect(c, ox + 3, 27, 26, 2, 80);
-  Rect(c, ox + 3, 3, 2, 26, 190);
-  Rect(c, ox + 27, 3, 2, 26, 84);
-  for (int k = 0; k < 4; k++) Disc(c, ox + (k % 2 ? 26 : 6), (k / 2 ? 26 : 6), 1.3f, 236);
-}
-
-void MachineBlock(Canvas& c, int ox) {
-  FloorCell(c, ox, 2);
-  Shadow(c, ox, 19, 19, 15, 15);
-  Rect(c, ox + 2, 2, 28, 28, 30);
-  RectField(c, ox + 3, 3, 26, 26, [](float x, float y) { return 150 - (x + y) * 0.8f; });
-  for (int k = 0; k < 4; k++) Rect(c, ox + 7, 8 + 4 * k, 12, 2, 40);  // vents
-  Disc(c, ox + 24, 9, 2, 250);
-  Disc(c, ox + 24, 15, 2, 60);
-  Disc(c, ox + 24, 21, 2, 200);
-  Rect(c, ox + 6, 24, 20, 3, 70);
-}
-
-// Water: dark, with bright crests in a pattern that repeats every 32 pixels.
-float Water(int x, int y, float base, float crest) {
-  float f = Fbm(x / 8.0f, y / 8.0f, 3, 4, 909);
-  float wave = sinf((y + 3 * sinf(x * 2 * PI / 32)) * 2 * PI / 8 + f * 4);
-  float v = base + f * 30;
-  if (wave > 0.82f) v += crest;
-  else if (wave > 0.6f) v += crest * 0.4f;
-  return v;
-}
-
-void DeepWater(Canvas& c, int ox) {
-  for (int y = 0; y < T; y++)
-    for (int x = 0; x < T; x++) c.Put(ox + x, y, Water(x, y, 26, 80));
-}
-
-void ShallowWater(Canvas& c, int ox) {
-  for (int y = 0; y < T; y++)
-    for (int x = 0; x < T; x++) {
-      float f = FlagStones(x, y, 16, 101) * 0.7f + 20;
-      float wave = sinf((y + 3 * sinf(x * 2 * PI / 32)) * 2 * PI / 16 + Fbm(x / 8.0f, y / 8.0f, 2, 4, 919) * 5);
-      if (wave > 0.9f) f += 50;
-      c.Put(ox + x, y, f);
-    }
-}
-
-void Altar(Canvas& c, int ox) {
-  FloorCell(c, ox, 2);
-  Shadow(c, ox, 19, 21, 15, 10);
-  Rect(c, ox + 2, 8, 28, 18, 40);
-  RectField(c, ox + 3, 9, 26, 16, [](float, float y) { return y < 11 ? 200 : 160; });
-  Rect(c, ox + 10, 9, 12, 16, 96);  // cloth
-  Rect(c, ox + 10, 9, 12, 1, 140);
-  Polygon(c, {{(float)ox + 13, 15}, {(float)ox + 16, 12}, {(float)ox + 19, 15}, {(float)ox + 16, 21}}, 220);
-  for (int k = 0; k < 2; k++) {
-    float cx = ox + (k ? 25.5f : 6.5f);
-    Rect(c, (int)cx - 1, 9, 3, 8, 236);
-    Flame(c, cx + 0.5f, 6, 3);
   }
 }
 
@@ -622,21 +688,6 @@ void CrystalCluster(Canvas& c, int ox) {
   Disc(c, ox + 15, 5, 1, 254);
 }
 
-void Pit(Canvas& c, int ox) {
-  FloorCell(c, ox, 3);
-  std::vector<Pt> rim;
-  for (int k = 0; k < 14; k++) {
-    float a = k * 2 * PI / 14;
-    float rr = 13 + 2 * HashUnit(k, 0, 37);
-    rim.push_back(Pt{ox + 16 + rr * cosf(a), 16 + rr * sinf(a)});
-  }
-  PolygonField(c, rim, [=](float x, float y) {
-    float dy = y - 16, dx = x - ox - 16;
-    float d = sqrtf(dx * dx + dy * dy);
-    return d > 10 ? (dy < 0 ? 40 : 110) : 4 + d * 0.8f;  // the far rim in shadow, the near one lit
-  });
-}
-
 void Grate(Canvas& c, int ox) {
   for (int y = 0; y < T; y++)
     for (int x = 0; x < T; x++) {
@@ -652,48 +703,26 @@ void Carpet(Canvas& c, int ox) {
   for (int y = 0; y < T; y++)
     for (int x = 0; x < T; x++) {
       int u = (x + y) & 15, w = (x - y + 64) & 15;
-      float v = 112;
-      if (u == 0 || w == 0) v = 150;
-      else if ((u == 8 && w == 8) || (u > 6 && u < 10 && w > 6 && w < 10)) v = 160;
+      float v = 118;
+      if (u == 0 || w == 0) v = 190;                                // gold weave
+      else if (u > 5 && u < 11 && w > 5 && w < 11) v = 150;        // medallions
+      if (x == 0 || y == 0 || x == T - 1 || y == T - 1) v = 176;    // gold border thread
       v += Noise(x, y, 71, 3) + ((x + 2 * y) % 3 == 0 ? 4 : 0);
       c.Put(ox + x, y, v);
     }
 }
 
+// Inlaid mosaic: small tesserae in two tones with a bright line of inlay down the
+// middle of each row and column, so cells side by side draw continuous lines.
 void Mosaic(Canvas& c, int ox) {
   for (int y = 0; y < T; y++)
     for (int x = 0; x < T; x++) {
-      int u = (x + y) & 15, w = (x - y + 64) & 15;
-      bool light = ((((x + y) >> 4) + ((x - y + 64) >> 4)) & 1) != 0;
-      float v = light ? 118 : 62;
-      if (u == 0 || w == 0) v = 44;
+      int lx = x % 4, ly = y % 4;
+      float v = ((x / 4 + y / 4) & 1) ? 112 : 96;
+      if (lx == 0 || ly == 0) v = 58;
+      if ((x >= 14 && x <= 17) || (y >= 14 && y <= 17)) v = (lx == 0 || ly == 0) ? 120 : 176;
       c.Put(ox + x, y, v + Noise(x, y, 81, 3));
     }
-}
-
-void CrackedFloor(Canvas& c, int ox) {
-  for (int y = 0; y < T; y++)
-    for (int x = 0; x < T; x++) {
-      float v = IrregularFlags(x, y, 404);
-      float moss = Fbm(x / 6.0f, y / 6.0f, 3, 5, 505);
-      if (moss > 0.62f) v = 58 + (moss - 0.62f) * 120 + Noise(x, y, 91, 8);
-      c.Put(ox + x, y, v);
-    }
-  Polyline(c, {{(float)ox + 4, 7}, {(float)ox + 10, 12}, {(float)ox + 9, 18}, {(float)ox + 16, 24}}, 0.5f, 34);
-  Polyline(c, {{(float)ox + 10, 12}, {(float)ox + 18, 10}, {(float)ox + 24, 4}}, 0.5f, 34);
-}
-
-void RuneFloor(Canvas& c, int ox) {
-  FloorCell(c, ox, 0);
-  // lines running through the cell edges at their middles, so the pattern joins up
-  Canvas s(T, T);
-  Polyline(s, {{16, 0}, {16, 8}, {10, 16}, {16, 24}, {16, 32}}, 0.8f, 220);
-  Polyline(s, {{0, 16}, {8, 16}, {16, 10}, {24, 16}, {32, 16}}, 0.8f, 220);
-  Polyline(s, {{16, 24}, {22, 16}, {16, 8}}, 0.8f, 220);
-  Disc(s, 16, 16, 2, 250);
-  for (int y = 0; y < T; y++)
-    for (int x = 0; x < T; x++)
-      if (s.On(x, y)) c.Put(ox + x, y, s.v[x + y * T]);
 }
 
 void Void(Canvas& c, int ox) {
@@ -709,10 +738,10 @@ void TileSet(Canvas& c) {
   for (int n = 0; n < 57; n++) {
     int ox = 32 * n;
     switch (n) {
-      case 0: Pillar(c, ox); break;
-      case 1: Rubble(c, ox); break;
-      case 2: Crate(c, ox); break;
-      case 3: MachineBlock(c, ox); break;
+      case 0: SquarePillar(c, ox); break;
+      case 1: BrokenPillar(c, ox); break;
+      case 2: Statue(c, ox); break;
+      case 3: Brazier(c, ox); break;
       case 4: WallCell(c, ox, SIDE_S); break;
       case 5: WallCell(c, ox, SIDE_N); break;
       case 6: WallCell(c, ox, SIDE_E); break;
@@ -742,17 +771,17 @@ void TileSet(Canvas& c) {
       case 30: StationRefill(c, ox); break;
       case 31: SavePoint(c, ox); break;
       case 32: CrystalDevice(c, ox); break;
-      case 33: Grate(c, ox); break;
-      case 34: DeepWater(c, ox); break;
-      case 35: Altar(c, ox); break;
+      case 33: Carpet(c, ox); break;
+      case 34: Boulder(c, ox); break;
+      case 35: Rubble(c, ox); break;
       case 36: CrystalCluster(c, ox); break;
-      case 37: Pit(c, ox); break;
+      case 37: Obelisk(c, ox); break;
       case 38: DoorCell(c, ox, SIDE_S, DOOR_BOSS); break;
       case 39: DoorCell(c, ox, SIDE_N, DOOR_BOSS); break;
       case 40: DoorCell(c, ox, SIDE_E, DOOR_BOSS); break;
       case 41: DoorCell(c, ox, SIDE_W, DOOR_BOSS); break;
       case 42: Pedestal(c, ox); break;
-      case 43: Carpet(c, ox); break;
+      case 43: Grate(c, ox); break;
       case 44: Mosaic(c, ox); break;
       case 45: case 46: case 47: case 48: {
         int side = n - 45;  // bottom, top, right, left: the same order as the wall codes
@@ -769,9 +798,9 @@ void TileSet(Canvas& c) {
         Banner(c, ox);
         break;
       case 53: Compass(c, ox); break;
-      case 54: ShallowWater(c, ox); break;
-      case 55: CrackedFloor(c, ox); break;
-      case 56: RuneFloor(c, ox); break;
+      case 54: StreamWater(c, ox); break;
+      case 55: Grass(c, ox); break;
+      case 56: Sand(c, ox); break;
     }
   }
 }

@@ -28,27 +28,40 @@ void Splash(Canvas& c) {
 
 // The title: "vantorel" bright over a dark field. The menu, the version tag and the
 // quit line sit on calm, dark ground (the title effect adds up to 48 to every pixel).
-bool Calm(float x, float y) {
-  return (x > 8 && x < 64 && y > 70 && y < 94) ||      // "v 1.2" at (17, 78)
-         (x > 72 && x < 290 && y > 144 && y < 190) ||  // menu items at x 104, y 155..175
-         (x > 72 && x < 248 && y > 222);               // "press start to quit" at (84, 230)
+struct Area {
+  float x0, y0, x1, y1;
+};
+const Area CALM[] = {
+    {12, 74, 60, 90},    // "v 1.2" at (17, 78)
+    {78, 150, 284, 186}, // menu items at x 104, y 155..175
+    {78, 226, 242, 240}, // "press start to quit" at (84, 230)
+};
+
+// 1 inside a calm area, falling off to 0 over 14 pixels around it.
+float Calm(float x, float y) {
+  float best = 0;
+  for (const Area& a : CALM) {
+    float dx = x < a.x0 ? a.x0 - x : (x > a.x1 ? x - a.x1 : 0);
+    float dy = y < a.y0 ? a.y0 - y : (y > a.y1 ? y - a.y1 : 0);
+    float w = 1 - Smooth(0, 14, sqrtf(dx * dx + dy * dy));
+    if (w > best) best = w;
+  }
+  return best;
 }
 
 void Title(Canvas& c) {
   for (int y = 0; y < 240; y++)
     for (int x = 0; x < 320; x++) {
-      float v = 6 + y * 0.04f + Fbm(x / 30.0f, y / 30.0f, 3, 0, 71) * 14;
+      float v = 6 + y * 0.03f + Fbm(x / 30.0f, y / 30.0f, 3, 0, 71) * 12;
       // a faint ring of runes round the centre, and a few specks of light
       float d = sqrtf((x - 160.0f) * (x - 160.0f) + (y - 120.0f) * (y - 120.0f));
       if (fabsf(d - 104) < 1.2f || fabsf(d - 96) < 0.6f) v += 18;
       if (fabsf(d - 100) < 3 && ((int)(atan2f(y - 120.0f, x - 160.0f) * 40) % 3 == 0)) v += 12;
       if (HashUnit(x, y, 72) > 0.996f) v += 60;
-      c.Put(x, y, v);
+      // the calm areas settle to an even dark
+      float w = Calm(x + 0.5f, y + 0.5f);
+      c.Put(x, y, v + (7 - v) * w);
     }
-  // soften the calm areas to an even dark
-  for (int y = 0; y < 240; y++)
-    for (int x = 0; x < 320; x++)
-      if (Calm(x + 0.5f, y + 0.5f)) c.Put(x, y, 8 + y * 0.02f);
   // the logo: a glow, a dark outline, then letters lit from above
   const char* name = "vantorel";
   float size = 40, x0 = 160 - StrokeTextWidth(name, size) / 2, y0 = 14;
@@ -56,7 +69,7 @@ void Title(Canvas& c) {
   StrokeText(glow, name, x0, y0, size, 13, Const(1));
   for (int y = 0; y < 240; y++)
     for (int x = 0; x < 320; x++)
-      if (glow.On(x, y) && !Calm(x + 0.5f, y + 0.5f)) c.Put(x, y, c.v[x + y * 320] + 26);
+      if (glow.On(x, y)) c.Put(x, y, c.v[x + y * 320] + 26 * (1 - Calm(x + 0.5f, y + 0.5f)));
   StrokeText(c, name, x0, y0, size, 8.5f, Const(4));
   StrokeText(c, name, x0, y0, size, 5.5f, [=](float, float y) { return 250 - Clamp((y - y0) * 2.2f, 0, 110); });
   StrokeText(c, name, x0 - 0.8f, y0 - 0.8f, size, 1.4f, Const(254));
