@@ -1,0 +1,107 @@
+// Shared helpers of the shell tests: a fresh working directory, the Screen on the
+// scripted backend, and a way to run the whole program with a per-frame hook.
+#ifndef VANTOREL_TEST_SHELL_FIXTURE_H
+#define VANTOREL_TEST_SHELL_FIXTURE_H
+
+#include <ftw.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "game.h"
+#include "gfx.h"
+#include "input.h"
+#include "main.h"
+#include "platform.h"
+#include "scripted.h"
+
+namespace shell_test {
+
+inline int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  return remove(path);
+}
+
+// A fresh directory that becomes the working directory; removed afterwards.
+struct TempWorkdir {
+  std::string path;
+  std::string old_dir;
+  explicit TempWorkdir(bool link_dat = true) {
+    char buf[4096];
+    old_dir = getcwd(buf, sizeof buf) ? buf : ".";
+    char tmpl[] = "/tmp/vantorel_shell_XXXXXX";
+    path = mkdtemp(tmpl);
+    if (chdir(path.c_str()) != 0) ADD_FAILURE() << "cannot enter " << path;
+    if (link_dat && symlink(VANTOREL_BUILD_DAT, "dat") != 0) ADD_FAILURE() << "cannot link dat";
+  }
+  ~TempWorkdir() {
+    if (chdir(old_dir.c_str()) != 0) {
+    }
+    nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    FILE* f = fopen((path + "/" + name).c_str(), "wb");
+    ASSERT_TRUE(f != nullptr) << name;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+  }
+};
+
+inline void UseDummyDrivers() {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// The Screen on the scripted backend, black, with the font loaded from the build's dat/.
+inline void OpenTestScreen() {
+  UseDummyDrivers();
+  ASSERT_EQ(PlatformInit(), 0);
+  BuildSineTable();
+  Screen = PlatformOpenScreen();
+  ASSERT_TRUE(Screen != nullptr);
+  SDL_FillRect(Screen, nullptr, 0);
+}
+
+inline uint8_t PixelAt(int x, int y) {
+  return ((const uint8_t*)Screen->pixels)[y * Screen->pitch + x];
+}
+
+// Thrown from a frame hook to leave the running program.
+struct StopProgram {};
+
+inline std::function<void()>& FrameHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+inline void CallFrameHook() {
+  if (FrameHook()) FrameHook()();
+}
+
+// Runs VantorelMain with hook() called at the end of every step. Returns 1 when the
+// program returned by itself (its status in *status), 0 when the hook stopped it.
+inline int RunProgram(std::function<void()> hook, int* status = nullptr) {
+  UseDummyDrivers();
+  FrameHook() = hook;
+  ScriptSetStepHook(CallFrameHook);
+  int returned = 0;
+  try {
+    int s = VantorelMain();
+    if (status) *status = s;
+    returned = 1;
+  } catch (const StopProgram&) {
+  }
+  ScriptSetStepHook(nullptr);
+  FrameHook() = nullptr;
+  return returned;
+}
+
+inline bool InMenu() { return strcmp(screen_mode, "menu") == 0; }
+
+}  // namespace shell_test
+
+#endif

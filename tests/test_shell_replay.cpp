@@ -1,0 +1,138 @@
+// The vantorel-replay tool as a user runs it: exit statuses, dumps and screenshots.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "pngio.h"
+#include "test_shell_fixture.h"
+
+namespace {
+
+using shell_test::TempWorkdir;
+
+struct ToolRun {
+  int status;
+  std::string err;
+};
+
+// Runs the built tool with these arguments; its error stream is collected.
+ToolRun Replay(const TempWorkdir& dir, std::vector<std::string> args) {
+  std::string tool = VANTOREL_BINARY_DIR "/vantorel-replay";
+  std::string err_path = dir.path + "/stderr.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, 2);
+    std::vector<char*> argv{(char*)tool.c_str()};
+    for (std::string& a : args) argv.push_back((char*)a.c_str());
+    argv.push_back(nullptr);
+    execv(tool.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ToolRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ""};
+  FILE* f = fopen(err_path.c_str(), "rb");
+  if (f) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) r.err.append(buf, n);
+    fclose(f);
+  }
+  return r;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string s;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return s;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+TEST(ShellReplay, WaitsIntoTheMenuAndWritesShotAndDump) {
+  TempWorkdir dir(false);
+  dir.Write("menu.txt", "175  # the splash\n31\nshot menu.png\ndump menu.json\n");
+  ToolRun r = Replay(dir, {"--seed", "7", "--workdir", dir.path + "/work", dir.path + "/menu.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string dump = ReadAll(dir.path + "/menu.json");
+  EXPECT_NE(dump.find("\"screen\": \"menu\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"step\": 206"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"save_exists\": 0"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"volume\": 64"), std::string::npos) << dump;
+  EXPECT_TRUE(Exists(dir.path + "/work/dat/d/font.dat"));  // the build's dat/ linked in
+  IndexedImage unused;
+  PngInfo info;
+  ReadPng8(dir.path + "/menu.png", &unused, &info);  // RGB: only the header is of use
+  EXPECT_EQ(info.color_type, 2);
+}
+
+TEST(ShellReplay, StartInTheMenuEndsTheProgram) {
+  TempWorkdir dir(false);
+  dir.Write("quit.txt", "206\n1 START\n100\ndump never.json\n");
+  ToolRun r = Replay(dir, {"--workdir", dir.path, "quit.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(Exists(dir.path + "/never.json"));  // the program left before
+}
+
+TEST(ShellReplay, RelativePathsAreTakenFromTheStartingDirectory) {
+  TempWorkdir dir(false);
+  ASSERT_EQ(mkdir("work", 0755), 0);
+  dir.Write("s.txt", "1\ndump out.json\n");
+  ToolRun r = Replay(dir, {"--workdir", "work", "s.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Exists(dir.path + "/out.json"));
+  EXPECT_NE(ReadAll(dir.path + "/out.json").find("\"screen\": \"splash\""), std::string::npos);
+}
+
+TEST(ShellReplay, BadScriptsAndArgumentsExitWithStatusTwo) {
+  TempWorkdir dir(false);
+  dir.Write("bad.txt", "dump early.json\n5\n3 UP JUMP\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"bad.txt"}, "bad.txt:3: unknown button 'JUMP'"},
+      {{}, "usage"},
+      {{"--seed", "x1", "bad.txt"}, "usage"},
+      {{"--seed"}, "usage"},
+      {{"--fast", "bad.txt"}, "usage"},
+      {{"bad.txt", "other.txt"}, "usage"},
+      {{"missing.txt"}, "missing.txt"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = Replay(dir, c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(Exists(dir.path + "/early.json"));  // nothing of a rejected script runs
+  EXPECT_FALSE(Exists(dir.path + "/dat"));
+}
+
+TEST(ShellReplay, QuitCommandAndUnwritableShot) {
+  TempWorkdir dir(false);
+  dir.Write("q.txt", "206\nquit\n5\ndump never.json\n");
+  ToolRun r = Replay(dir, {"--workdir", dir.path, "q.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(Exists(dir.path + "/never.json"));
+
+  dir.Write("shot.txt", "3\nshot /nonexistent/x.png\n2\n");
+  r = Replay(dir, {"--workdir", dir.path, "shot.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("/nonexistent/x.png"), std::string::npos) << r.err;
+}
+
+}  // namespace
