@@ -13,62 +13,90 @@ const float INK = 10;  // outline of sprites keyed on 0 or 255
 // 16x24 frames: columns are walk frames 0..3, rows face up, down, right, left.
 enum { FACE_UP, FACE_DOWN, FACE_RIGHT, FACE_LEFT };
 
+// Pixel-drawn: hair 44, skin 232, a pale robe lit from the left, dark scarf, belt and
+// boots; arms and legs swing against each other.
 void PlayerFrame(Canvas& c, int ox, int oy, int dir, int frame) {
   Canvas s(16, 24);
-  int step = frame == 1 ? 1 : (frame == 3 ? -1 : 0);  // which leg is forward
-  float bob = (frame == 1 || frame == 3) ? -1 : 0;
+  const float HAIR = 44, SKIN = 232, ROBE = 214, ROBE_SHADE = 176, SCARF = 100, BELT = 60, LEG = 78,
+              BOOT = 40, SLEEVE = 186;
+  int step = frame == 1 ? 1 : (frame == 3 ? -1 : 0);  // +1 left leg forward, -1 right leg
+  int bob = (frame == 1 || frame == 3) ? 1 : 0;       // the body dips on a stride
   bool side = dir == FACE_RIGHT || dir == FACE_LEFT;
-  // legs
+  int t = bob;
+  // legs and boots
   if (!side) {
-    float l = 19 + (step > 0 ? -1 : 0), r = 19 + (step < 0 ? -1 : 0);
-    Rect(s, 5, (int)l, 2, (int)(23 - l), 56);
-    Rect(s, 9, (int)r, 2, (int)(23 - r), 56);
-    Rect(s, 4, 22 + (step > 0 ? -1 : 0), 3, 1, 40);
-    Rect(s, 9, 22 + (step < 0 ? -1 : 0), 3, 1, 40);
+    int l = step > 0 ? 1 : 0, r = step < 0 ? 1 : 0;  // a lifted foot is drawn shorter
+    Rect(s, 5, 19 + t, 2, 3 - l, LEG);
+    Rect(s, 9, 19 + t, 2, 3 - r, LEG);
+    Rect(s, 4, 22 + t - l, 3, 1, BOOT);
+    Rect(s, 9, 22 + t - r, 3, 1, BOOT);
   } else {
-    float a = step * 2.0f;
-    Capsule(s, 8, 18, 8 + a, 22, 1.0f, 56);
-    Capsule(s, 8, 18, 8 - a, 22, 1.0f, 70);
+    int a = 2 * step;
+    Rect(s, 7 + a, 19 + t, 2, 3, LEG);
+    Rect(s, 7 - a, 19 + t, 2, 3, LEG - 16);
+    Rect(s, 7 + a, 22 + t - (step != 0), 3, 1, BOOT);
+    Rect(s, 6 - a, 22 + t, 3, 1, BOOT);
   }
-  // cloak: a trapezoid, with a bright hem
-  float top = 10 + bob;
-  std::vector<Pt> cloak = {{4.5f, top}, {11.5f, top}, {13, 20 + bob}, {3, 20 + bob}};
-  if (side) cloak = {{5, top}, {11, top}, {12, 20 + bob}, {4, 20 + bob}};
-  PolygonField(s, cloak, [=](float x, float) { return 150 + (x < 8 ? 24 : 0); });
-  Rect(s, side ? 4 : 3, (int)(19 + bob), side ? 8 : 10, 1, 210);
-  // belt and chest emblem
-  Rect(s, 5, (int)(15 + bob), 6, 1, 90);
-  if (dir == FACE_DOWN) Disc(s, 8, 12.5f + bob, 1.2f, 236);
-  // arms swing against the legs
+  // robe
   if (!side) {
-    Capsule(s, 3.5f, 11.5f + bob, 3.0f, 16 + bob - step, 1.0f, 120);
-    Capsule(s, 12.5f, 11.5f + bob, 13.0f, 16 + bob + step, 1.0f, 120);
-    Disc(s, 3.0f, 16.5f + bob - step, 1.0f, 206);
-    Disc(s, 13.0f, 16.5f + bob + step, 1.0f, 206);
+    for (int y = 10; y <= 18; y++) {
+      int half = 4 + (y - 10) / 3;
+      for (int x = 8 - half; x < 8 + half; x++) s.Put(x, y + t, x < 8 ? ROBE : ROBE_SHADE);
+    }
+    Rect(s, 4, 14 + t, 8, 1, BELT);
+    if (dir == FACE_DOWN) {
+      Rect(s, 7, 11 + t, 2, 3, 150);  // the clasp and the opening of the robe
+      Rect(s, 7, 15 + t, 2, 4, 150);
+    } else {
+      Rect(s, 6, 10 + t, 4, 4, SCARF);  // the scarf's ends down the back
+      Rect(s, 7, 14 + t, 2, 2, SCARF);
+    }
+    // arms swing opposite to the legs
+    Rect(s, 3, 11 + t - step, 1, 5, SLEEVE);
+    Rect(s, 12, 11 + t + step, 1, 5, SLEEVE - 30);
+    s.Put(3, 16 + t - step, SKIN);
+    s.Put(12, 16 + t + step, SKIN);
   } else {
-    Capsule(s, 8, 11.5f + bob, 8 - step * 2.5f, 16 + bob, 1.1f, 126);
-    Disc(s, 8 - step * 2.5f, 16.5f + bob, 1.0f, 206);
+    for (int y = 10; y <= 18; y++) {
+      int w0 = 5 - (y > 14 ? 1 : 0), w1 = 11 + (y > 15 ? 1 : 0);
+      for (int x = w0; x < w1; x++) s.Put(x, y + t, x < 8 ? ROBE_SHADE : ROBE);
+    }
+    Rect(s, 5, 14 + t, 6, 1, BELT);
+    Rect(s, 4, 10 + t, 3, 2, SCARF);  // scarf blowing behind
+    s.Put(3, 11 + t, SCARF);
+    int ax = 8 + step;  // the near arm
+    Rect(s, ax, 11 + t, 2, 4, SLEEVE);
+    Rect(s, ax + (step > 0 ? 1 : 0), 15 + t, 1, 1, SKIN);
   }
-  // head: skin, hair, eyes
-  float hy = 6 + bob;
-  Disc(s, 8, hy, 4.3f, 206);
-  if (dir == FACE_UP) {
-    Disc(s, 8, hy, 4.3f, 70);
-    Capsule(s, 6, hy - 2, 9, hy - 3, 0.7f, 110);
-  } else if (dir == FACE_DOWN) {
-    Ellipse(s, 8, hy - 2.2f, 4.4f, 2.6f, 0, Const(70));
-    s.Put(6, (int)(hy + 1), 20);
-    s.Put(9, (int)(hy + 1), 20);
-    Capsule(s, 5.5f, hy - 3, 8, hy - 4, 0.6f, 110);
+  // head
+  int hy = 1 + t;
+  if (dir == FACE_DOWN) {
+    Rect(s, 5, hy, 6, 1, HAIR);
+    Rect(s, 4, hy + 1, 8, 3, HAIR);
+    Rect(s, 4, hy + 4, 1, 3, HAIR);
+    Rect(s, 11, hy + 4, 1, 3, HAIR);
+    Rect(s, 5, hy + 3, 6, 5, SKIN);
+    Rect(s, 5, hy + 3, 2, 1, HAIR);  // fringe
+    Rect(s, 9, hy + 3, 1, 1, HAIR);
+    s.Put(6, hy + 5, 20);
+    s.Put(9, hy + 5, 20);
+    Rect(s, 5, hy + 8, 6, 1, SCARF);
+  } else if (dir == FACE_UP) {
+    Rect(s, 5, hy, 6, 1, HAIR);
+    Rect(s, 4, hy + 1, 8, 6, HAIR);
+    Rect(s, 5, hy + 7, 6, 1, HAIR);
+    Rect(s, 6, hy + 1, 2, 1, 90);  // a glint on the hair
+    Rect(s, 5, hy + 8, 6, 1, SCARF);
   } else {
-    Ellipse(s, 7, hy - 1.6f, 4.2f, 3.0f, 0, Const(70));
-    Disc(s, 5.2f, hy + 0.6f, 1.4f, 70);  // hair over the back of the head
-    s.Put(10, (int)(hy + 1), 20);
+    Rect(s, 5, hy, 5, 1, HAIR);
+    Rect(s, 4, hy + 1, 7, 3, HAIR);
+    Rect(s, 4, hy + 4, 3, 3, HAIR);
+    Rect(s, 7, hy + 3, 4, 5, SKIN);
+    s.Put(11, hy + 5, SKIN);  // nose
+    Rect(s, 7, hy + 3, 3, 1, HAIR);
+    s.Put(9, hy + 5, 20);
+    Rect(s, 5, hy + 8, 6, 1, SCARF);
   }
-  // a scarf trailing behind
-  if (dir == FACE_UP) Polygon(s, {{6, 10 + bob}, {10, 10 + bob}, {9, 15 + bob}, {7, 15 + bob}}, 236);
-  else if (side) Polygon(s, {{6, 9.5f + bob}, {9, 9.5f + bob}, {4, 13.5f + bob - step * 0.5f}}, 236);
-  else Rect(s, 5, (int)(9.5f + bob), 6, 1, 236);
   Outline(s, 0, 0, 16, 24, INK);
   CloseHoles(s, 0, 0, 16, 24, INK);
   if (dir == FACE_LEFT) {
