@@ -143,33 +143,31 @@ Pose Skull(Canvas& s, int f) {
   return {cx, cy - 2, 11};
 }
 
-// kind 5: a crystal sentinel, shards circling its core
+// kind 5: a crystal sentinel, a faceted diamond with an eye, shards circling it
 Pose Sentinel(Canvas& s, int f) {
-  float cx = 18, cy = 18;
-  for (int k = 0; k < 4; k++) {
-    float a = k * PI / 2 + f * (PI / 2) / FRAMES;
-    if (sinf(a) < 0) continue;  // the far shards behind
-    (void)a;
-  }
+  float cx = 18, cy = 17;
   auto Shard = [&](float a) {
-    float x = cx + 14 * cosf(a), y = cy + 9 * sinf(a);
-    Polygon(s, {{x, y - 5}, {x + 2.5f, y}, {x, y + 5}, {x - 2.5f, y}}, 200);
-    Polygon(s, {{x, y - 5}, {x, y + 5}, {x - 2.5f, y}}, 246);
+    float x = cx + 15 * cosf(a), y = cy + 2 + 8 * sinf(a);
+    Polygon(s, {{x, y - 4.5f}, {x + 2.5f, y}, {x, y + 4.5f}, {x - 2.5f, y}}, 180);
+    Polygon(s, {{x, y - 4.5f}, {x, y + 4.5f}, {x - 2.5f, y}}, 240);
   };
-  for (int k = 0; k < 4; k++) {
+  for (int k = 0; k < 4; k++) {  // shards behind the body first
     float a = k * PI / 2 + f * (PI / 2) / FRAMES;
     if (sinf(a) < 0) Shard(a);
   }
-  Polygon(s, {{cx, cy - 13}, {cx + 8, cy - 2}, {cx + 5, cy + 11}, {cx - 5, cy + 11}, {cx - 8, cy - 2}}, 130);
-  Polygon(s, {{cx, cy - 13}, {cx, cy + 11}, {cx - 5, cy + 11}, {cx - 8, cy - 2}}, 190);
-  Polygon(s, {{cx, cy - 13}, {cx + 8, cy - 2}, {cx - 8, cy - 2}}, 230);
-  Disc(s, cx, cy + 1, 3.5f, 20);
-  Disc(s, cx, cy + 1, 2.2f, f % 2 ? 254 : 220);
+  Pt top{cx, cy - 14}, right{cx + 10, cy}, bottom{cx, cy + 15}, left{cx - 10, cy}, mid{cx, cy};
+  Polygon(s, {top, mid, left}, 240);
+  Polygon(s, {top, right, mid}, 200);
+  Polygon(s, {left, mid, bottom}, 150);
+  Polygon(s, {mid, right, bottom}, 110);
+  Disc(s, cx, cy, 4.2f, 16);
+  Disc(s, cx, cy, 2.6f, f % 2 ? 254 : 214);
+  Disc(s, cx, cy, 1.1f, 60);
   for (int k = 0; k < 4; k++) {
     float a = k * PI / 2 + f * (PI / 2) / FRAMES;
     if (sinf(a) >= 0) Shard(a);
   }
-  return {cx, cy, 9};
+  return {cx, cy, 10};
 }
 
 // kind 6: a spider with a cluster of eyes and long jointed legs

@@ -60,7 +60,8 @@ void Title(Canvas& c) {
       if (HashUnit(x, y, 72) > 0.996f) v += 60;
       // the calm areas settle to an even dark
       float w = Calm(x + 0.5f, y + 0.5f);
-      c.Put(x, y, v + (7 - v) * w);
+      float even = 6 + y * 0.03f + 6;  // the field's own mean, without its texture
+      c.Put(x, y, v + (even - v) * w);
     }
   // the logo: a glow, a dark outline, then letters lit from above
   const char* name = "vantorel";
