@@ -189,11 +189,11 @@ static void BeamRules(Shot* s) {
     double k = s->turn - 9;
     float aim = AimAtPlayer((int)s->x, (int)s->y);
     if (s->angle > aim) {
-      s->angle = (float)(s->angle - (s->angle - aim) / k);
+      s->angle = (float)(s->angle - ((double)s->angle - aim) / k);
       aim = AimAtPlayer((int)s->x, (int)s->y);
-      s->angle = (float)(s->angle - (s->angle - aim) / k);
+      s->angle = (float)(s->angle - ((double)s->angle - aim) / k);
     } else {
-      s->angle = (float)(s->angle + (aim - s->angle) / k);
+      s->angle = (float)(s->angle + ((double)aim - s->angle) / k);
     }
   } else {
     s->angle += s->turn;

@@ -1,0 +1,246 @@
+// Drawing of the entities: sheets and their rows, the stun shrink, the warp-in flash,
+// aiming markers, hidden-monster markers, gems and beams.
+#include "test_demon_fixture.h"
+
+class DemonDraw : public DemonWorld {
+ protected:
+  // Room 1 is the player's (camera at its top-left), room 2 east of it, room 3 an
+  // artifact room south of it; the screen shows parts of all three.
+  void SetUp() override {
+    DemonWorld::SetUp();
+    MakeRoom(1, 100, 100, 6, 6);
+    MakeRoom(2, 106, 100, 6, 6);
+    MakeRoom(3, 100, 106, 6, 6, ROOM_ARTIFACT);
+    PlacePlayer(Px(102), Px(102));
+    scroll_x = 100 * 32;
+    scroll_y = 100 * 32;
+    deepest_visit = 50;
+    // Fixture art: a transparent flash, a marker of colour 99.
+    teleflash = Surface(384, 48, 0, 0);
+    hidden_marker = Surface(48, 48, 99);
+  }
+  static int Px(int c) { return c * 32 + 16; }
+  Monster* Awake(int x, int y, int room, int kind, SDL_Surface* sheet) {
+    Monster* m = SpawnMonster(x, y, room, kind);
+    m->sprite = sheet;
+    m->frame_x = 0;
+    ActivateMonster(m);
+    return m;
+  }
+  // A sheet of 32x32 frames, `rows` high, row r filled with colour base + r.
+  SDL_Surface* Sheet(int rows, int base, int columns = 1) {
+    SDL_Surface* s = Surface(32 * columns, 32 * rows, 0);
+    for (int r = 0; r < rows; r++) {
+      SDL_Rect band = {0, (Sint16)(32 * r), (Uint16)(32 * columns), 32};
+      SDL_FillRect(s, &band, (Uint32)(base + r));
+    }
+    return s;
+  }
+  void Frame() {
+    ClearScreen(0);
+    DrawEntities();
+  }
+};
+
+TEST_F(DemonDraw, InvisibleKindAndMarkersOfTheMonocle) {
+  SDL_Surface* sheet = Sheet(1, 77);
+  Monster* plain = Awake(Px(101), Px(101), 1, 0, sheet);
+  Monster* ghost = Awake(Px(104), Px(104), 1, 9, sheet);
+  Monster* away = Awake(Px(108), Px(102), 2, 0, sheet);  // on screen, another room
+  (void)plain;
+  (void)ghost;
+  (void)away;
+  Frame();
+  EXPECT_EQ(CountColour(77), 32 * 32);
+  EXPECT_EQ(CountColour(99), 0);
+  artifacts[6] = 1;
+  Frame();
+  EXPECT_EQ(CountColour(77), 32 * 32);
+  EXPECT_EQ(CountColour(99), 2 * 48 * 48);  // the ghost and the one next door
+  // The ghost's marker sits 24 pixels up and left of its centre.
+  EXPECT_EQ(*Pixel(Px(104) - scroll_x - 24, Px(104) - scroll_y - 24), 99);
+  EXPECT_EQ(*Pixel(Px(104) - scroll_x - 25, Px(104) - scroll_y - 24), 0);
+}
+
+TEST_F(DemonDraw, SleepingMonstersNearTheCameraAndTheCursedSeal) {
+  artifacts[6] = 1;
+  SDL_Surface* sheet = Sheet(1, 77);
+  // Inactive: found through the grid. One in a normal room, one in an artifact room.
+  Monster* sleeper = SpawnMonster(Px(108), Px(103), 2, 0);
+  Monster* guard = SpawnMonster(Px(102), Px(107), 3, 0);
+  sleeper->sprite = guard->sprite = sheet;
+  Frame();
+  EXPECT_EQ(CountColour(99), 48 * 48);
+  EXPECT_EQ(*Pixel(Px(108) - scroll_x - 24, Px(103) - scroll_y - 24), 99);
+  // With the seal only active monsters are marked.
+  artifacts[11] = 1;
+  Frame();
+  EXPECT_EQ(CountColour(99), 0);
+  Awake(Px(108), Px(104), 2, 0, sheet);
+  Frame();
+  EXPECT_EQ(CountColour(99), 48 * 48);
+}
+
+TEST_F(DemonDraw, SheetRowFollowsDamage) {
+  Monster* m = Awake(Px(103), Px(103), 1, 8, Sheet(4, 10));  // four rows
+  for (int hits = 0; hits < 4; hits++) {
+    m->hits = hits;
+    Frame();
+    EXPECT_EQ(CountColour(10 + hits), 32 * 32) << "hits " << hits;
+  }
+  // Drawn centred: the frame's top-left is half a frame up and left.
+  EXPECT_EQ(*Pixel(Px(103) - scroll_x - 16, Px(103) - scroll_y - 16), 13);
+  EXPECT_EQ(*Pixel(Px(103) - scroll_x - 17, Px(103) - scroll_y - 16), 0);
+}
+
+TEST_F(DemonDraw, StunnedMonstersShrink) {
+  struct Case {
+    int max_hits, hits, hit_timer, side;
+  } cases[] = {
+      {2, 0, 10, 32 * 15 / 20},  // survives: 20 - 10/2
+      {2, 0, 19, 32 * 11 / 20},  // half size at the end of the stun
+      {2, 1, 10, 32 * 10 / 20},  // the last hit: 20 - 10
+      {2, 1, 19, 32 * 1 / 20},   // almost gone
+      {2, 0, 0, 32},
+  };
+  Monster* m = Awake(Px(103), Px(103), 1, 3, Sheet(2, 40));
+  for (const Case& c : cases) {
+    m->hits = c.hits;
+    m->hit_timer = c.hit_timer;
+    Frame();
+    int colour = 40 + c.hits;
+    EXPECT_EQ(CountColour(colour), c.side * c.side) << "hit_timer " << c.hit_timer;
+    // Shrunk about the centre.
+    int shift = (32 - c.side) / 2;
+    EXPECT_EQ(*Pixel(Px(103) - scroll_x - 16 + shift, Px(103) - scroll_y - 16 + shift), colour);
+  }
+}
+
+TEST_F(DemonDraw, WarpInFlashThenTheMonster) {
+  // Flash frames: a 4-pixel frame of colour 100 + f around a transparent middle.
+  teleflash = Surface(384, 48, 0, 0);
+  for (int f = 0; f < 8; f++) {
+    SDL_Rect outer = {(Sint16)(48 * f), 0, 48, 48}, inner = {(Sint16)(48 * f + 4), 4, 40, 40};
+    SDL_FillRect(teleflash, &outer, (Uint32)(100 + f));
+    SDL_FillRect(teleflash, &inner, 0);
+  }
+  Monster* m = Awake(Px(103), Px(103), 1, 0, Sheet(1, 77));
+  struct Case {
+    int delay, flash_frame;
+    bool monster;
+  } cases[] = {{30, -1, false}, {24, -1, false}, {23, 7, false}, {10, 3, false},
+               {8, 2, false},   {7, 2, true},    {2, 0, true},   {0, 0, true}};
+  for (const Case& c : cases) {
+    m->delay = c.delay;
+    Frame();
+    SCOPED_TRACE(testing::Message() << "delay " << c.delay);
+    EXPECT_EQ(CountColour(77) > 0, c.monster);
+    if (c.flash_frame >= 0) {
+      EXPECT_EQ(CountColour(100 + c.flash_frame), 48 * 48 - 40 * 40);
+    } else {
+      EXPECT_EQ(CountColour(0), SCREEN_W * SCREEN_H);
+    }
+  }
+}
+
+TEST_F(DemonDraw, ReticleWhenTheChargeHurtsAndRingWhenInReach) {
+  reticle = Surface(128, 128, 150);
+  inrange = Surface(128, 128, 160);
+  Monster* m = Awake(Px(103), Px(103), 1, 1, Sheet(1, 77));  // resist 50
+  int d = Distance(player_x, player_y, m->x, m->y);
+  struct Case {
+    int charge, radius;
+    bool reticle, inrange;
+  } cases[] = {
+      {49, -1, false, false}, {50, -1, true, false}, {0, d + 1, false, true}, {0, d, false, false},
+  };
+  for (const Case& c : cases) {
+    circuit_charge = c.charge;
+    circuit_radius = c.radius;
+    ClearScreen(0);
+    DrawMonster(m);
+    EXPECT_EQ(CountColour(150) > 0, c.reticle) << "charge " << c.charge;
+    EXPECT_EQ(CountColour(160) > 0, c.inrange) << "radius " << c.radius;
+    if (c.reticle || c.inrange) {  // centred on the monster
+      EXPECT_NE(*Pixel(m->x - scroll_x - 64, m->y - scroll_y - 64), 0);
+    }
+  }
+}
+
+TEST_F(DemonDraw, AnimationStepsEveryEighthFrameUnlessPaused) {
+  Monster* m = Awake(Px(103), Px(103), 1, 0, Sheet(1, 77, 3));  // three columns
+  struct Case {
+    int timer, paused, frame_before, frame_after;
+  } cases[] = {{9, 0, 0, 32}, {10, 0, 32, 32}, {17, 1, 32, 32}, {17, 0, 64, 0}};
+  for (const Case& c : cases) {
+    m->timer = c.timer;
+    m->frame_x = c.frame_before;
+    paused = c.paused;
+    DrawMonster(m);
+    EXPECT_EQ(m->frame_x, c.frame_after) << "timer " << c.timer;
+  }
+}
+
+TEST_F(DemonDraw, GemsBySizeWithHeartsOnTopAndNoneInGuardedRooms) {
+  gem_image = Surface(96, 8, 0);
+  for (int f = 0; f < 12; f++) {
+    SDL_Rect r = {(Sint16)(8 * f), 0, 8, 8};
+    SDL_FillRect(gem_image, &r, (Uint32)(20 + f));
+  }
+  struct Case {
+    int value, anim, frame;
+  } cases[] = {{5, 0, 0}, {400, 6, 2}, {4, 1, 5}, {2, 3, 7}, {1, 4, 8}, {1, 2, 10}};
+  for (const Case& c : cases) {
+    CreateGem(Px(103), Px(103), 1, c.value);
+    gems->anim = c.anim;
+    Frame();
+    EXPECT_EQ(CountColour(20 + c.frame), 64) << "value " << c.value << " anim " << c.anim;
+    EXPECT_EQ(*Pixel(Px(103) - scroll_x - 4, Px(103) - scroll_y - 4), 20 + c.frame);
+    EXPECT_EQ(gems->anim, c.anim + 1);
+    ReleaseEntities();
+  }
+  // A heart drawn over the crystal it lies on, whatever the order of the list.
+  CreateGem(Px(103), Px(103), 1, HEART_VALUE);
+  CreateGem(Px(103), Px(103), 1, 5);
+  Frame();
+  EXPECT_LT(CountColour(20), 64);
+  // Guarded rooms show no gems.
+  CreateGem(Px(104), Px(110), 3, 5);
+  PlacePlayer(Px(102), Px(108));
+  Frame();
+  EXPECT_EQ(CountColour(20), 0);
+}
+
+TEST_F(DemonDraw, BeamWarningLineAndABeamStartingInAWall) {
+  struct Case {
+    int x;
+    bool line;
+  } cases[] = {{Px(102), true}, {100 * 32 + 10, false}};  // floor, the west wall
+  for (const Case& c : cases) {
+    Shot* b = SpawnFreeBeam(c.x, Px(103), 0.0f, 30, 30, 0.0f, 1);
+    b->room = 1;
+    Frame();
+    int sx = c.x - scroll_x, sy = Px(103) - scroll_y;
+    // Walk 2 of the warning at age 0 paints 2x2 squares of colour 80 every 2 pixels.
+    EXPECT_EQ(*Pixel(sx + 40, sy) == 80, c.line) << "beam at " << c.x;
+    // The rings at its start are drawn either way.
+    EXPECT_NE(*Pixel(sx, sy), 0);
+    ReleaseEntities();
+  }
+  // Burnt out: nothing.
+  Shot* b = SpawnFreeBeam(Px(102), Px(103), 0.0f, 1, 1, 0.0f, 1);
+  b->age = 3;
+  Frame();
+  EXPECT_EQ(CountColour(0), SCREEN_W * SCREEN_H);
+}
+
+TEST_F(DemonDraw, ShotsOfOtherRoomsAreNotDrawn) {
+  Shot* here = SpawnShot(Px(103), Px(103), nullptr, 0, 0, 1);
+  Shot* there = SpawnShot(Px(108), Px(103), nullptr, 0, 0, 1);
+  ASSERT_EQ(here->room, 1);
+  ASSERT_EQ(there->room, 2);
+  here->age = there->age = 0;  // not blinking: a bright middle
+  Frame();
+  EXPECT_EQ(*Pixel(Px(103) - scroll_x, Px(103) - scroll_y), 255);
+  EXPECT_EQ(CountIn(Px(108) - scroll_x - 8, Px(103) - scroll_y - 8, 16, 16, 0), 256);
+}

@@ -1,0 +1,398 @@
+// Monster kinds and spawning: the kind table with its adjustments, world population,
+// activation, and the population changes of the boss fights.
+#include "test_demon_fixture.h"
+
+class DemonSpawn : public DemonWorld {
+ protected:
+  void SetUp() override {
+    DemonWorld::SetUp();
+    MakeRoom(0, 240, 240, 10, 10);
+    MakeRoom(1, 250, 240, 10, 10, ROOM_NORMAL, 3);
+    MakeRoom(2, 260, 240, 10, 10, ROOM_WEAPON, 12);
+    MakeRoom(3, 250, 230, 10, 10, ROOM_ARTIFACT, 6);
+    MakeRoom(4, 250, 250, 10, 10, ROOM_BOSS, 9);
+    Connect(0, 1, 249, 244, 1, 0);
+    Connect(1, 2, 259, 244, 1, 0);
+    Connect(1, 3, 254, 240, 0, -1);
+    Connect(1, 4, 254, 249, 0, 1);
+  }
+  static int Cx(int r) { return (2 * rooms[r].x + rooms[r].w) * 16; }
+  static int Cy(int r) { return (2 * rooms[r].y + rooms[r].h) * 16; }
+  Monster* In(int r, int kind) { return SpawnMonster(Cx(r), Cy(r), r, kind); }
+};
+
+TEST_F(DemonSpawn, KindValuesWithWussAndWeaponRoomAdjustments) {
+  struct Case {
+    int kind, room, wuss;
+    int resist, fire, move, hits, dmin, dmax, cost;
+  } cases[] = {
+      {0, 1, 0, 20, 20, 3, 1, 0, 3, 1},
+      {0, 1, 1, 16, 30, 6, 1, 0, 3, 1},
+      {5, 2, 0, 675, 1, 3, 1, 32, 64, 2},
+      {5, 2, 1, 540, 2, 6, 1, 32, 64, 2},
+      {8, 1, 0, 500, 8, 2, 4, 200, 400, 4},
+      {8, 2, 0, 750, 7, 2, 4, 200, 400, 4},
+      {10, 2, 0, 750, 3, 1, 8, 5000, 6000, 6},
+      // Kind 9 takes 20 per depth of its room; the weapon room's cap is 1500.
+      {9, 1, 0, 60, 21, 3, 1, 300, 600, 3},
+      {9, 2, 0, 360, 20, 3, 1, 300, 600, 3},
+      {6, 1, 1, 360, 15, 8, 2, 50, 100, 2},
+  };
+  for (const Case& c : cases) {
+    wuss_mode = c.wuss;
+    Monster* m = In(c.room, c.kind);
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " room " << c.room << " wuss " << c.wuss);
+    EXPECT_EQ(m->type, c.kind);
+    EXPECT_EQ(m->resist, c.resist);
+    EXPECT_EQ(m->fire_period, c.fire);
+    EXPECT_EQ(m->move_period, c.move);
+    EXPECT_EQ(m->max_hits, c.hits);
+    EXPECT_EQ(m->drop_min, c.dmin);
+    EXPECT_EQ(m->drop_max, c.dmax);
+    EXPECT_EQ(m->cost, c.cost);
+    EXPECT_EQ(m->hits, 0);
+    EXPECT_EQ(m->active, 0);
+    EXPECT_EQ(m->delay, 0);
+    EXPECT_EQ(m->target_door, nullptr);
+    EXPECT_GE(m->timer, 0);
+    EXPECT_LT(m->timer, 65536);
+  }
+  EXPECT_EQ(monster_total, 10);
+  EXPECT_EQ(rooms[1].enemy_count, 5);
+  EXPECT_EQ(rooms[2].enemy_count, 5);
+  EXPECT_EQ(monsters->type, 6);  // newest first
+}
+
+TEST_F(DemonSpawn, StartingFrameIsAColumnOfTheSheetEvenWithoutOne) {
+  // Kind 3: two rows, so a 96x64 sheet has 32x32 frames in three columns.
+  monster_sprites[3] = Surface(96, 64, 40);
+  int seen[3] = {0, 0, 0};
+  for (int i = 0; i < 60; i++) {
+    Monster* m = In(1, 3);
+    ASSERT_EQ(m->frame_x % 32, 0);
+    ASSERT_GE(m->frame_x, 0);
+    ASSERT_LT(m->frame_x, 96);
+    seen[m->frame_x / 32]++;
+  }
+  EXPECT_GT(seen[0], 0);
+  EXPECT_GT(seen[1], 0);
+  EXPECT_GT(seen[2], 0);
+  // No sheet, or one too small for a frame: column 0, no division by zero.
+  monster_sprites[4] = nullptr;
+  EXPECT_EQ(In(1, 4)->frame_x, 0);
+  monster_sprites[8] = Surface(2, 2, 40);  // four rows of a 2-pixel sheet: frame side 0
+  EXPECT_EQ(In(1, 8)->frame_x, 0);
+}
+
+TEST_F(DemonSpawn, RandomKindFollowsDepthBands) {
+  struct Case {
+    int depth, kind, lo, hi;
+    bool nine;
+  } cases[] = {
+      {0, ROOM_NORMAL, 0, 0, false},
+      {4, ROOM_NORMAL, 0, 0, false},
+      {5, ROOM_NORMAL, 0, 1, false},
+      {14, ROOM_NORMAL, 0, 2, false},
+      {14, ROOM_WEAPON, 0, 4, false},
+      {44, ROOM_NORMAL, 0, 8, true},
+      // Beyond kind 8, kinds 6..8 stand in.
+      {90, ROOM_NORMAL, 0, 8, true},
+  };
+  for (const Case& c : cases) {
+    rooms[5].depth = c.depth;
+    rooms[5].kind = c.kind;
+    int low = 99, high = -1, nines = 0;
+    for (int i = 0; i < 3000; i++) {
+      Monster* m = SpawnRandomMonster(100, 100, 5);
+      if (m->type == 9) {
+        nines++;
+        continue;
+      }
+      low = std::min(low, m->type);
+      high = std::max(high, m->type);
+    }
+    SCOPED_TRACE(testing::Message() << "depth " << c.depth << " kind " << c.kind);
+    EXPECT_EQ(low, c.lo);
+    EXPECT_EQ(high, c.hi);
+    EXPECT_EQ(nines > 0, c.nine);
+    ReleaseEntities();
+  }
+}
+
+TEST_F(DemonSpawn, PopulateWorldFillsByBudgetAndKeepsSpecialRoomsApart) {
+  // Room 5 has no spot with four free cells: its budget must not stall the population.
+  MakeRoom(5, 270, 240, 8, 8, ROOM_NORMAL, 2);
+  for (int y = 241; y < 247; y++)
+    for (int x = 271; x < 277; x++) set_cell(x, y, 34, 5);
+  for (int seed = 1; seed <= 20; seed++) {
+    srand(seed);
+    for (int r = 0; r < 6; r++) rooms[r].enemy_count = 0;
+    PopulateWorld();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    int count[6] = {0}, cost[6] = {0}, total = 0;
+    for (Monster* m = monsters; m; m = m->next) {
+      ASSERT_GE(m->room, 1);
+      ASSERT_LE(m->room, 4);
+      count[m->room]++;
+      cost[m->room] += m->cost;
+      total++;
+      // Every monster stands on floor with room for its body.
+      for (int dx : {-16, 16})
+        for (int dy : {-16, 16}) ASSERT_FALSE(is_solid(tile_at((m->x + dx) / 32, (m->y + dy) / 32)));
+    }
+    EXPECT_EQ(total, monster_total);
+    EXPECT_EQ(count[0], 0);
+    EXPECT_EQ(count[4], 0);  // boss room
+    EXPECT_EQ(count[5], 0);
+    EXPECT_GE(cost[2], 50);  // weapon room
+    // An artifact room of 8x8 inside gets at least half its area.
+    EXPECT_GE(cost[3], 32);
+    for (int r = 0; r < 6; r++) EXPECT_EQ(rooms[r].enemy_count, count[r]);
+    EXPECT_EQ(active_monsters, nullptr);
+    EXPECT_EQ(deepest_visit, 0);
+    ReleaseEntities();
+  }
+}
+
+TEST_F(DemonSpawn, PopulateWorldResetsTheCountersOfTheLastGame) {
+  monsters_killed = 12;
+  monster_total = 40;
+  gem_count = 3;
+  deepest_visit = 17;
+  spread_marks[7] = 1;
+  Monster stale{};
+  stale.x = 100;
+  GridInsert(&stale);
+  PopulateWorld();
+  EXPECT_EQ(monsters_killed, 0);
+  EXPECT_EQ(deepest_visit, 0);
+  EXPECT_EQ(gem_count, 0);
+  EXPECT_EQ(spread_marks[7], 0);
+  int n = 0;
+  for (Monster* m = monsters; m; m = m->next) n++;
+  EXPECT_EQ(monster_total, n);
+  for (GridNode* g = GridCell(0, 0); g; g = g->next) EXPECT_NE(g->monster, &stale);
+}
+
+TEST_F(DemonSpawn, ActivationUnlocksKindsByDeepestVisit) {
+  struct Case {
+    int deepest, kind;
+    bool active;
+  } cases[] = {
+      {0, 0, true},  {0, 2, true},   {0, 3, false}, {5, 3, true},  {5, 4, false},
+      {30, 8, true}, {9, 9, false},  {10, 9, true}, {0, 10, true}, {29, 8, false},
+  };
+  for (const Case& c : cases) {
+    deepest_visit = c.deepest;
+    Monster* m = In(1, c.kind);
+    ActivateMonster(m);
+    EXPECT_EQ(m->active == 1, c.active) << "kind " << c.kind << " at deepest " << c.deepest;
+    EXPECT_EQ(active_monsters == m, c.active);
+  }
+  // Activating twice links once.
+  Monster* m = active_monsters;
+  int before = CountActive();
+  ActivateMonster(m);
+  EXPECT_EQ(CountActive(), before);
+}
+
+TEST_F(DemonSpawn, TryActivateLeavesBossAndArtifactRoomsAlone) {
+  Monster* art = In(3, 0);
+  Monster* boss = In(4, 0);
+  Monster* weapon = In(2, 0);
+  for (Monster* m : {art, boss, weapon}) TryActivate(m);
+  EXPECT_EQ(art->active, 0);
+  EXPECT_EQ(boss->active, 0);
+  EXPECT_EQ(weapon->active, 1);
+}
+
+TEST_F(DemonSpawn, RandomActivationWaitsForALockedKind) {
+  Monster* m = In(1, 3);
+  for (int i = 0; i < 5; i++) ActivateRandomMonster();
+  EXPECT_EQ(m->active, 0);
+  deepest_visit = 5;
+  ActivateRandomMonster();
+  EXPECT_EQ(m->active, 1);
+  EXPECT_EQ(active_monsters, m);
+  // Nothing left to pick: no draw, nothing happens.
+  srand(5);
+  int expected = rand();
+  srand(5);
+  ActivateRandomMonster();
+  EXPECT_EQ(rand(), expected);
+}
+
+TEST_F(DemonSpawn, RandomActivationReachesBeyondTwentyThousandCandidates) {
+  const int N = 20010;
+  for (int i = 0; i < N; i++) SpawnMonster(Cx(1), Cy(1), 1, 0);
+  // A seed whose pick falls among the oldest ten records (index 20000 and up).
+  unsigned seed = 1;
+  int pick = 0;
+  for (;; seed++) {
+    srand(seed);
+    pick = rand() % N;
+    if (pick >= 20000) break;
+  }
+  srand(seed);
+  ActivateRandomMonster();
+  ASSERT_EQ(CountActive(), 1);
+  int index = 0;
+  for (Monster* m = monsters; m != active_monsters; m = m->next) index++;
+  EXPECT_EQ(index, pick);
+}
+
+TEST_F(DemonSpawn, FirstVisitWakesTheRoomAndArtifactGuardiansWarpInLater) {
+  deepest_visit = 0;
+  Monster* a = In(3, 0);
+  Monster* locked = In(3, 4);
+  Monster* other = In(0, 0);
+  EnterRoomMonsters(3);
+  EXPECT_EQ(deepest_visit, 6);
+  EXPECT_EQ(a->active, 1);
+  EXPECT_EQ(locked->active, 0);  // kind 4 needs deepest 10
+  for (Monster* m : {a, locked}) {
+    EXPECT_GE(m->delay, 50);
+    EXPECT_LT(m->delay, 1550);
+  }
+  EXPECT_EQ(other->active, 0);
+  EXPECT_EQ(other->delay, 0);
+  // A normal room's monsters wake at once.
+  Monster* b = In(1, 1);
+  EnterRoomMonsters(1);
+  EXPECT_EQ(b->active, 1);
+  EXPECT_EQ(b->delay, 0);
+  EXPECT_EQ(deepest_visit, 6);  // room 1 is shallower
+}
+
+TEST_F(DemonSpawn, SpreadReachesNeighboursOnceAndNeverSpecialRooms) {
+  // Many monsters in rooms 0 and 2 so that some draws are multiples of 4.
+  for (int i = 0; i < 40; i++) In(0, 0);
+  for (int i = 0; i < 40; i++) In(4, 0);
+  bool spread = false;
+  for (int seed = 1; seed < 40 && !spread; seed++) {
+    srand(seed);
+    memset(spread_marks, 0, sizeof spread_marks);
+    EnterRoomMonsters(1);
+    spread = spread_marks[0];
+  }
+  ASSERT_TRUE(spread);
+  int woke0 = 0, woke4 = 0;
+  for (Monster* m = monsters; m; m = m->next) {
+    if (m->room == 0) woke0 += m->active;
+    if (m->room == 4) woke4 += m->active;
+  }
+  EXPECT_GT(woke0, 0);
+  EXPECT_LT(woke0, 40);  // about one in four
+  EXPECT_EQ(woke4, 0);
+  EXPECT_EQ(spread_marks[4], 0);
+  // A marked room takes no part in a second spread: no draws at all.
+  srand(9);
+  int expected = rand();
+  srand(9);
+  SpreadActivation(0);
+  EXPECT_EQ(rand(), expected);
+}
+
+TEST_F(DemonSpawn, ScaleMonstersAfterTheFirstBoss) {
+  struct Case {
+    int kind, resist, fire, move, dmin, dmax;
+    int e_resist, e_fire, e_move, e_dmin, e_dmax;
+  } cases[] = {
+      {0, 600, 20, 3, 3, 6, 800, 13, 2, 4, 8},
+      {0, 750, 8, 2, 0, 0, 1500, 5, 2, 0, 0},
+      {0, 1499, 2, 1, 0, 0, 1500, 2, 1, 0, 0},
+      {0, 1600, 1, 1, 0, 0, 1600, 1, 1, 0, 0},
+      {10, 500, 4, 1, 5000, 6000, 500, 4, 1, 5000, 6000},
+  };
+  std::vector<Monster*> ms;
+  for (const Case& c : cases) {
+    Monster* m = In(1, c.kind);
+    m->resist = c.resist;
+    m->fire_period = c.fire;
+    m->move_period = c.move;
+    m->drop_min = c.dmin;
+    m->drop_max = c.dmax;
+    ms.push_back(m);
+  }
+  Monster* dead = In(1, 0);
+  dead->delete_me = 1;
+  boss_progress = 1;
+  ScaleMonsters();
+  for (size_t i = 0; i < ms.size(); i++) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(testing::Message() << "resist " << c.resist << " kind " << c.kind);
+    EXPECT_EQ(ms[i]->resist, c.e_resist);
+    EXPECT_EQ(ms[i]->fire_period, c.e_fire);
+    EXPECT_EQ(ms[i]->move_period, c.e_move);
+    EXPECT_EQ(ms[i]->drop_min, c.e_dmin);
+    EXPECT_EQ(ms[i]->drop_max, c.e_dmax);
+  }
+  EXPECT_EQ(dead->resist, 20);
+}
+
+TEST_F(DemonSpawn, CullEveryFourthOfSevenKillsOnlyTheFourth) {
+  In(3, 0);  // not in a normal room: not counted
+  std::vector<Monster*> seven;
+  for (int i = 0; i < 7; i++) seven.push_back(In(1, 0));
+  In(2, 0);  // weapon room: not counted
+  // List order is newest first.
+  std::reverse(seven.begin(), seven.end());
+  CullMonsters(4);
+  for (int i = 0; i < 7; i++) EXPECT_EQ(seven[i]->delete_me, i == 3) << "monster " << i + 1;
+  EXPECT_EQ(monsters_killed, 1);
+  EXPECT_EQ(rooms[1].enemy_count, 6);
+  EXPECT_EQ(rooms[3].enemy_count, 1);
+  // n = 1 clears the normal rooms.
+  CullMonsters(1);
+  EXPECT_EQ(rooms[1].enemy_count, 0);
+  EXPECT_EQ(rooms[2].enemy_count, 1);
+  EXPECT_EQ(monsters_killed, 7);
+}
+
+TEST_F(DemonSpawn, FinalWaveConvertsOneInFiveIntoVisitedRooms) {
+  rooms[1].visited = 1;
+  std::vector<Monster*> ten;
+  for (int i = 0; i < 10; i++) ten.push_back(In(i % 2 ? 2 : 0, 1));
+  std::reverse(ten.begin(), ten.end());
+  FinalWaveMonsters();
+  for (int i = 0; i < 10; i++) {
+    Monster* m = ten[i];
+    if (i % 5 == 4) {
+      EXPECT_EQ(m->delete_me, 0);
+      EXPECT_EQ(m->type, 10);
+      EXPECT_EQ(m->room, 1);  // the only visited normal room
+      EXPECT_EQ(m->x, Cx(1));
+      EXPECT_EQ(m->y, Cy(1));
+      EXPECT_EQ(m->max_hits, 8);
+      EXPECT_EQ(m->resist, 500);
+      EXPECT_EQ(m->move_period, 1);
+      EXPECT_GE(m->fire_period, 1);
+      EXPECT_LE(m->fire_period, 4);
+      EXPECT_EQ(m->drop_min, 5000);
+      EXPECT_EQ(m->drop_max, 6000);
+      EXPECT_EQ(m->cost, 6);
+      EXPECT_EQ(m->active, 1);
+    } else {
+      EXPECT_EQ(m->delete_me, 1);
+    }
+  }
+  EXPECT_EQ(monsters_killed, 8);
+  EXPECT_EQ(rooms[1].enemy_count, 2);
+  EXPECT_EQ(rooms[0].enemy_count + rooms[2].enemy_count, 0);
+}
+
+TEST_F(DemonSpawn, FinalMonsterWithoutAFittingRoomLeavesQuietly) {
+  // No visited room at all.
+  Monster* m = In(1, 0);
+  ConvertToFinalMonster(m);
+  EXPECT_EQ(m->delete_me, 1);
+  EXPECT_EQ(monsters_killed, 1);
+  EXPECT_EQ(rooms[1].enemy_count, 0);
+  // A visited room that is full (four monsters) does not fit either.
+  rooms[0].visited = 1;
+  for (int i = 0; i < 4; i++) In(0, 0);
+  Monster* n = In(1, 0);
+  ConvertToFinalMonster(n);
+  EXPECT_EQ(n->delete_me, 1);
+  EXPECT_EQ(rooms[0].enemy_count, 4);
+}
