@@ -1,0 +1,424 @@
+// The audio module: which track plays where, effect volumes with the distance fade, the
+// channel pool, the circuit hum and the master volume.
+#include <gtest/gtest.h>
+#include <SDL_mixer.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "audio.h"
+#include "boss.h"
+#include "input.h"
+#include "mapgen.h"
+#include "player.h"
+
+namespace {
+
+// The game's square root approximation, written out from its definition: the float's
+// bit pattern shifted right by one, plus 0x1fc00000.
+float ReferenceFastSqrt(float v) {
+  int32_t bits;
+  memcpy(&bits, &v, sizeof bits);
+  bits = (bits >> 1) + 0x1fc00000;
+  float r;
+  memcpy(&r, &bits, sizeof r);
+  return r;
+}
+
+void ResetWorldState() {
+  current_track = -1;
+  current_room = 5;
+  for (int i = 0; i < 12; i++) artifacts[i] = 0;
+  boss_state = BOSS_NONE;
+  boss_progress = 0;
+  boss_lives = 3;
+  shield_level = 0;
+  for (int r : {0, 5, 6}) {
+    rooms[r].depth = 0;
+    rooms[r].kind = ROOM_NORMAL;
+  }
+}
+
+// ---- ChooseTrack: a table over the world state, no mixer needed --------------------
+
+struct TrackCase {
+  const char* what;
+  int playing;  // current_track before
+  int room, depth, kind;
+  int seal;
+  int state, progress, shield, lives;
+  int expected;
+};
+
+TEST(AudioChooseTrack, TracksByPlaceAndFight) {
+  const TrackCase cases[] = {
+    // Depth bands from silence.
+    {"depth 0", -1, 5, 0, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 0},
+    {"depth 15", -1, 5, 15, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 0},
+    {"depth 16", -1, 5, 16, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 1},
+    {"depth 30", -1, 5, 30, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 1},
+    {"depth 31", -1, 5, 31, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 2},
+    {"depth 39", -1, 5, 39, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 2},
+    {"depth 40", -1, 5, 40, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 3},
+    {"depth 90", -1, 5, 90, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 3},
+    // Hysteresis: track 1 holds over 10..30, track 2 over 25..45.
+    {"1 holds at 10", 1, 5, 10, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 1},
+    {"1 gives way at 9", 1, 5, 9, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 0},
+    {"1 gives way at 31", 1, 5, 31, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 2},
+    {"2 holds at 25", 2, 5, 25, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 2},
+    {"2 gives way at 24", 2, 5, 24, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 1},
+    {"2 holds at 45", 2, 5, 45, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 2},
+    {"2 gives way at 46", 2, 5, 46, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 3},
+    {"0 has no hold", 0, 5, 16, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 1},
+    {"3 has no hold", 3, 5, 39, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 2},
+    {"artifact music never holds", 4, 5, 12, ROOM_NORMAL, 0, BOSS_NONE, 0, 0, 3, 0},
+    // Artifact rooms and the seal.
+    {"artifact room", 1, 5, 20, ROOM_ARTIFACT, 0, BOSS_NONE, 0, 0, 3, 4},
+    {"seal anywhere", 0, 5, 3, ROOM_NORMAL, 1, BOSS_NONE, 0, 0, 3, 6},
+    {"seal beats artifact room", 0, 5, 3, ROOM_ARTIFACT, 1, BOSS_NONE, 0, 0, 3, 6},
+    // Boss rooms: silent until the fight, then the boss's own track.
+    {"boss room before the fight", 1, 5, 20, ROOM_BOSS, 0, BOSS_NONE, 0, 0, 3, -1},
+    {"boss room in the intro", 1, 5, 20, ROOM_BOSS, 0, BOSS_INTRO, 0, 0, 3, -1},
+    {"first boss", -1, 5, 20, ROOM_BOSS, 0, BOSS_FIGHT, 0, 0, 3, 7},
+    {"second boss", -1, 5, 20, ROOM_BOSS, 0, BOSS_FIGHT, 1, 0, 3, 8},
+    {"third boss", -1, 5, 20, ROOM_BOSS, 0, BOSS_FIGHT, 2, 0, 3, 9},
+    {"boss beaten", 9, 5, 20, ROOM_BOSS, 0, BOSS_BEATEN, 2, 0, 3, -1},
+    {"final boss", -1, 0, 0, ROOM_BOSS, 1, BOSS_FIGHT, 3, 25, 3, 10},
+    {"final boss, shield 29", -1, 0, 0, ROOM_BOSS, 1, BOSS_FIGHT, 3, 29, 3, 10},
+    {"knife, two lives", -1, 0, 0, ROOM_BOSS, 1, BOSS_FIGHT, 3, 30, 2, 12},
+    {"knife, last life", 12, 0, 0, ROOM_BOSS, 1, BOSS_FIGHT, 3, 30, 1, 7},
+    {"final boss room before its fight", 6, 0, 0, ROOM_BOSS, 1, BOSS_INTRO, 3, 0, 3, -1},
+    // The final sequence in room 0.
+    {"final sequence, beaten", 10, 0, 0, ROOM_BOSS, 1, BOSS_BEATEN, 3, 0, 0, 11},
+    {"final sequence, step 4", -1, 0, 0, ROOM_BOSS, 1, 4, 3, 0, 0, 11},
+    {"final sequence, ending", 11, 0, 0, ROOM_BOSS, 1, BOSS_ENDING, 3, 30, 0, 11},
+    {"room 0 before the last boss", -1, 0, 0, ROOM_NORMAL, 0, BOSS_BEATEN, 2, 0, 0, 0},
+    {"another room after the end", 11, 6, 20, ROOM_NORMAL, 0, BOSS_ENDING, 3, 0, 0, 1},
+  };
+  for (const TrackCase& c : cases) {
+    ResetWorldState();
+    current_track = c.playing;
+    current_room = c.room;
+    rooms[c.room].depth = c.depth;
+    rooms[c.room].kind = c.kind;
+    artifacts[11] = c.seal;
+    boss_state = c.state;
+    boss_progress = c.progress;
+    shield_level = c.shield;
+    boss_lives = c.lives;
+    EXPECT_EQ(ChooseTrack(), c.expected) << c.what;
+  }
+}
+
+// Walks from room to room the way UpdateMusic does: each choice becomes current_track.
+TEST(AudioChooseTrack, DepthWalksKeepTheirTrackInsideTheHold) {
+  struct Walk {
+    const char* what;
+    int start;
+    std::vector<int> depths, tracks;
+  } walks[] = {
+    {"down through 30 and 31 and back", -1, {29, 30, 31, 30, 26, 25, 24}, {1, 1, 2, 2, 2, 2, 1}},
+    {"up through 16 and 15", -1, {17, 16, 15, 12, 10, 9, 15, 16}, {1, 1, 1, 1, 1, 0, 0, 1}},
+    {"deep and back", -1, {38, 40, 45, 46, 40, 39, 45}, {2, 2, 2, 3, 3, 2, 2}},
+  };
+  for (const Walk& w : walks) {
+    ResetWorldState();
+    current_track = w.start;
+    for (size_t i = 0; i < w.depths.size(); i++) {
+      rooms[5].depth = w.depths[i];
+      current_track = ChooseTrack();
+      EXPECT_EQ(current_track, w.tracks[i]) << w.what << ", step " << i;
+    }
+  }
+}
+
+TEST(AudioChooseTrack, NoRoomKeepsTheMusic) {
+  ResetWorldState();
+  for (int room : {-1, MAX_ROOMS, 1 << 30}) {
+    current_room = room;
+    current_track = 5;
+    EXPECT_EQ(ChooseTrack(), 5) << room;
+    current_track = -1;
+    EXPECT_EQ(ChooseTrack(), -1) << room;
+  }
+}
+
+// ---- with the mixer on the dummy driver --------------------------------------------
+
+class AudioMixer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // No sound card needed: the dummy driver plays in real time into nothing.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ResetWorldState();
+    circuit_charge = 0;
+    circuit_max = 250;
+    circuit_sound = 0;
+    OpenAudio();
+    ASSERT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 1) << "the mixer did not open";
+    SetMaster(128);
+  }
+  void TearDown() override {
+    CloseAudio();
+    if (!dir.empty()) {
+      unlink(long_wav.c_str());
+      rmdir(dir.c_str());
+    }
+  }
+  // The master volume as the game keeps it: the mixer's volumes and volume_offset.
+  void SetMaster(int v) {
+    volume = v;
+    SetMasterVolume(v);
+    volume_offset = 128 - v;
+  }
+  int Busy() {
+    int n = 0;
+    for (int c = 8; c < 16; c++) n += Mix_Playing(c) != 0;
+    return n;
+  }
+  // A five-second tone, long enough to keep a channel busy for the whole test.
+  std::string LongWav() {
+    if (!long_wav.empty()) return long_wav;
+    char tmpl[] = "/tmp/vantorel-audio-XXXXXX";
+    dir = mkdtemp(tmpl);
+    long_wav = dir + "/long.wav";
+    const int rate = 22050, n = rate * 5;
+    std::vector<uint8_t> b;
+    auto put = [&](uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; i++) b.push_back((uint8_t)(v >> (8 * i)));
+    };
+    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    put(36 + n * 2, 4);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4); put(1, 2); put(1, 2); put(rate, 4); put(rate * 2, 4); put(2, 2); put(16, 2);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    put(n * 2, 4);
+    for (int i = 0; i < n; i++) put((uint16_t)(int16_t)((i / 25) % 2 ? 8000 : -8000), 2);
+    FILE* f = fopen(long_wav.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f) {
+      fwrite(b.data(), 1, b.size(), f);
+      fclose(f);
+    }
+    return long_wav;
+  }
+  std::string dir, long_wav;
+};
+
+TEST_F(AudioMixer, DistanceFadesTheEffectVolume) {
+  SetMaster(100);  // volume_offset 28
+  struct Case {
+    int distance;
+    bool plays;
+  } cases[] = {{0, true}, {400, true}, {900, true}, {1600, true}, {1601, false}, {5000, false}};
+  for (const Case& c : cases) {
+    Mix_HaltChannel(-1);
+    Mix_Volume(-1, volume);
+    PlaySound(LongWav().c_str(), 128, c.distance);
+    int expected = (int)(128.0f * (40.0f - ReferenceFastSqrt((float)c.distance)) / 40.0f);
+    if (!c.plays) {
+      EXPECT_EQ(Busy(), 0) << c.distance;
+      continue;
+    }
+    ASSERT_EQ(Busy(), 1) << c.distance;
+    ASSERT_TRUE(Mix_Playing(8)) << "effects take the first free channel from 8";
+    int level = expected - volume_offset;
+    // A negative level is ignored by the mixer: the channel keeps the master volume.
+    EXPECT_EQ(Mix_Volume(8, -1), level >= 0 ? level : volume) << c.distance;
+  }
+  // The figures the formula gives at the quoted distances.
+  EXPECT_EQ((int)(128.0f * (40.0f - ReferenceFastSqrt(0.0f)) / 40.0f), 128);
+  EXPECT_EQ((int)(128.0f * (40.0f - ReferenceFastSqrt(400.0f)) / 40.0f), 62);
+  EXPECT_EQ((int)(128.0f * (40.0f - ReferenceFastSqrt(1600.0f)) / 40.0f), -3);
+}
+
+TEST_F(AudioMixer, MasterVolumeZeroPlaysOnlyWhatRisesAboveIt) {
+  SetMaster(0);  // volume_offset 128
+  PlayEffect(LongWav().c_str(), 128);
+  EXPECT_EQ(Busy(), 0) << "volume 128 is not played at master volume 0";
+  PlaySound(LongWav().c_str(), 128, 0);
+  EXPECT_EQ(Busy(), 0);
+  PlayEffect(LongWav().c_str(), 129);
+  ASSERT_EQ(Busy(), 1);
+  EXPECT_EQ(Mix_Volume(8, -1), 1);
+  PlaySound(LongWav().c_str(), 140, 0);
+  ASSERT_EQ(Busy(), 2);
+  EXPECT_EQ(Mix_Volume(9, -1), 12);
+}
+
+TEST_F(AudioMixer, EightBusyChannelsDropTheNinth) {
+  std::string wav = LongWav();
+  for (int i = 0; i < 8; i++) {
+    PlayEffect(wav.c_str(), 128);
+    EXPECT_TRUE(Mix_Playing(8 + i)) << "effect " << i;
+  }
+  EXPECT_EQ(FindFreeChannel(), -1);
+  PlayEffect(wav.c_str(), 128);
+  EXPECT_EQ(Busy(), 8) << "the ninth is dropped, the eight go on";
+  for (int c = 0; c < 8; c++) EXPECT_FALSE(Mix_Playing(c)) << "channel " << c << " is not for effects";
+  Mix_HaltChannel(11);
+  EXPECT_EQ(FindFreeChannel(), 11);
+  PlayEffect(wav.c_str(), 100);
+  EXPECT_TRUE(Mix_Playing(11));
+  EXPECT_EQ(Mix_Volume(11, -1), 100);
+}
+
+TEST_F(AudioMixer, MissingEffectPlaysNothing) {
+  PlaySound("dat/a/no-such-sound.wav", 128, 0);
+  PlayEffect("", 128);
+  EXPECT_EQ(Busy(), 0);
+  PlaySound("dat/a/crystal.wav", 128, 0);
+  EXPECT_EQ(Busy(), 1);
+}
+
+TEST_F(AudioMixer, ReleaseSoundGrowsWithPower) {
+  struct Case {
+    int power, circuit_max;
+  } cases[] = {{0, 250}, {10, 250}, {50, 250}, {100, 1000}, {101, 1000}, {400, 2750}, {1000, 250}};
+  SetMaster(96);  // volume_offset 32
+  for (const Case& c : cases) {
+    Mix_HaltChannel(-1);
+    Mix_Volume(-1, volume);
+    circuit_max = c.circuit_max;
+    PlayReleaseSound(c.power);
+    int sum = (c.power <= 100 ? 53 * c.power : 5300) + 2 * c.power + 5300 * c.power / c.circuit_max;
+    int v = (int)ReferenceFastSqrt((float)sum);
+    int level = v - volume_offset;
+    ASSERT_EQ(Busy(), 1) << c.power;
+    int expected = level < 0 ? volume : level > 128 ? 128 : level;
+    EXPECT_EQ(Mix_Volume(8, -1), expected) << "power " << c.power << " max " << c.circuit_max;
+  }
+}
+
+TEST_F(AudioMixer, CircuitHumFollowsTheCharge) {
+  struct Case {
+    int charge, max, offset;
+    int hum;       // circuit_sound after
+    int expected;  // channel 0 volume after, -1: unchanged
+  } cases[] = {
+    {1, 250, 0, 1, 32},            // (96/250 = 0) x 14 / 36 + 32
+    {250, 250, 0, 1, 69},          // 96 x 14 / 36 + 32
+    {1000, 1750, 0, 1, 71},        // 54 x 26 / 36 + 32
+    {2750, 2750, 0, 1, 122},       // 96 x 34 / 36 + 32
+    {1, 250, 32, 1, 0},            // exactly 0 is set
+    {1, 250, 40, 1, -1},           // negative: not set
+    {2750, 2750, 128, 1, -1},      // master 0: only a positive level would be set
+    {-3000, 250, 0, 2, 80},        // refill: 80 x 3000 / 3000
+    {-100, 250, 0, 2, 2},
+    {-1000, 250, 20, 2, 6},
+    {0, 250, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    circuit_charge = c.charge;
+    circuit_max = c.max;
+    volume_offset = c.offset;
+    Mix_Volume(0, 77);
+    UpdateCircuitSound();
+    EXPECT_EQ(circuit_sound, c.hum) << c.charge;
+    EXPECT_EQ(Mix_Playing(0) != 0, c.hum != 0) << c.charge;
+    EXPECT_EQ(Mix_Volume(0, -1), c.expected < 0 ? 77 : c.expected) << c.charge << " offset " << c.offset;
+  }
+}
+
+TEST_F(AudioMixer, CircuitHumSwitchesBetweenChargeAndRefill) {
+  circuit_charge = 100;
+  UpdateCircuitSound();
+  ASSERT_EQ(circuit_sound, 1);
+  Mix_Chunk* charge = Mix_GetChunk(0);
+  ASSERT_NE(charge, nullptr);
+  UpdateCircuitSound();
+  EXPECT_EQ(Mix_GetChunk(0), charge) << "a running hum is not restarted";
+  circuit_charge = -100;
+  UpdateCircuitSound();
+  EXPECT_EQ(circuit_sound, 2);
+  EXPECT_TRUE(Mix_Playing(0));
+  circuit_charge = 0;
+  UpdateCircuitSound();
+  EXPECT_EQ(circuit_sound, 0);
+  EXPECT_FALSE(Mix_Playing(0));
+  circuit_charge = 5;
+  UpdateCircuitSound();
+  EXPECT_EQ(circuit_sound, 1);
+  EXPECT_TRUE(Mix_Playing(0));
+  // Halting every channel (the title) lets the hum start again.
+  HaltAllChannels();
+  EXPECT_EQ(circuit_sound, 0);
+  UpdateCircuitSound();
+  EXPECT_TRUE(Mix_Playing(0));
+}
+
+TEST_F(AudioMixer, MasterVolumeSetsMusicAndEveryChannel) {
+  SetMasterVolume(40);
+  EXPECT_EQ(MusicVolume(), 40);
+  for (int c = 0; c < 16; c++) EXPECT_EQ(Mix_Volume(c, -1), 40) << c;
+  SetMasterVolume(200);
+  EXPECT_EQ(MusicVolume(), 128);
+  SetMasterVolume(-5);
+  EXPECT_EQ(MusicVolume(), 128) << "a negative volume changes nothing";
+  // UpdateAudio puts everything back to `volume` every frame.
+  volume = 24;
+  circuit_charge = 0;
+  UpdateAudio();
+  EXPECT_EQ(volume_offset, 104);
+  EXPECT_EQ(MusicVolume(), 24);
+  for (int c = 1; c < 16; c++) EXPECT_EQ(Mix_Volume(c, -1), 24) << c;
+}
+
+TEST_F(AudioMixer, MusicFollowsTheRoom) {
+  volume = 64;
+  rooms[5].depth = 20;
+  UpdateAudio();
+  EXPECT_EQ(current_track, 1);
+  EXPECT_TRUE(Mix_PlayingMusic());
+  rooms[5].kind = ROOM_BOSS;
+  UpdateAudio();
+  EXPECT_EQ(current_track, -1);
+  EXPECT_FALSE(Mix_PlayingMusic()) << "a boss room is silent before the fight";
+  boss_state = BOSS_FIGHT;
+  boss_progress = 1;
+  UpdateAudio();
+  EXPECT_EQ(current_track, 8);
+  EXPECT_TRUE(Mix_PlayingMusic());
+  PlayEffect(LongWav().c_str(), 128);
+  PlayTitleMusic();
+  EXPECT_EQ(current_track, 5);
+  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_EQ(Busy(), 0) << "the title halts every channel";
+  PlayTitleMusic();
+  EXPECT_EQ(current_track, 5);
+  EXPECT_TRUE(Mix_PlayingMusic());
+}
+
+// ---- without an audio device -------------------------------------------------------
+
+TEST(AudioSilent, EveryEntryPointDoesNothingWhenTheMixerIsClosed) {
+  ResetWorldState();
+  CloseAudio();
+  ASSERT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
+  rooms[5].depth = 20;
+  volume = 64;
+  circuit_charge = 100;
+  circuit_max = 250;
+  UpdateAudio();
+  EXPECT_EQ(current_track, -1);
+  EXPECT_EQ(circuit_sound, 0);
+  PlayTitleMusic();
+  EXPECT_EQ(current_track, -1);
+  PlaySound("dat/a/crystal.wav", 128, 0);
+  PlayReleaseSound(500);
+  PlayEffect("dat/a/crystal.wav", 128);
+  EXPECT_EQ(FindFreeChannel(), -1);
+  HaltAllChannels();
+  SetMasterVolume(72);
+  EXPECT_EQ(MusicVolume(), 72) << "the volume keys still work";
+  SetMasterVolume(300);
+  EXPECT_EQ(MusicVolume(), 128);
+  CloseAudio();
+}
+
+}  // namespace
