@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "platform.h"
@@ -262,6 +263,7 @@ TEST_F(PlayFrame, DeathElsewhereGoesToTheCheckpointAndTheCameraGlides) {
 
 TEST_F(PlayFrame, LosingTheLastLifeShowsGameOver) {
   LoadFont();
+  RoomPalette(0.0f);  // what the display shows of it
   last_room = 0;
   lives = 1;
   hp = 1;
@@ -285,6 +287,9 @@ TEST_F(PlayFrame, LosingTheLastLifeShowsGameOver) {
     }
   EXPECT_EQ(other, 0);
   EXPECT_GT(white, 0);  // the game's font draws the letters
+  // Kept for looking at when the walk test's directory is named.
+  if (const char* keep = getenv("VANTOREL_WALK_DIR"))
+    EXPECT_EQ(ScriptWriteShot((std::string(keep) + "/game_over.png").c_str()), 0);
 }
 
 TEST_F(PlayFrame, WussModeNeverRunsOutOfLives) {
