@@ -29,7 +29,7 @@ struct Item {
   std::string label;
   IndexedImage image;
   int key = -1;
-  float scale = 1;  // 0.5, 1, 2 or 3
+  float scale = 1;  // 0.25, 0.5, 1, 2 or 3
   int cells = 0;    // tile grid: cells per row (labels by cell)
   int x = 0, y = 0, w = 0, h = 0;
 };
@@ -140,7 +140,7 @@ bool WriteContactSheet(const std::string& dat, const std::string& path) {
       continue;
     }
     int m = it.image.w > it.image.h ? it.image.w : it.image.h;
-    it.scale = m <= 64 ? 3.0f : (m <= 200 ? 2.0f : (m <= 700 ? 1.0f : 0.5f));
+    it.scale = m <= 64 ? 3.0f : (m <= 200 ? 2.0f : (m <= 400 ? 1.0f : (m <= 700 ? 0.5f : 0.25f)));
     if (it.image.w * it.scale > SHEET_W - 2 * MARGIN) it.scale = 1;
     items.push_back(it);
   }

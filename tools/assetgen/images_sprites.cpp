@@ -238,12 +238,16 @@ void IconSword(Canvas& s) {
 }
 
 void IconHalberd(Canvas& s) {
-  // Amenonuhoko: a long shaft with a spear point and an axe blade
-  Capsule(s, 7, 29, 22, 6, 1.1f, 130);
-  Polygon(s, {{22, 6}, {27, 1}, {25, 8}}, 250);
-  Polygon(s, {{18, 9}, {25, 14}, {27, 21}, {21, 17}, {16, 13}}, 220);
-  Polygon(s, {{18, 9}, {14, 6}, {13, 9}, {16, 13}}, 180);
-  Disc(s, 19.5f, 11.5f, 1.3f, 254);
+  // Amenonuhoko: a long shaft, a spear point, a crescent axe blade and a back spike
+  const float dx = 0.6f, dy = -0.8f, nx = 0.8f, ny = 0.6f;  // along the shaft, across it
+  auto At = [&](float along, float across) { return Pt{21 + along * dx + across * nx, 9 + along * dy + across * ny}; };
+  Capsule(s, 5, 30, 24.5f, 4, 1.1f, 130);
+  Polygon(s, {At(3, -1.6f), At(11, 0), At(3, 1.6f)}, 250);
+  Polygon(s, {At(3.5f, 1), At(4.5f, 6), At(0, 8.5f), At(-4.5f, 6), At(-3.5f, 1)}, 222);
+  Polygon(s, {At(2.5f, 1.5f), At(2.5f, 5), At(0, 6.5f), At(0, 1.5f)}, 246);
+  Polygon(s, {At(1.5f, -1), At(0, -6), At(-1.5f, -1)}, 190);
+  Disc(s, 21, 9, 1.4f, 254);
+  Capsule(s, 9.2f, 24.4f, 11.6f, 21.2f, 1.6f, 200);  // grip binding
 }
 
 void IconBow(Canvas& s) {

@@ -23,7 +23,7 @@
 //   55    no     moss and short grass
 //   56    no     sand and gravel of a stream bank
 // Decorated walls: 45..48 carry a torch (bottom, top, right, left wall); 49, 51, 52 a
-// glowing crystal vein and 50 (top wall) a banner.
+// carved slab with a glowing rune and 50 (top wall) a banner.
 #include <math.h>
 
 #include "images_kit.h"
@@ -298,24 +298,19 @@ void Torch(Canvas& c, int ox, int side) {
   }
 }
 
-void CrystalVein(Canvas& c, int ox, int side) {
-  Orient o{side == SIDE_S ? SIDE_N : side == SIDE_N ? SIDE_S : side == SIDE_E ? SIDE_W : SIDE_E};
-  Canvas s(T, T);
-  // a jagged crack across the block with crystals breaking through
-  std::vector<Pt> crack = {{3, 10}, {9, 14}, {14, 11}, {20, 16}, {26, 12}, {30, 15}};
-  Polyline(s, crack, 1.0f, 20);
-  Polygon(s, {{12, 12}, {15, 4}, {18, 12}, {15, 16}}, 236);
-  Polygon(s, {{18, 15}, {23, 8}, {24, 16}, {20, 19}}, 206);
-  Polygon(s, {{7, 13}, {8, 8}, {11, 13}}, 180);
-  Capsule(s, 14.5f, 6, 14.5f, 11, 0.6f, 254);
-  Outline(s, 0, 0, T, T, 28);
-  for (int w = 0; w < T; w++)
-    for (int u = 0; u < T; u++)
-      if (s.On(u, w)) {
-        int x, y;
-        o.Map(u, w, &x, &y);
-        c.Put(ox + x, y, s.v[u + w * T]);
-      }
+// A carved slab set into the wall with a rune glowing in it.
+void RunePanel(Canvas& c, int ox, int side) {
+  bool vertical = side == SIDE_E || side == SIDE_W;
+  int x0 = vertical ? 9 : 6, y0 = vertical ? 6 : 7, w = vertical ? 14 : 20, h = vertical ? 20 : 12;
+  if (side == SIDE_N) y0 = 4;
+  Rect(c, ox + x0, y0, w, h, 200);
+  Rect(c, ox + x0 + 1, y0 + 1, w - 1, h - 1, 70);
+  Rect(c, ox + x0 + 1, y0 + 1, w - 2, h - 2, 104);
+  float cx = ox + x0 + w / 2.0f, cy = y0 + h / 2.0f;
+  float rx = w / 2.0f - 3.5f, ry = h / 2.0f - 3.5f;
+  Polyline(c, {{cx - rx, cy + ry}, {cx, cy - ry}, {cx + rx, cy + ry}}, 0.7f, 236);
+  Polyline(c, {{cx - rx * 0.5f, cy}, {cx + rx * 0.5f, cy}}, 0.7f, 236);
+  Disc(c, cx, cy - ry, 1.2f, 254);
 }
 
 void Banner(Canvas& c, int ox) {
@@ -341,10 +336,6 @@ void Shadow(Canvas& c, int ox, float cx, float cy, float rx, float ry) {
         return Clamp(1.2f - sqrtf(dx * dx + dy * dy), 0, 1) * 0.6f;
       },
       Const(20));
-}
-
-void ShadedDisc(Canvas& c, float cx, float cy, float r, float lo, float hi) {
-  DiscField(c, cx, cy, r, [=](float x, float y) { return lo + (hi - lo) * SphereLight(x - cx, y - cy, r); });
 }
 
 void Checkpoint(Canvas& c, int ox) {
@@ -581,8 +572,7 @@ void Brazier(Canvas& c, int ox) {
   Ellipse(c, ox + 16, 17, 10, 7, 0, Const(30));
   Ellipse(c, ox + 16, 16, 9, 6, 0, [=](float x, float) { return x - ox < 14 ? 150.0f : 110.0f; });
   Ellipse(c, ox + 16, 15.5f, 6.5f, 4, 0, Const(60));
-  Flame(c, ox + 14, 10, 5);
-  Flame(c, ox + 19, 11, 4);
+  Flame(c, ox + 16, 10, 6.5f);
 }
 
 void Boulder(Canvas& c, int ox) {
@@ -791,7 +781,7 @@ void TileSet(Canvas& c) {
       }
       case 49: case 51: case 52:
         WallCell(c, ox, n - 49);
-        CrystalVein(c, ox, n - 49);
+        RunePanel(c, ox, n - 49);
         break;
       case 50:
         WallCell(c, ox, SIDE_N);
