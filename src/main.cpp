@@ -143,6 +143,15 @@ static void MenuInput() {
   }
 }
 
+// Input is not read during the fade-in: what is pressed meanwhile is dropped, so a
+// button still being mashed from the game-over screen does not start a new game.
+// A quit request from the window system is kept.
+static void DropEarlyInput() {
+  PlatformEvent ev;
+  while (PlatformPollEvent(&ev))
+    if (ev.type == PEV_QUIT) quit_confirm = 1;
+}
+
 static void RunMenu() {
   screen_mode = "menu";
   PlayTitleMusic();
@@ -152,7 +161,10 @@ static void RunMenu() {
     frame_no = 0;
     while (menu_active) {
       DrawMenuFrame();
-      if (frame_no > 30) MenuInput();
+      if (frame_no > 30)
+        MenuInput();
+      else
+        DropEarlyInput();
       FrameDelay(10);
       wave_phase -= 2;
       frame_no++;

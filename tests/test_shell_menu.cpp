@@ -207,9 +207,10 @@ TEST(ShellMenu, XAndBDoNothingBeforeFrame31) {
     if (frame_no == 10) ScriptPress(BTN_B);
     if (frame_no == 11) ScriptRelease(BTN_B);
     if (menu_active) last_active_frame = frame_no;
-    if (frame_no == 30) throw StopProgram();
+    if (frame_no == 36) throw StopProgram();
   });
-  EXPECT_EQ(last_active_frame, 30);
+  // The presses made during the fade-in are dropped, not acted on at frame 31.
+  EXPECT_EQ(last_active_frame, 36);
 }
 
 TEST(ShellMenu, SelectionAndWavePhaseSurviveAGame) {
