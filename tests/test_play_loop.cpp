@@ -8,6 +8,7 @@
 
 #include "platform.h"
 #include "scripted.h"
+#include "dump.h"
 #include "test_play_fixture.h"
 
 namespace {
@@ -380,6 +381,45 @@ TEST_F(PlayFrame, PaletteFollowsKillsInTheRoom) {
   Frames(1);
   EXPECT_EQ(last_kills, 1);
   EXPECT_EQ(PlatformPhysicalPalette()[200].g, (Uint8)(unsigned)((RampC(200) + 1.0) * 255.0));
+}
+
+}  // namespace
+
+namespace {
+
+// The replay dump carries the player and loop state, so scripted games can be checked
+// from outside.
+int DumpInt(const std::string& json, const std::string& key) {
+  std::string k = "\"" + key + "\": ";
+  size_t p = json.find(k);
+  if (p == std::string::npos) return -12345;
+  return atoi(json.c_str() + p + k.size());
+}
+
+TEST_F(PlayFrame, DumpCarriesThePlayerAndLoopState) {
+  rooms[1].depth = 7;
+  rooms[1].kind = ROOM_WEAPON;
+  player_x = 258 * 32;
+  player_y = 253 * 32;
+  max_depth = 9;
+  Frames(1);
+  message_id = 50;
+  message_timer = 77;
+  circuit_charge = -123;
+  shield_hp = 4;
+  camera_mode = 2;
+  std::string j = DumpState();
+  const struct {
+    const char* key;
+    int want;
+  } fields[] = {
+      {"current_room", 1}, {"depth", 7},           {"kind", ROOM_WEAPON},
+      {"frame_count", 1},  {"max_depth", 9},       {"scroll_x", 258 * 32 - 156},
+      {"scroll_y", 253 * 32 - 116}, {"camera_mode", 2}, {"circuit_charge", -123},
+      {"circuit_max", 500}, {"shield_hp", 4},      {"message_id", 50},
+      {"message_timer", 77}, {"rooms_explored", 1}, {"lives", 5},
+  };
+  for (const auto& f : fields) EXPECT_EQ(DumpInt(j, f.key), f.want) << f.key;
 }
 
 }  // namespace
