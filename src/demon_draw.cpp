@@ -1,6 +1,9 @@
 // Drawing of the entities of the player's room: gems, monsters with their aiming
 // markers and warp-in flash, hidden-monster markers, shots and beams.
+#include <limits.h>
+#include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "demon.h"
 #include "game.h"
@@ -26,6 +29,43 @@ static void Blit(SDL_Surface* image, int sx, int sy, int w, int h, int x, int y)
   SDL_BlitSurface(image, &src, Screen, &dst);
 }
 
+// A filled rectangle exactly as FillRect makes it (16-bit rectangle fields, clipped to
+// the Screen), written straight into the pixels: a beam or a streak is hundreds of
+// small squares a frame, and the library fill costs more than the squares.
+static void Fill(int x, int y, int w, int h, int colour) {
+  if (!Screen) return;
+  if (SDL_MUSTLOCK(Screen)) {
+    FillRect(x, y, w, h, colour);
+    return;
+  }
+  const SDL_Rect& clip = Screen->clip_rect;
+  int x0 = (Sint16)x, y0 = (Sint16)y;
+  int x1 = x0 + (Uint16)w, y1 = y0 + (Uint16)h;
+  if (x0 < clip.x) x0 = clip.x;
+  if (y0 < clip.y) y0 = clip.y;
+  if (x1 > clip.x + clip.w) x1 = clip.x + clip.w;
+  if (y1 > clip.y + clip.h) y1 = clip.y + clip.h;
+  if (x0 >= x1 || y0 >= y1) return;
+  Uint8* row = (Uint8*)Screen->pixels + y0 * Screen->pitch + x0;
+  const int len = x1 - x0;
+  const Uint8 c = (Uint8)colour;
+  const uint64_t pattern = 0x0101010101010101ull * c;
+  for (int yy = y0; yy < y1; yy++, row += Screen->pitch) {
+    // Rows of a few bytes: two overlapping word stores cover them.
+    if (len >= 8 && len <= 16) {
+      memcpy(row, &pattern, 8);
+      memcpy(row + len - 8, &pattern, 8);
+    } else if (len >= 4 && len < 8) {
+      memcpy(row, &pattern, 4);
+      memcpy(row + len - 4, &pattern, 4);
+    } else if (len < 4) {
+      for (int i = 0; i < len; i++) row[i] = c;
+    } else {
+      memset(row, c, (size_t)len);
+    }
+  }
+}
+
 static void BlitWhole(SDL_Surface* image, int x, int y) {
   if (image) Blit(image, 0, 0, image->w, image->h, x, y);
 }
@@ -49,11 +89,22 @@ static SDL_Surface* GemImage() {
   return gem_image;
 }
 
+// Whether frame 0 of the flash strip is all transparent; settled monsters then carry
+// nothing and its blits can be left out.
+static int flash_frame0_empty;
+
 static SDL_Surface* FlashImage() {
   static int tried;
   if (!teleflash && !tried) {
     tried = 1;
     teleflash = LoadImage("dat/i/teleflash.png", 0);
+    if (teleflash && teleflash->format->BytesPerPixel == 1 && SDL_LockSurface(teleflash) == 0) {
+      flash_frame0_empty = teleflash->w >= 48 && teleflash->h >= 48;
+      for (int y = 0; y < 48 && flash_frame0_empty; y++)
+        for (int x = 0; x < 48; x++)
+          if (((Uint8*)teleflash->pixels)[y * teleflash->pitch + x] != 0) flash_frame0_empty = 0;
+      SDL_UnlockSurface(teleflash);
+    }
   }
   return teleflash;
 }
@@ -89,7 +140,11 @@ void DrawMonster(Monster* m) {
     int px = m->x - player_x, py = m->y - player_y;
     if (FastSqrt((float)(px * px + py * py)) < circuit_radius) BlitWhole(inrange, mx, my);
   }
-  if (m->delay <= 23) Blit(FlashImage(), 48 * (m->delay / 3), 0, 48, 48, m->x - scroll_x - 24, m->y - scroll_y - 24);
+  if (m->delay <= 23) {
+    SDL_Surface* flash = FlashImage();
+    if (m->delay / 3 > 0 || !flash_frame0_empty)
+      Blit(flash, 48 * (m->delay / 3), 0, 48, 48, m->x - scroll_x - 24, m->y - scroll_y - 24);
+  }
 }
 
 void DrawGem(Gem* g) {
@@ -113,18 +168,43 @@ static void Rings(int x, int y, int r1, int c1, int r2, int c2) {
   DrawRing(x, y, r2, c2 & 255);
 }
 
-// The walk of a beam's ray, as the hit ray takes it: the number of points before the
-// end point (a solid cell, the raised shield, or the player's centre).
+// The walk of a beam's ray as the hit ray takes it, its points on the screen; it ends
+// at a solid cell, at the raised shield or at the player's centre. A ray stays inside
+// one room, so the buffer holds any walk; a longer one is drawn up to its size.
+#define WALK_POINTS 2048
+static int walk_x[WALK_POINTS], walk_y[WALK_POINTS];
+
+// Largest squared distance whose DistanceToPlayer is at most d (the fast root grows
+// with its argument, so the test on squares is the same test).
+static int SquaredReach(int d) {
+  int v = 0;
+  while ((int)FastSqrt((float)(v + 1)) <= d) v++;
+  return v;
+}
+
 static int BeamWalk(const Shot* s, float dx, float dy) {
-  int shield_up = shield_level > 0 && shield_hp > 0;
+  static const int reach29 = SquaredReach(29), reach3 = SquaredReach(3);
+  const int reach = (shield_level > 0 && shield_hp > 0) ? reach29 : reach3;
+  const int pcx = player_x + 8, pcy = player_y + 12;
   float px = s->x, py = s->y;
+  int cell_x = INT_MIN, cell_y = 0, solid = 0;
   int n = 0;
   for (; n < RAY_STEPS; n++, px += dx, py += dy) {
-    if (is_solid(tile_at((int)(px * (1.0f / 32)), (int)(py * (1.0f / 32))))) break;
-    int d = DistanceToPlayer((int)px, (int)py);
-    if ((shield_up && d <= 29) || d <= 3) break;
+    int cx = (int)(px * (1.0f / 32)), cy = (int)(py * (1.0f / 32));
+    if (cx != cell_x || cy != cell_y) {
+      cell_x = cx;
+      cell_y = cy;
+      solid = is_solid(tile_at(cx, cy));
+    }
+    if (solid) break;
+    int ix = (int)px - pcx, iy = (int)py - pcy;
+    if (ix * ix + iy * iy <= reach) break;
+    if (n < WALK_POINTS) {
+      walk_x[n] = (int)(px - scroll_x);
+      walk_y[n] = (int)(py - scroll_y);
+    }
   }
-  return n;
+  return n < WALK_POINTS ? n : WALK_POINTS;
 }
 
 static void DrawBeam(Shot* s) {
@@ -133,50 +213,36 @@ static void DrawBeam(Shot* s) {
   int n = BeamWalk(s, dx, dy);
   int bx = (int)(s->x - scroll_x), by = (int)(s->y - scroll_y);
   // Two steps short of the end point.
-  float ex = s->x, ey = s->y;
-  for (int i = 0; i < n - 2; i++) {
-    ex += dx;
-    ey += dy;
+  int exs, eys;
+  if (n >= 2) {
+    exs = walk_x[n - 2];
+    eys = walk_y[n - 2];
+  } else {
+    exs = (int)(s->x + dx * (n - 2) - scroll_x);
+    eys = (int)(s->y + dy * (n - 2) - scroll_y);
   }
-  if (n < 2) {
-    ex = s->x + dx * (n - 2);
-    ey = s->y + dy * (n - 2);
-  }
-  int exs = (int)(ex - scroll_x), eys = (int)(ey - scroll_y);
-  float px, py;
   if (s->age <= s->beam_start) {
     int p = 150 * s->age / (s->beam_start + 1), c = p + 80;
-    px = s->x;
-    py = s->y;
-    for (int i = 0; i < n; i++, px += dx, py += dy)
-      FillRect((int)(px - scroll_x) - 1, (int)(py - scroll_y) - 1, 4, 4, c / 2);
+    for (int i = 0; i < n; i++) Fill(walk_x[i] - 1, walk_y[i] - 1, 4, 4, c / 2);
     DrawRing(bx, by, 5, (int)((p + 335) / 2.4) & 255);
     DrawRing(exs, eys, 4, (c / 2) & 255);
-    px = s->x;
-    py = s->y;
-    for (int i = 0; i < n; i++, px += dx, py += dy)
-      FillRect((int)(px - scroll_x), (int)(py - scroll_y), 2, 2, c);
+    for (int i = 0; i < n; i++) Fill(walk_x[i], walk_y[i], 2, 2, c);
     DrawRing(bx, by, 3, ((p + 335) / 2) & 255);
     DrawRing(exs, eys, 2, c & 255);
     return;
   }
   int p = 200 * (s->age - s->beam_start) / (s->beam_length + 1), e = 2 * (255 - p) / 3;
-  px = s->x;
-  py = s->y;
-  for (int i = 0; i < n; i++, px += dx, py += dy)
-    FillRect((int)(px - scroll_x) - 3, (int)(py - scroll_y) - 3, 8, 8, e);
+  for (int i = 0; i < n; i++) Fill(walk_x[i] - 3, walk_y[i] - 3, 8, 8, e);
   DrawRing(bx, by, 9, (int)((510 - p) / 2.4) & 255);
   DrawRing(exs, eys, 8, e & 255);
-  px = s->x;
-  py = s->y;
-  for (int i = 0; i < n; i++, px += dx, py += dy) {
-    int qx = (int)(px - scroll_x), qy = (int)(py - scroll_y);
-    FillRect(qx - 2, qy - 2, 6, 6, 255 - p);
+  for (int i = 0; i < n; i++) {
+    int qx = walk_x[i], qy = walk_y[i];
+    Fill(qx - 2, qy - 2, 6, 6, 255 - p);
     int ox = rand() % 12;
     ox -= rand() % 12;
     int oy = rand() % 12;
     oy -= rand() % 12;
-    FillRect(qx + ox, qy + oy, 2, 2, rand() % (256 - p));
+    Fill(qx + ox, qy + oy, 2, 2, rand() % (256 - p));
   }
   DrawRing(bx, by, 7, ((510 - p) / 2) & 255);
   DrawRing(exs, eys, 6, (255 - p) & 255);
@@ -187,15 +253,19 @@ static void DrawStreak(const Shot* s) {
   float c = TableCos(s->angle), sn = TableSin(s->angle);
   float hx = s->x + 2 * c - scroll_x, hy = s->y + 2 * sn - scroll_y;
   float tx = s->x - 80 * c - scroll_x, ty = s->y - 80 * sn - scroll_y;
-  for (int pass = 0; pass < 2; pass++)
-    for (int i = 0; i < 40; i++) {
-      int C = i < 11 ? i / 2 : (40 - i) / 7;
-      int qx = (int)(hx + (tx - hx) * i / 39), qy = (int)(hy + (ty - hy) * i / 39);
-      if (pass == 0)
-        FillRect(qx - C - 2, qy - C - 2, 2 * C + 4, 2 * C + 4, 200);
-      else
-        FillRect(qx - C, qy - C, 2 * C, 2 * C, 255);
-    }
+  int qx[40], qy[40];
+  for (int i = 0; i < 40; i++) {
+    qx[i] = (int)(hx + (tx - hx) * i / 39);
+    qy[i] = (int)(hy + (ty - hy) * i / 39);
+  }
+  for (int i = 0; i < 40; i++) {
+    int C = i < 11 ? i / 2 : (40 - i) / 7;
+    Fill(qx[i] - C - 2, qy[i] - C - 2, 2 * C + 4, 2 * C + 4, 200);
+  }
+  for (int i = 0; i < 40; i++) {
+    int C = i < 11 ? i / 2 : (40 - i) / 7;
+    Fill(qx[i] - C, qy[i] - C, 2 * C, 2 * C, 255);
+  }
 }
 
 void DrawShot(Shot* s) {
@@ -235,14 +305,14 @@ void DrawShot(Shot* s) {
     case 5:
       if (d > 0) {
         int f = d / 5 + 4, m = d / 5 + 2;
-        FillRect(sx - f, sy - f, f, f, 10 * d);
-        FillRect(sx - m, sy - m, m, m, 255 - 10 * d);
+        Fill(sx - f, sy - f, f, f, 10 * d);
+        Fill(sx - m, sy - m, m, m, 255 - 10 * d);
       } else if (s->age % 8 < 4) {
-        FillRect(sx - 1, sy - 1, 4, 4, 0);
-        FillRect(sx, sy, 2, 2, 255);
+        Fill(sx - 1, sy - 1, 4, 4, 0);
+        Fill(sx, sy, 2, 2, 255);
       } else {
-        FillRect(sx - 1, sy - 1, 4, 4, 255);
-        FillRect(sx, sy, 2, 2, 0);
+        Fill(sx - 1, sy - 1, 4, 4, 255);
+        Fill(sx, sy, 2, 2, 0);
       }
       break;
     case 6:
