@@ -252,7 +252,9 @@ TEST_F(PlayFrame, DeathElsewhereGoesToTheCheckpointAndTheCameraGlides) {
   while (camera_mode != 0 && frames < 50) {
     Frames(1);
     frames++;
-    if (camera_mode != 0) EXPECT_EQ(player_y, 8040);
+    if (camera_mode != 0) {
+      EXPECT_EQ(player_y, 8040);
+    }
   }
   // 60 px to go: 30 on the death frame, then 15, 8, 4, 2, and within 1 it snaps.
   EXPECT_EQ(frames, 6);
@@ -289,8 +291,9 @@ TEST_F(PlayFrame, LosingTheLastLifeShowsGameOver) {
   EXPECT_EQ(other, 0);
   EXPECT_GT(white, 0);  // the game's font draws the letters
   // Kept for looking at when the walk test's directory is named.
-  if (const char* keep = getenv("VANTOREL_WALK_DIR"))
+  if (const char* keep = getenv("VANTOREL_WALK_DIR")) {
     EXPECT_EQ(ScriptWriteShot((std::string(keep) + "/game_over.png").c_str()), 0);
+  }
 }
 
 TEST_F(PlayFrame, WussModeNeverRunsOutOfLives) {
