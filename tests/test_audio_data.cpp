@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,17 @@ TEST(AudioData, EveryTrackReadsAsItsFormatWithinTheMixersLimits) {
         break;
     }
     EXPECT_GE(m->ins, 3) << path << ": a band, not a beep";
+    // Sustained instruments loop without a click: the step from the loop's last sample
+    // back to its first is no bigger than the steps inside the loop.
+    for (int i = 0; i < m->smp; i++) {
+      const xmp_sample& s = m->xxs[i];
+      if (!(s.flg & XMP_SAMPLE_LOOP) || s.lpe - s.lps < 2) continue;
+      bool wide = s.flg & XMP_SAMPLE_16BIT;
+      auto at = [&](int j) { return wide ? ((const int16_t*)s.data)[j] : ((const int8_t*)s.data)[j]; };
+      int max_step = 0;
+      for (int j = s.lps + 1; j < s.lpe; j++) max_step = std::max(max_step, abs(at(j) - at(j - 1)));
+      EXPECT_LE(abs(at(s.lps) - at(s.lpe - 1)), max_step + 1) << path << " sample " << s.name;
+    }
     xmp_release_module(ctx);
     xmp_free_context(ctx);
   }
