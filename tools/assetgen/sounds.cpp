@@ -140,6 +140,7 @@ struct ShotVoice {
   double fm_rate;
   int repeats;                       // pulses in the sound
   double drive;                      // saturation
+  double tone_cut;                   // low-pass of the whole, Hz
 };
 
 static float Wave(int w, double ph) {
@@ -157,7 +158,7 @@ static Signal ShotSound(const ShotVoice& v, uint32_t seed) {
   OnePole nl;
   nl.SetCutoff(v.noise_cut, RATE);
   OnePole tone_lp;
-  tone_lp.SetCutoff(4500, RATE);
+  tone_lp.SetCutoff(v.tone_cut, RATE);
   double ph = 0, sub = 0;
   double pulse = v.seconds / v.repeats;
   for (size_t i = 0; i < s.size(); i++) {
@@ -178,18 +179,18 @@ static Signal ShotSound(const ShotVoice& v, uint32_t seed) {
 }
 
 static const ShotVoice shot_voices[11] = {
-  // seconds f_start f_end tau  wave noise ncut  decay sub  fm    fmr  rep drive
-  {0.09, 1400, 700, 0.02, 0, 0.0, 4000, 0.03, 0.0, 0.0, 0, 1, 1.0},    // 0 light pip
-  {0.22, 1100, 500, 0.03, 1, 0.1, 3000, 0.04, 0.0, 0.0, 0, 2, 1.2},    // 1 double pew
-  {0.55, 300, 900, 0.25, 3, 0.35, 2500, 0.3, 0.2, 0.06, 14, 1, 1.5},   // 2 swirling ring
-  {0.26, 900, 450, 0.03, 1, 0.15, 3500, 0.05, 0.1, 0.0, 0, 3, 1.3},    // 3 spread
-  {0.45, 2200, 300, 0.12, 2, 0.2, 5000, 0.2, 0.2, 0.02, 40, 1, 1.8},   // 4 scissors and beam
-  {0.05, 1900, 1200, 0.01, 1, 0.3, 6000, 0.015, 0.0, 0.0, 0, 1, 1.0},  // 5 rapid tick
-  {0.6, 400, 70, 0.12, 2, 0.4, 1500, 0.35, 0.5, 0.03, 7, 1, 2.2},      // 6 heavy blast
-  {0.5, 700, 120, 0.1, 2, 0.3, 2000, 0.3, 0.4, 0.05, 23, 1, 2.5},      // 7 roar
-  {0.55, 220, 60, 0.2, 1, 0.35, 1200, 0.4, 0.6, 0.08, 11, 1, 2.8},     // 8 dark growl
-  {0.2, 600, 90, 0.04, 2, 0.55, 3000, 0.07, 0.5, 0.0, 0, 1, 3.0},      // 9 crack
-  {0.32, 160, 45, 0.1, 1, 0.45, 900, 0.25, 0.7, 0.1, 9, 1, 3.0},       // 10 deep rumble
+  // seconds f_start f_end tau  wave noise ncut  decay sub  fm    fmr  rep drive cut
+  {0.09, 1400, 700, 0.02, 0, 0.0, 4000, 0.03, 0.0, 0.0, 0, 1, 1.0, 6000},    // 0 light pip
+  {0.22, 1100, 500, 0.03, 1, 0.1, 3000, 0.04, 0.0, 0.0, 0, 2, 1.2, 4500},    // 1 double pew
+  {0.55, 300, 900, 0.25, 3, 0.35, 2500, 0.3, 0.2, 0.06, 14, 1, 1.5, 4000},   // 2 swirling ring
+  {0.26, 900, 450, 0.03, 1, 0.15, 3500, 0.05, 0.1, 0.0, 0, 3, 1.3, 4500},    // 3 spread
+  {0.45, 2200, 300, 0.12, 2, 0.2, 5000, 0.2, 0.2, 0.02, 40, 1, 1.8, 5000},   // 4 scissors and beam
+  {0.05, 1900, 1200, 0.01, 1, 0.3, 6000, 0.015, 0.0, 0.0, 0, 1, 1.0, 7000},  // 5 rapid tick
+  {0.6, 400, 55, 0.1, 0, 0.35, 1200, 0.35, 0.5, 0.0, 0, 1, 1.6, 2500},      // 6 heavy boom
+  {0.5, 700, 150, 0.1, 2, 0.15, 2000, 0.3, 0.3, 0.05, 23, 1, 2.0, 3000},     // 7 roar
+  {0.55, 110, 55, 0.2, 1, 0.1, 800, 0.4, 0.6, 0.08, 11, 1, 2.2, 1200},       // 8 dark growl
+  {0.2, 900, 200, 0.04, 3, 0.7, 6000, 0.05, 0.2, 0.0, 0, 1, 1.5, 7000},      // 9 crack
+  {0.32, 90, 40, 0.1, 0, 0.3, 500, 0.25, 0.7, 0.1, 9, 1, 2.0, 900},          // 10 deep rumble
 };
 
 // The circuit's release: a blast whose boom and hiss show its power.
