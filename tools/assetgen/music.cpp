@@ -30,18 +30,18 @@ static const SectionSpec ice_sections[] = {
 
 // ---- 1 cavern.xm: the middle caves. Rolling 6/8, dorian, marimba and its echoes. -----
 static const VoiceSpec cavern_voices[] = {
-  {ROLE_DRUMS, {INS_TOM, INS_SHAKER, INS_RIM}, 60, 34, 128, 0, 0,
+  {ROLE_DRUMS, {INS_TOM, INS_SHAKER, INS_RIM}, 60, 42, 128, 0, 0,
    {"A.....2..2..", "A..2.2B..2.2", "A.22.2B.22.1"}, "A.1.1.1.1.11"},
-  {ROLE_BASS, {INS_BASS_PLUCK, N, N}, 38, 48, 128, BASS_RIFF, 0,
+  {ROLE_BASS, {INS_BASS_PLUCK, N, N}, 38, 56, 128, BASS_RIFF, 0,
    {"1.....5..8..", nullptr, nullptr}, nullptr},
-  {ROLE_PAD, {INS_PAD_WARM, N, N}, 57, 28, 80, PAD_SUSTAIN, 0, NOPAT},
-  {ROLE_PAD, {INS_PAD_WARM, N, N}, 62, 26, 176, PAD_SUSTAIN, 0, NOPAT},
-  {ROLE_LEAD, {INS_MARIMBA, N, N}, 69, 48, 110, MELODY_LYRICAL, 0, NOPAT},
-  {ROLE_ECHO, {INS_MARIMBA, N, N}, 69, 28, 40, 0, 3, NOPAT},
-  {ROLE_ECHO, {INS_MARIMBA, N, N}, 69, 18, 220, 0, 6, NOPAT},
-  {ROLE_ARP, {INS_PLUCK, N, N}, 64, 22, 150, ARP_BROKEN, 2, NOPAT},
-  {ROLE_COUNTER, {INS_STRINGS, N, N}, 57, 24, 100, 0, 12, NOPAT},
-  {ROLE_BELL, {INS_BELL, N, N}, 81, 20, 200, 0, 0, NOPAT},
+  {ROLE_PAD, {INS_PAD_WARM, N, N}, 57, 38, 80, PAD_SUSTAIN, 0, NOPAT},
+  {ROLE_PAD, {INS_PAD_WARM, N, N}, 62, 35, 176, PAD_SUSTAIN, 0, NOPAT},
+  {ROLE_LEAD, {INS_MARIMBA, N, N}, 69, 56, 110, MELODY_LYRICAL, 0, NOPAT},
+  {ROLE_ECHO, {INS_MARIMBA, N, N}, 69, 38, 40, 0, 3, NOPAT},
+  {ROLE_ECHO, {INS_MARIMBA, N, N}, 69, 24, 220, 0, 6, NOPAT},
+  {ROLE_ARP, {INS_PLUCK, N, N}, 64, 30, 150, ARP_BROKEN, 2, NOPAT},
+  {ROLE_COUNTER, {INS_STRINGS, N, N}, 57, 32, 100, 0, 12, NOPAT},
+  {ROLE_BELL, {INS_BELL, N, N}, 81, 27, 200, 0, 0, NOPAT},
 };
 static const SectionSpec cavern_sections[] = {
   {'I', "1 4", 4, 2, L_PAD | L_ARP | L_BELL, 0, 1},
@@ -93,12 +93,12 @@ static const SectionSpec deep_sections[] = {
 // ---- 4 Wood.s3m: artifact rooms. A still, strange waltz in the whole-tone scale:
 // music box, glockenspiel and choir, no drums.
 static const VoiceSpec wood_voices[] = {
-  {ROLE_PAD, {INS_PAD_CHOIR, N, N}, 60, 24, 90, PAD_SUSTAIN, 0, NOPAT},
-  {ROLE_PAD, {INS_PAD_GLASS, N, N}, 65, 22, 170, PAD_SUSTAIN, 0, NOPAT},
-  {ROLE_ARP, {INS_MUSICBOX, N, N}, 72, 30, 128, ARP_UPDOWN, 2, NOPAT},
-  {ROLE_LEAD, {INS_GLOCK, N, N}, 79, 34, 100, MELODY_SPARSE, 0, NOPAT},
-  {ROLE_ECHO, {INS_GLOCK, N, N}, 79, 16, 220, 1, 4, NOPAT},
-  {ROLE_BASS, {INS_BASS_SUB, N, N}, 41, 30, 128, BASS_HOLD, 0, NOPAT},
+  {ROLE_PAD, {INS_PAD_CHOIR, N, N}, 60, 31, 90, PAD_SUSTAIN, 0, NOPAT},
+  {ROLE_PAD, {INS_PAD_GLASS, N, N}, 65, 29, 170, PAD_SUSTAIN, 0, NOPAT},
+  {ROLE_ARP, {INS_MUSICBOX, N, N}, 72, 39, 128, ARP_UPDOWN, 2, NOPAT},
+  {ROLE_LEAD, {INS_GLOCK, N, N}, 79, 44, 100, MELODY_SPARSE, 0, NOPAT},
+  {ROLE_ECHO, {INS_GLOCK, N, N}, 79, 21, 220, 1, 4, NOPAT},
+  {ROLE_BASS, {INS_BASS_SUB, N, N}, 41, 39, 128, BASS_HOLD, 0, NOPAT},
 };
 static const SectionSpec wood_sections[] = {
   {'A', "1 2", 8, 2, L_PAD | L_ARP | L_BASS, 0, 1},
@@ -109,20 +109,20 @@ static const SectionSpec wood_sections[] = {
 // ---- 5 tovra_knarkloader_final.xm: the title. A driving minor anthem: fanfare lead,
 // sixteenth arpeggios, four-to-the-floor, the VI-VII-i climb.
 static const VoiceSpec title_voices[] = {
-  {ROLE_DRUMS, {INS_KICK, INS_SNARE, INS_CRASH}, 60, 50, 128, 0, 0,
+  {ROLE_DRUMS, {INS_KICK, INS_SNARE, INS_CRASH}, 60, 60, 128, 0, 0,
    {"A.......B.......", "A.....1.B...1...", "A.....1.B..1.1.."}, "A.2.B.2.B.B.BBBB"},
-  {ROLE_DRUMS, {INS_HAT, INS_OPENHAT, INS_CLAP}, 60, 34, 150, 0, 0,
+  {ROLE_DRUMS, {INS_HAT, INS_OPENHAT, INS_CLAP}, 60, 41, 150, 0, 0,
    {"1.1.1.1.1.1.1.1.", "1.1.A.1.1.1.A.12", "1111A1111111A1B2"}, "1.1.1.1.AAAAB.B."},
-  {ROLE_BASS, {INS_BASS_PLUCK, N, N}, 36, 48, 128, BASS_PULSE, 2, NOPAT},
-  {ROLE_PAD, {INS_PAD_WARM, N, N}, 55, 28, 60, PAD_SUSTAIN, 0, NOPAT},
-  {ROLE_PAD, {INS_PAD_WARM, N, N}, 60, 26, 128, PAD_SUSTAIN, 0, NOPAT},
-  {ROLE_PAD, {INS_PAD_WARM, N, N}, 64, 24, 196, PAD_SUSTAIN, 0, NOPAT},
-  {ROLE_LEAD, {INS_LEAD_SAW, N, N}, 72, 46, 120, MELODY_FANFARE, 0, NOPAT},
-  {ROLE_ECHO, {INS_LEAD_SAW, N, N}, 72, 18, 220, 0, 3, NOPAT},
-  {ROLE_ARP, {INS_LEAD_SQUARE, N, N}, 67, 18, 40, ARP_UP, 1, NOPAT},
-  {ROLE_COUNTER, {INS_STRINGS, N, N}, 60, 26, 90, 0, 8, NOPAT},
-  {ROLE_BELL, {INS_BELL, N, N}, 84, 22, 170, 0, 0, NOPAT},
-  {ROLE_DRUMS, {INS_CRASH, INS_TOM, INS_TIMPANI}, 60, 36, 128, 0, 0,
+  {ROLE_BASS, {INS_BASS_PLUCK, N, N}, 36, 58, 128, BASS_PULSE, 2, NOPAT},
+  {ROLE_PAD, {INS_PAD_WARM, N, N}, 55, 34, 60, PAD_SUSTAIN, 0, NOPAT},
+  {ROLE_PAD, {INS_PAD_WARM, N, N}, 60, 31, 128, PAD_SUSTAIN, 0, NOPAT},
+  {ROLE_PAD, {INS_PAD_WARM, N, N}, 64, 29, 196, PAD_SUSTAIN, 0, NOPAT},
+  {ROLE_LEAD, {INS_LEAD_SAW, N, N}, 72, 55, 120, MELODY_FANFARE, 0, NOPAT},
+  {ROLE_ECHO, {INS_LEAD_SAW, N, N}, 72, 22, 220, 0, 3, NOPAT},
+  {ROLE_ARP, {INS_LEAD_SQUARE, N, N}, 67, 22, 40, ARP_UP, 1, NOPAT},
+  {ROLE_COUNTER, {INS_STRINGS, N, N}, 60, 31, 90, 0, 8, NOPAT},
+  {ROLE_BELL, {INS_BELL, N, N}, 84, 26, 170, 0, 0, NOPAT},
+  {ROLE_DRUMS, {INS_CRASH, INS_TOM, INS_TIMPANI}, 60, 43, 128, 0, 0,
    {nullptr, "................", "A..............."}, "........2.2.2.22"},
 };
 static const SectionSpec title_sections[] = {
