@@ -396,3 +396,21 @@ TEST_F(DemonSpawn, FinalMonsterWithoutAFittingRoomLeavesQuietly) {
   EXPECT_EQ(n->delete_me, 1);
   EXPECT_EQ(rooms[0].enemy_count, 4);
 }
+
+TEST_F(DemonSpawn, FinalRoomsAreChosenAmongTheRoomsOfTheCurrentWorld) {
+  rooms[1].visited = 1;
+  ConvertToFinalMonster(In(0, 0));  // builds the candidate list with room 1 in it
+  // The next world: room 1 is a boss room now, room 0 an ordinary visited one.
+  PopulateWorld();
+  ReleaseEntities();
+  for (int r = 0; r < 5; r++) rooms[r].enemy_count = 0;
+  rooms[1].kind = ROOM_BOSS;
+  rooms[0].visited = 1;
+  for (int i = 0; i < 12; i++) {
+    Monster* m = In(2, 0);
+    ConvertToFinalMonster(m);
+    ASSERT_EQ(m->delete_me, 0);
+    EXPECT_EQ(m->room, 0);
+    if (rooms[0].enemy_count > 3) rooms[0].enemy_count = 0;  // keep room for the next
+  }
+}
