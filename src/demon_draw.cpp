@@ -109,7 +109,13 @@ static SDL_Surface* FlashImage() {
   return teleflash;
 }
 
-void DrawHiddenMarker(int x, int y) { BlitWhole(hidden_marker, x - scroll_x - 24, y - scroll_y - 24); }
+void DrawHiddenMarker(int x, int y) {
+  if (!hidden_marker) return;
+  int sx = x - scroll_x - 24, sy = y - scroll_y - 24;
+  // Markers of far-away monsters would be clipped away whole: skip the blit.
+  if (sx >= SCREEN_W || sy >= SCREEN_H || sx + hidden_marker->w <= 0 || sy + hidden_marker->h <= 0) return;
+  BlitWhole(hidden_marker, sx, sy);
+}
 
 void DrawMonster(Monster* m) {
   if (m->delete_me) return;
