@@ -135,4 +135,24 @@ TEST(ShellReplay, QuitCommandAndUnwritableShot) {
   EXPECT_NE(r.err.find("/nonexistent/x.png"), std::string::npos) << r.err;
 }
 
+// A recorded game replays to the same state: the world, the monsters and every rand()
+// draw depend only on the seed and the buttons, even while the music plays (its
+// tracker player must not draw from the game's random source).
+TEST(ShellReplay, TheSameSeedAndButtonsGiveTheSameGame) {
+  const char* script =
+      "180\n40\n1 B\n120\n"
+      "90 RIGHT\n60 X\n40\n90 DOWN\n60 X\n40 UPLEFT\n"
+      "dump end.json\n";
+  std::string dumps[2];
+  for (std::string& dump : dumps) {
+    TempWorkdir dir(false);
+    dir.Write("walk.txt", script);
+    ToolRun r = Replay(dir, {"--seed", "4242", "--workdir", dir.path, "walk.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    dump = ReadAll(dir.path + "/end.json");
+    ASSERT_NE(dump.find("\"screen\": \"game\""), std::string::npos) << dump;
+  }
+  EXPECT_EQ(dumps[0], dumps[1]);
+}
+
 }  // namespace
