@@ -213,6 +213,49 @@ static int BeamWalk(const Shot* s, float dx, float dy) {
   return n < WALK_POINTS ? n : WALK_POINTS;
 }
 
+// Squares of side S and one colour, top-left (walk point + o), at points 0..n-1 of the
+// walk, painted as the rows of their union. A ray runs straight, so its points climb or
+// fall steadily in each axis by at most 2 pixels a step (no more than S): the squares
+// that cross one row are a run of consecutive points, and together they cover one span
+// of it, from the run's leftmost square to its rightmost.
+static void FillWalkSquares(int n, int o, int S, int colour) {
+  if (n <= 0 || !Screen) return;
+  if (SDL_MUSTLOCK(Screen)) {
+    for (int i = 0; i < n; i++) FillRect(walk_x[i] + o, walk_y[i] + o, S, S, colour);
+    return;
+  }
+  // Points in the order of growing y.
+  const bool down = walk_y[n - 1] >= walk_y[0];
+  const int* wx = walk_x;
+  const int* wy = walk_y;
+  static int rx[WALK_POINTS], ry[WALK_POINTS];
+  if (!down) {
+    for (int k = 0; k < n; k++) {
+      rx[k] = walk_x[n - 1 - k];
+      ry[k] = walk_y[n - 1 - k];
+    }
+    wx = rx;
+    wy = ry;
+  }
+  const SDL_Rect& clip = Screen->clip_rect;
+  int top = wy[0] + o, bottom = wy[n - 1] + o + S;
+  if (top < clip.y) top = clip.y;
+  if (bottom > clip.y + clip.h) bottom = clip.y + clip.h;
+  const Uint8 c = (Uint8)colour;
+  int first = 0, last = 0;
+  for (int row = top; row < bottom; row++) {
+    // Squares crossing the row: wy[k] + o <= row < wy[k] + o + S.
+    while (first < n && wy[first] + o + S <= row) first++;
+    while (last + 1 < n && wy[last + 1] + o <= row) last++;
+    if (first > last) continue;
+    int a = wx[first], b = wx[last];
+    int lo = (a < b ? a : b) + o, hi = (a < b ? b : a) + o + S;
+    if (lo < clip.x) lo = clip.x;
+    if (hi > clip.x + clip.w) hi = clip.x + clip.w;
+    if (lo < hi) memset((Uint8*)Screen->pixels + row * Screen->pitch + lo, c, (size_t)(hi - lo));
+  }
+}
+
 static void DrawBeam(Shot* s) {
   if (s->age > s->beam_start + s->beam_length) return;
   float dx = TableCos(s->angle) * 2.0f, dy = TableSin(s->angle) * 2.0f;
@@ -229,16 +272,16 @@ static void DrawBeam(Shot* s) {
   }
   if (s->age <= s->beam_start) {
     int p = 150 * s->age / (s->beam_start + 1), c = p + 80;
-    for (int i = 0; i < n; i++) Fill(walk_x[i] - 1, walk_y[i] - 1, 4, 4, c / 2);
+    FillWalkSquares(n, -1, 4, c / 2);
     DrawRing(bx, by, 5, (int)((p + 335) / 2.4) & 255);
     DrawRing(exs, eys, 4, (c / 2) & 255);
-    for (int i = 0; i < n; i++) Fill(walk_x[i], walk_y[i], 2, 2, c);
+    FillWalkSquares(n, 0, 2, c);
     DrawRing(bx, by, 3, ((p + 335) / 2) & 255);
     DrawRing(exs, eys, 2, c & 255);
     return;
   }
   int p = 200 * (s->age - s->beam_start) / (s->beam_length + 1), e = 2 * (255 - p) / 3;
-  for (int i = 0; i < n; i++) Fill(walk_x[i] - 3, walk_y[i] - 3, 8, 8, e);
+  FillWalkSquares(n, -3, 8, e);
   DrawRing(bx, by, 9, (int)((510 - p) / 2.4) & 255);
   DrawRing(exs, eys, 8, e & 255);
   for (int i = 0; i < n; i++) {

@@ -1,5 +1,7 @@
 // Drawing of the entities: sheets and their rows, the stun shrink, the warp-in flash,
 // aiming markers, hidden-monster markers, gems and beams.
+#include <math.h>
+
 #include "test_demon_fixture.h"
 
 class DemonDraw : public DemonWorld {
@@ -243,4 +245,84 @@ TEST_F(DemonDraw, ShotsOfOtherRoomsAreNotDrawn) {
   Frame();
   EXPECT_EQ(*Pixel(Px(103) - scroll_x, Px(103) - scroll_y), 255);
   EXPECT_EQ(CountIn(Px(108) - scroll_x - 8, Px(103) - scroll_y - 8, 16, 16, 0), 256);
+}
+
+// The beam as its look is written down, square by square through the drawing kit: the
+// drawing must put every pixel where this does.
+static void ReferenceBeam(const Shot* s) {
+  if (s->age > s->beam_start + s->beam_length) return;
+  float dx = TableCos(s->angle) * 2.0f, dy = TableSin(s->angle) * 2.0f;
+  bool shield = shield_level > 0 && shield_hp > 0;
+  std::vector<float> px, py;
+  float x = s->x, y = s->y;
+  for (;;) {
+    if (is_solid(tile_at((int)(x * (1.0f / 32)), (int)(y * (1.0f / 32))))) break;
+    int d = DistanceToPlayer((int)x, (int)y);
+    if ((shield && d <= 29) || d <= 3) break;
+    px.push_back(x);
+    py.push_back(y);
+    x += dx;
+    y += dy;
+  }
+  int n = (int)px.size();
+  float ex = s->x + dx * (n - 2), ey = s->y + dy * (n - 2);
+  if (n >= 2) ex = px[n - 2], ey = py[n - 2];
+  int bx = (int)(s->x - scroll_x), by = (int)(s->y - scroll_y);
+  int exs = (int)(ex - scroll_x), eys = (int)(ey - scroll_y);
+  auto X = [&](int i) { return (int)(px[i] - scroll_x); };
+  auto Y = [&](int i) { return (int)(py[i] - scroll_y); };
+  if (s->age <= s->beam_start) {
+    int p = 150 * s->age / (s->beam_start + 1), c = p + 80;
+    for (int i = 0; i < n; i++) FillRect(X(i) - 1, Y(i) - 1, 4, 4, c / 2);
+    DrawRing(bx, by, 5, (int)((p + 335) / 2.4));
+    DrawRing(exs, eys, 4, c / 2);
+    for (int i = 0; i < n; i++) FillRect(X(i), Y(i), 2, 2, c);
+    DrawRing(bx, by, 3, (p + 335) / 2);
+    DrawRing(exs, eys, 2, c);
+    return;
+  }
+  int p = 200 * (s->age - s->beam_start) / (s->beam_length + 1), e = 2 * (255 - p) / 3;
+  for (int i = 0; i < n; i++) FillRect(X(i) - 3, Y(i) - 3, 8, 8, e);
+  DrawRing(bx, by, 9, (int)((510 - p) / 2.4));
+  DrawRing(exs, eys, 8, e);
+  for (int i = 0; i < n; i++) {
+    FillRect(X(i) - 2, Y(i) - 2, 6, 6, 255 - p);
+    int ox = rand() % 12;
+    ox -= rand() % 12;
+    int oy = rand() % 12;
+    oy -= rand() % 12;
+    FillRect(X(i) + ox, Y(i) + oy, 2, 2, rand() % (256 - p));
+  }
+  DrawRing(bx, by, 7, (510 - p) / 2);
+  DrawRing(exs, eys, 6, 255 - p);
+}
+
+TEST_F(DemonDraw, BeamsPaintExactlyTheirSquares) {
+  // A bigger room and a camera that cuts through it, so that rays leave the screen.
+  MakeRoom(5, 200, 200, 20, 15);
+  PlacePlayer(Px(212), Px(208));
+  scroll_x = 203 * 32 + 7;
+  scroll_y = 201 * 32 + 3;
+  std::vector<uint8_t> mine(SCREEN_W * SCREEN_H), ref(SCREEN_W * SCREEN_H);
+  const float angles[] = {0.0f, 0.3f, 1.0f, (float)(M_PI / 2), 2.5f, 3.1415927f, 4.0f, 5.5f, -0.7f, 6.2f};
+  const int ages[] = {0, 17, 31, 45};
+  for (int shield : {0, 1})
+    for (float a : angles)
+      for (int age : ages) {
+        shield_level = shield_hp = shield ? 5 : 0;
+        Shot* b = SpawnFreeBeam(Px(205) + 5, Px(206) + 9, a, 30, 30, 0.0f, 1);
+        b->age = age;
+        ClearScreen(0);
+        srand(77);
+        DrawShot(b);
+        memcpy(mine.data(), Screen->pixels, mine.size());
+        ClearScreen(0);
+        srand(77);
+        ReferenceBeam(b);
+        memcpy(ref.data(), Screen->pixels, ref.size());
+        int differ = 0;
+        for (size_t i = 0; i < mine.size(); i++) differ += mine[i] != ref[i];
+        EXPECT_EQ(differ, 0) << "angle " << a << " age " << age << " shield " << shield;
+        ReleaseEntities();
+      }
 }
