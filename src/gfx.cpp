@@ -86,6 +86,9 @@ float RampS(int j) {
 
 // ---------------------------------------------------------------- drawing kit
 
+// Rectangles are 16-bit (x, y signed, w, h unsigned) as the library has them, clipped
+// to the Screen's clip rectangle. Written straight into the pixels: rings and beams
+// fill thousands of one-row rectangles a frame.
 void FillRect(int x, int y, int w, int h, int colour) {
   if (!Screen) return;
   SDL_Rect r;
@@ -93,35 +96,69 @@ void FillRect(int x, int y, int w, int h, int colour) {
   r.y = (Sint16)y;
   r.w = (Uint16)w;
   r.h = (Uint16)h;
-  SDL_FillRect(Screen, &r, (Uint32)(colour & 255));
-}
-
-// One span of a ring row; rows that fall outside the Screen are skipped (the fill
-// would clip them away anyway).
-static void Span(int x, int row, int w, int colour) {
-  Sint16 y = (Sint16)row;
-  if (y < 0 || y >= SCREEN_H) return;
-  FillRect(x, row, w, 1, colour);
+  if (SDL_MUSTLOCK(Screen)) {
+    SDL_FillRect(Screen, &r, (Uint32)(colour & 255));
+    return;
+  }
+  const SDL_Rect& c = Screen->clip_rect;
+  int x0 = r.x > c.x ? r.x : c.x;
+  int y0 = r.y > c.y ? r.y : c.y;
+  int x1 = r.x + r.w < c.x + c.w ? r.x + r.w : c.x + c.w;
+  int y1 = r.y + r.h < c.y + c.h ? r.y + r.h : c.y + c.h;
+  if (x0 >= x1 || y0 >= y1) return;
+  Uint8* row = (Uint8*)Screen->pixels + y0 * Screen->pitch + x0;
+  for (int yy = y0; yy < y1; yy++, row += Screen->pitch) memset(row, colour & 255, (size_t)(x1 - x0));
 }
 
 static int RingRoot(int v, bool exact) {
   return exact ? (int)sqrt((double)v) : (int)FastSqrt((float)v);
 }
 
+// A ring is a few thousand one-row rectangles a frame for a screenful of shots, so its
+// spans are written here directly, with FillRect's rectangle rules (16-bit fields,
+// clipping to the Screen's clip rectangle).
+namespace {
+struct SpanTarget {
+  Uint8* pixels;
+  int pitch, x0, x1, y0, y1;
+  Uint8 colour;
+  void Fill(int x, int row, int w) const {
+    Sint16 y = (Sint16)row;
+    if (y < y0 || y >= y1) return;
+    int a = (Sint16)x;
+    int b = a + (Uint16)w;
+    if (a < x0) a = x0;
+    if (b > x1) b = x1;
+    if (a >= b) return;
+    Uint8* p = pixels + y * pitch + a;
+    for (int n = b - a; n > 0; n--) *p++ = colour;
+  }
+};
+}  // namespace
+
 static void Ring(int cx, int cy, int r_out, int r_in, int colour, bool exact) {
+  if (!Screen || r_out <= 0) return;
+  if (SDL_MUSTLOCK(Screen)) SDL_LockSurface(Screen);
+  const SDL_Rect& c = Screen->clip_rect;
+  SpanTarget t{(Uint8*)Screen->pixels, Screen->pitch, c.x, c.x + c.w, c.y, c.y + c.h,
+               (Uint8)(colour & 255)};
   for (int i = 0; i < r_out; i++) {
+    // Rows that the fill would clip away cost nothing.
+    Sint16 above = (Sint16)(cy - i), below = (Sint16)(cy + i);
+    if ((above < t.y0 || above >= t.y1) && (below < t.y0 || below >= t.y1)) continue;
     int o = RingRoot(r_out * r_out - i * i, exact);
     if (i < r_in) {
       int n = RingRoot(r_in * r_in - i * i, exact);
       for (int row : {cy - i, cy + i}) {
-        Span(cx - o, row, o - n, colour);
-        Span(cx + n, row, o - n, colour);
+        t.Fill(cx - o, row, o - n);
+        t.Fill(cx + n, row, o - n);
       }
     } else {
-      Span(cx - o, cy - i, 2 * o, colour);
-      Span(cx - o, cy + i, 2 * o, colour);
+      t.Fill(cx - o, cy - i, 2 * o);
+      t.Fill(cx - o, cy + i, 2 * o);
     }
   }
+  if (SDL_MUSTLOCK(Screen)) SDL_UnlockSurface(Screen);
 }
 
 void DrawRing(int cx, int cy, int r, int colour) { Ring(cx, cy, r, r - 10, colour, false); }

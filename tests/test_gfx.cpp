@@ -4,6 +4,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <vector>
+
 #include "gfx.h"
 #include "platform.h"
 
@@ -182,6 +184,78 @@ TEST_F(GfxTest, Palettes) {
   TitlePalette(15);  // half-way to white: f = 0.5, w = 127.5
   EXPECT_EQ(p[0].g, 127);
   EXPECT_EQ(p[255].b, PaletteByte(RampS(255) * 255 * 0.5f + 127.5f));
+}
+
+// FillRect keeps the library's rectangle rules: 16-bit fields (a negative width wraps
+// to a wide one), clipping to the surface, colour taken modulo 256.
+TEST_F(GfxTest, FillRectFollowsTheLibraryRectangleRules) {
+  SDL_Surface* ref = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 8, 0, 0, 0, 0);
+  ASSERT_NE(ref, nullptr);
+  struct Case {
+    int x, y, w, h, colour;
+  } cases[] = {
+      {10, 10, 20, 5, 7},      {-5, -5, 20, 20, 300},   {310, 230, 50, 50, 9},
+      {100, 100, -1, 2, 11},   {0, 0, 0, 10, 12},       {400, 10, 5, 5, 13},
+      {5, 70000, 10, 10, 14},  {-40000, 3, 10, 2, 15},  {0, 239, 320, 1, 16},
+      {50, 50, 65536 + 3, 3, 17},
+  };
+  for (const Case& c : cases) {
+    Clear(0);
+    for (int y = 0; y < ref->h; y++) memset((Uint8*)ref->pixels + y * ref->pitch, 0, ref->w);
+    FillRect(c.x, c.y, c.w, c.h, c.colour);
+    SDL_Rect r;
+    r.x = (Sint16)c.x;
+    r.y = (Sint16)c.y;
+    r.w = (Uint16)c.w;
+    r.h = (Uint16)c.h;
+    SDL_FillRect(ref, &r, (Uint32)(c.colour & 255));
+    for (int y = 0; y < SCREEN_H; y++)
+      ASSERT_EQ(memcmp(Pixel(0, y), (Uint8*)ref->pixels + y * ref->pitch, SCREEN_W), 0)
+          << c.x << "," << c.y << " " << c.w << "x" << c.h << " row " << y;
+  }
+  SDL_FreeSurface(ref);
+}
+
+// Rings drawn span by span as the definition reads: two rows per step, each row filled
+// with FillRect, square roots fast or exact.
+void ReferenceRing(int cx, int cy, int r_out, int r_in, int colour, bool exact) {
+  auto root = [&](int v) { return exact ? (int)sqrt((double)v) : (int)FastSqrt((float)v); };
+  for (int i = 0; i < r_out; i++) {
+    int o = root(r_out * r_out - i * i);
+    for (int row : {cy - i, cy + i}) {
+      if (i < r_in) {
+        int n = root(r_in * r_in - i * i);
+        FillRect(cx - o, row, o - n, 1, colour);
+        FillRect(cx + n, row, o - n, 1, colour);
+      } else {
+        FillRect(cx - o, row, 2 * o, 1, colour);
+      }
+    }
+  }
+}
+
+TEST_F(GfxTest, RingsMatchTheirRowByRowDefinition) {
+  std::vector<uint8_t> want(SCREEN_W * SCREEN_H), got(SCREEN_W * SCREEN_H);
+  auto grab = [&](std::vector<uint8_t>& v) {
+    for (int y = 0; y < SCREEN_H; y++) memcpy(&v[y * SCREEN_W], Pixel(0, y), SCREEN_W);
+  };
+  srand(5);
+  for (int k = 0; k < 300; k++) {
+    int cx = rand() % 600 - 140, cy = rand() % 500 - 130;
+    int r_out = rand() % 140 - 5, r_in = rand() % 150 - 20;  // inner beyond outer too
+    bool exact = k % 3 == 0;
+    int colour = rand() % 300;
+    Clear(0);
+    ReferenceRing(cx, cy, r_out, r_in, colour, exact);
+    grab(want);
+    Clear(0);
+    if (exact)
+      DrawRingExact(cx, cy, r_out, r_in, colour);
+    else
+      DrawRingFast(cx, cy, r_out, r_in, colour);
+    grab(got);
+    ASSERT_EQ(want, got) << cx << "," << cy << " " << r_out << "/" << r_in << " exact " << exact;
+  }
 }
 
 }  // namespace
