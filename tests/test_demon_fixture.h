@@ -16,6 +16,7 @@
 #include "game.h"
 #include "gfx.h"
 #include "mapgen.h"
+#include "test_world_fixture.h"
 #include "player.h"
 
 class DemonWorld : public ::testing::Test {
@@ -73,30 +74,7 @@ class DemonWorld : public ::testing::Test {
 
   // A room with walls all round and floor inside.
   void MakeRoom(int i, int x, int y, int w, int h, int kind = ROOM_NORMAL, int depth = 0) {
-    Room& r = rooms[i];
-    memset(&r, 0, sizeof r);
-    r.x = x;
-    r.y = y;
-    r.w = w;
-    r.h = h;
-    r.creator = i == 0 ? -1 : 0;
-    r.depth = depth;
-    r.kind = kind;
-    for (int cy = y; cy < y + h; cy++)
-      for (int cx = x; cx < x + w; cx++) {
-        bool left = cx == x, right = cx == x + w - 1, top = cy == y, bottom = cy == y + h - 1;
-        int code = TILE_FLOOR;
-        if (top && left) code = TILE_CORNER_NW;
-        else if (top && right) code = TILE_CORNER_NE;
-        else if (bottom && left) code = TILE_CORNER_SW;
-        else if (bottom && right) code = TILE_CORNER_SE;
-        else if (top) code = TILE_WALL_N;
-        else if (bottom) code = TILE_WALL_S;
-        else if (left) code = TILE_WALL_W;
-        else if (right) code = TILE_WALL_E;
-        set_cell(cx, cy, code, i);
-      }
-    if (room_table.room_count < i + 1) room_table.room_count = i + 1;
+    MakeTestRoom(i, x, y, w, h, kind, 0, depth);
   }
 
   // One Door record of room `from`: its cell (x, y), the partner cell (tx, ty).

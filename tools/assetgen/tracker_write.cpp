@@ -387,22 +387,7 @@ static bool BuildS3m(const TrackerSong& song, std::vector<uint8_t>& b) {
 
 // ---- XM -----------------------------------------------------------------------------
 
-static void XmEffect(const TrackerCell& c, int* fx, int* param) {
-  *fx = 0;
-  *param = 0;
-  switch (c.effect) {
-    case FX_SPEED: *fx = 0xF; *param = Clamp(c.param, 1, 31); break;
-    case FX_TEMPO: *fx = 0xF; *param = Clamp(c.param, 32, 255); break;
-    case FX_JUMP: *fx = 0xB; *param = c.param; break;
-    case FX_VIBRATO: *fx = 0x4; *param = c.param; break;
-    case FX_VOLSLIDE: *fx = 0xA; *param = c.param; break;
-    case FX_PORTA: *fx = 0x3; *param = c.param; break;
-    case FX_ARPEGGIO: *fx = 0x0; *param = c.param; break;
-    case FX_NOTE_CUT: *fx = 0xE; *param = 0xC0 | (c.param & 15); break;
-    case FX_NOTE_DELAY: *fx = 0xE; *param = 0xD0 | (c.param & 15); break;
-    default: break;
-  }
-}
+// XM patterns take the MOD effect numbers.
 
 static bool BuildXm(const TrackerSong& song, std::vector<uint8_t>& b) {
   if (!CheckSong(song, 256, "XM")) return false;
@@ -441,7 +426,7 @@ static bool BuildXm(const TrackerSong& song, std::vector<uint8_t>& b) {
       for (int ch = 0; ch < song.channels; ch++) {
         const TrackerCell& c = pat.At(row, ch);
         int fx, param;
-        XmEffect(c, &fx, &param);
+        ModEffect(c, &fx, &param);
         int note = 0;
         if (c.note == NOTE_OFF) {
           note = 97;
