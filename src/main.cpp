@@ -86,7 +86,9 @@ static void TitleEffect() {
   if (SDL_MUSTLOCK(title_source)) SDL_UnlockSurface(title_source);
 }
 
-static int ColourByte(float v) { return (int)((unsigned)v & 255u); }
+// A colour worked out in float, as a byte: truncated toward zero and taken modulo 256
+// (through a wide integer, so even a negative value converts without trouble).
+static int ColourByte(float v) { return (int)((unsigned long long)(long long)v & 255u); }
 
 static void DrawMenuFrame() {
   SetMasterVolume(volume);
@@ -117,8 +119,17 @@ static void DrawMenuFrame() {
   PresentScreen();
 }
 
+// A quit request that arrived during the fade-in, to be taken with the first input read.
+static int early_quit;
+
 static void MenuInput() {
   ReadInput();
+  // The request counts as an event of this read: taken after the d-pad polling, so a
+  // held direction cannot cancel it.
+  if (early_quit) {
+    quit_confirm = 1;
+    early_quit = 0;
+  }
   if (key_up) {
     if (last_dir != 1 && selection >= 1) {
       selection--;
@@ -145,11 +156,11 @@ static void MenuInput() {
 
 // Input is not read during the fade-in: what is pressed meanwhile is dropped, so a
 // button still being mashed from the game-over screen does not start a new game.
-// A quit request from the window system is kept.
+// A quit request from the window system is kept for the first read.
 static void DropEarlyInput() {
   PlatformEvent ev;
   while (PlatformPollEvent(&ev))
-    if (ev.type == PEV_QUIT) quit_confirm = 1;
+    if (ev.type == PEV_QUIT) early_quit = 1;
 }
 
 static void RunMenu() {

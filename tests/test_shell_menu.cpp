@@ -213,6 +213,22 @@ TEST(ShellMenu, XAndBDoNothingBeforeFrame31) {
   EXPECT_EQ(last_active_frame, 36);
 }
 
+TEST(ShellMenu, WindowCloseDuringTheFadeInQuitsEvenWithADirectionHeld) {
+  // The request is taken with the first read, after the d-pad polling: the held
+  // direction must not cancel it as it would cancel the quit prompt.
+  TempWorkdir dir;
+  int status = -1;
+  ASSERT_EQ(RunProgram([&] {
+              if (!InMenu()) return;
+              if (frame_no == 5) ScriptQueueQuit();
+              if (frame_no == 20) ScriptPress(BTN_DOWN);
+              if (frame_no == 40) throw StopProgram();
+            },
+                       &status),
+            1);
+  EXPECT_EQ(status, 0);
+}
+
 TEST(ShellMenu, SelectionAndWavePhaseSurviveAGame) {
   TempWorkdir dir;
   int cycle = 0;
@@ -336,6 +352,68 @@ TEST(ShellMenu, TitleRingsFollowThePhaseEveryFifthFrame) {
   EXPECT_EQ(wrong0, 0);
   EXPECT_EQ(wrong4, 0);
   EXPECT_EQ(wrong5, 0);
+}
+
+// The menu frame built from scratch: rings, then the texts and the cursor strokes at
+// their places and colours, in their order (glyph edges blend with what lies beneath).
+void ComposeMenuFrame(const IndexedImage& title, int frame, int phase, int save, int cursor) {
+  for (int l = 0; l < 320 * 240; l++)
+    ((uint8_t*)Screen->pixels)[(l / 320) * Screen->pitch + l % 320] =
+        (uint8_t)ExpectedTitlePixel(title, l, phase);
+  auto byte = [](float v) { return (int)((unsigned)v & 255u); };
+  DrawText(17, 78, "v 1.2", byte(TableSin((float)frame / 15.0f) * 30.0f + 112.0f));
+  if (save) DrawText(104, 155, "Continue", 255);
+  DrawText(104, 155 + 10 * save, "New Game", 255);
+  DrawText(104, 165 + 10 * save, "New Game (Wuss mode)", 255);
+  DrawText(84, 230, "press start to quit", 255);
+  if (frame < 30) return;
+  float s = TableSin((float)frame / 5.0f) * 24.0f;
+  DrawText(87, cursor, "-", byte(s + 205.0f));
+  DrawText(84, cursor, " >", byte(s + 205.0f));
+  DrawText(85, cursor, " >", byte(s + 190.0f));
+  DrawText(83, cursor, " >", byte(s + 190.0f));
+  DrawText(86, cursor, " >", byte(s + 165.0f));
+  DrawText(82, cursor, " >", byte(s + 165.0f));
+}
+
+TEST(ShellMenu, FrameShowsVersionItemsAndCursorAsLaidOut) {
+  struct Case {
+    int save, frame, presses;  // downs pressed (and released) from frame 31 on
+  } cases[] = {{0, 29, 0}, {0, 37, 0}, {0, 44, 1}, {1, 52, 2}, {1, 33, 0}};
+  for (const Case& c : cases) {
+    TempWorkdir dir;
+    if (c.save) dir.Write("SaveFile.sav", "x");
+    IndexedImage title;
+    if (!LoadTitle(&title)) GTEST_SKIP() << "no 320x240 title image";
+    std::vector<uint8_t> shown;
+    int phase = 0, cursor = 0;
+    RunProgram([&] {
+      if (!InMenu()) return;
+      int k = frame_no - 31;
+      if (k >= 0 && k < 2 * c.presses) {
+        if (k % 2 == 0)
+          ScriptPress(BTN_DOWN);
+        else
+          ScriptRelease(BTN_DOWN);
+      }
+      if (frame_no < c.frame) return;
+      shown.assign(ScriptLastFrame(), ScriptLastFrame() + 320 * 240);
+      phase = wave_phase + (10 - wave_phase % 10) % 10;  // the last phase drawn
+      cursor = cursor_y;
+      throw StopProgram();
+    });
+    ASSERT_EQ(shown.size(), 320u * 240u);
+    EXPECT_EQ(cursor, 155 + 10 * c.presses);
+    ComposeMenuFrame(title, c.frame, phase, c.save, 155 + 10 * c.presses);
+    int wrong = 0, first = -1;
+    for (int l = 0; l < 320 * 240; l++) {
+      if (shown[l] == ((uint8_t*)Screen->pixels)[(l / 320) * Screen->pitch + l % 320]) continue;
+      if (first < 0) first = l;
+      wrong++;
+    }
+    EXPECT_EQ(wrong, 0) << "save " << c.save << " frame " << c.frame << ", first at ("
+                        << first % 320 << ", " << first / 320 << ")";
+  }
 }
 
 TEST(ShellMenu, CursorAppearsAtFrame30) {
