@@ -26,8 +26,10 @@ static const MonsterKind kinds[MONSTER_KINDS] = {
 
 // Tries for a free spot of a new monster before a room is given up as full.
 #define SPOT_TRIES 1000
-// Random picks of a room for a final-wave monster before the rooms are scanned.
-#define FINAL_ROOM_PICKS 1000
+// Random picks of a room for a final-wave monster. One fitting room among 3000 is
+// found within this many picks except with odds of about e^-300; the scan in index
+// order after it only makes the end certain.
+#define FINAL_ROOM_PICKS 1000000
 
 // Rooms a final-wave monster may be sent to; built for each world on first need.
 static int final_rooms[MAX_ROOMS];
@@ -295,21 +297,21 @@ void ConvertToFinalMonster(Monster* m) {
       if (rooms[r].kind == ROOM_NORMAL || rooms[r].kind == ROOM_CLEARED)
         final_rooms[final_room_count++] = r;
   }
-  int target = -1;
-  if (final_room_count > 0) {
-    for (int t = 0; t < FINAL_ROOM_PICKS && target < 0; t++) {
-      int r = final_rooms[rand() % final_room_count];
-      if (FinalRoomFits(r)) target = r;
-    }
-    // Luck ran out: the first fitting room in index order.
-    for (int i = 0; i < final_room_count && target < 0; i++)
-      if (FinalRoomFits(final_rooms[i])) target = final_rooms[i];
-  }
-  if (target < 0) {
+  int first_fit = -1;
+  for (int i = 0; i < final_room_count && first_fit < 0; i++)
+    if (FinalRoomFits(final_rooms[i])) first_fit = final_rooms[i];
+  if (first_fit < 0) {
     // No visited room has space left: this one leaves the fight.
     DieQuietly(m);
     return;
   }
+  // A room drawn at random among all candidates until one fits.
+  int target = -1;
+  for (int t = 0; t < FINAL_ROOM_PICKS && target < 0; t++) {
+    int r = final_rooms[rand() % final_room_count];
+    if (FinalRoomFits(r)) target = r;
+  }
+  if (target < 0) target = first_fit;
   Room& to = rooms[target];
   m->x = (2 * to.x + to.w) * 16;
   m->y = (2 * to.y + to.h) * 16;

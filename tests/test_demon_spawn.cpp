@@ -414,3 +414,23 @@ TEST_F(DemonSpawn, FinalRoomsAreChosenAmongTheRoomsOfTheCurrentWorld) {
     if (rooms[0].enemy_count > 3) rooms[0].enemy_count = 0;  // keep room for the next
   }
 }
+
+TEST_F(DemonSpawn, FinalRoomIsDrawnAtRandomAmongTheFittingOnes) {
+  // Two visited rooms with space among some three thousand candidates (every unused
+  // record is an ordinary room): each must be drawn about as often as the other, not
+  // the lower index whenever fitting rooms are few.
+  MakeRoom(2900, 100, 100, 8, 8);
+  rooms[1].visited = rooms[2900].visited = 1;
+  int to_low = 0, to_high = 0;
+  for (int i = 0; i < 200; i++) {
+    Monster* m = In(0, 0);
+    ConvertToFinalMonster(m);
+    ASSERT_EQ(m->delete_me, 0);
+    to_low += m->room == 1;
+    to_high += m->room == 2900;
+    rooms[1].enemy_count = rooms[2900].enemy_count = 0;
+  }
+  EXPECT_EQ(to_low + to_high, 200);
+  EXPECT_GT(to_low, 70);
+  EXPECT_GT(to_high, 70);
+}
