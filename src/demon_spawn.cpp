@@ -115,11 +115,12 @@ Monster* SpawnRandomMonster(int x, int y, int room) {
 }
 
 // Fills room r with monsters worth its budget; a room without a free spot keeps the
-// rest of its budget unspent.
+// rest of its budget unspent. Every room with an inside takes its budget draw, also
+// when nothing will stand in it, so the rooms after it are filled alike.
 static void PopulateRoom(int r) {
   Room& rm = rooms[r];
   int W = rm.w - 2, H = rm.h - 2;
-  if (W * 32 - 63 <= 0 || H * 32 - 63 <= 0) return;
+  if (W <= 0 || H <= 0) return;  // no inside: not a room
   int budget = rand() % (W * H / 4 + 1);
   switch (rm.kind) {
     case ROOM_BOSS: return;
@@ -127,6 +128,8 @@ static void PopulateRoom(int r) {
     case ROOM_WEAPON: budget = 50; break;
     default: break;
   }
+  // One cell across: no 2x2 spot exists, the search could never end.
+  if (W * 32 - 63 <= 0 || H * 32 - 63 <= 0) return;
   while (budget > 0) {
     int gx = 0, gy = 0, found = 0;
     for (int t = 0; t < SPOT_TRIES && !found; t++) {

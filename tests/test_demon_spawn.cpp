@@ -154,6 +154,29 @@ TEST_F(DemonSpawn, PopulateWorldFillsByBudgetAndKeepsSpecialRoomsApart) {
   }
 }
 
+TEST_F(DemonSpawn, EveryRoomDrawsItsBudgetEvenWhenNothingCanStandInIt) {
+  // Room 5 is either one cell wide inside (no monster fits) or a boss room (none
+  // wanted): both take the one budget draw, so room 6 is filled alike.
+  MakeRoom(6, 280, 240, 10, 10, ROOM_NORMAL, 2);
+  std::vector<int> fill[2];
+  for (int variant = 0; variant < 2; variant++) {
+    if (variant == 0)
+      MakeRoom(5, 270, 240, 3, 10, ROOM_NORMAL, 2);
+    else
+      MakeRoom(5, 290, 240, 10, 10, ROOM_BOSS, 2);
+    for (int r = 0; r < 7; r++) rooms[r].enemy_count = 0;
+    srand(7);
+    PopulateWorld();
+    for (Monster* m = monsters; m; m = m->next) {
+      EXPECT_NE(m->room, 5);
+      if (m->room == 6) fill[variant].insert(fill[variant].end(), {m->x, m->y, m->type});
+    }
+    ReleaseEntities();
+  }
+  EXPECT_FALSE(fill[0].empty());
+  EXPECT_EQ(fill[0], fill[1]);
+}
+
 TEST_F(DemonSpawn, PopulateWorldResetsTheCountersOfTheLastGame) {
   monsters_killed = 12;
   monster_total = 40;
