@@ -86,6 +86,21 @@ TEST_F(GfxTest, SmallHelpers) {
   }
 }
 
+// Angle n of the 256 is n * pi / 128 worked out in double and only then rounded to a
+// float; a product formed in float lands one step off for about a third of them.
+TEST_F(GfxTest, RandomAngleIsTheNearestFloatOfItsStep) {
+  bool seen[256] = {};
+  for (unsigned seed = 1; seed <= 3000; seed++) {
+    srand(seed);
+    int n = rand() % 256;
+    srand(seed);
+    float a = RandomAngle();
+    ASSERT_EQ(a, (float)(n * M_PI / 128)) << "n " << n;
+    seen[n] = true;
+  }
+  EXPECT_TRUE(seen[5] && seen[7] && seen[11]);  // steps where the float product differs
+}
+
 TEST_F(GfxTest, GlyphClipsAtTheRightEdgeAndBlends) {
   SolidGlyph('A', 255);
   DrawText(312, 0, "A", 255);
@@ -98,10 +113,33 @@ TEST_F(GfxTest, GlyphClipsAtTheRightEdgeAndBlends) {
   DrawGlyph(10, 10, 'B', 200);
   EXPECT_EQ(*Pixel(10, 10), 100);  // (128*0)/256 + (200*128)/256
 
-  // A glyph partly above the top loses only those rows.
-  Clear(0);
-  DrawGlyph(20, -3, 'A', 255);
-  EXPECT_EQ(Count(255), 5 * 8);
+  // Each half of the blend drops its own remainder.
+  struct Blend {
+    int coverage, under, colour, result;
+  } blends[] = {
+      {100, 3, 3, 2},      // (156*3)/256 + (3*100)/256 = 1 + 1, not 768/256 = 3
+      {1, 255, 0, 254},    // (255*255)/256
+      {254, 0, 255, 253},  // (255*254)/256
+      {200, 77, 77, 76},   // (56*77)/256 + (77*200)/256 = 16 + 60
+  };
+  for (const Blend& b : blends) {
+    Clear(b.under);
+    SolidGlyph('C', b.coverage);
+    DrawGlyph(40, 40, 'C', b.colour);
+    EXPECT_EQ(*Pixel(40, 40), b.result) << b.coverage << " over " << b.under;
+    EXPECT_EQ(*Pixel(47, 47), b.result) << b.coverage << " over " << b.under;
+  }
+
+  // A glyph partly above the top or below the bottom loses only those rows; one left
+  // of the screen is not drawn at all.
+  struct Clip {
+    int x, y, rows;
+  } clips[] = {{20, -3, 5}, {20, 236, 4}, {20, -8, 0}, {-1, 50, 0}, {0, 232, 8}};
+  for (const Clip& c : clips) {
+    Clear(0);
+    DrawGlyph(c.x, c.y, 'A', 255);
+    EXPECT_EQ(Count(255), c.rows * 8) << c.x << "," << c.y;
+  }
   // Bytes above 127 have no glyph.
   Clear(0);
   DrawText(0, 0, "\xc1", 255);
@@ -181,6 +219,19 @@ TEST_F(GfxTest, Palettes) {
   }
   TitlePalette(0);
   for (int j = 0; j < 256; j++) ASSERT_EQ(p[j].r + p[j].g + p[j].b, 3 * 255) << "frame 0 is white";
+  // Every frame of the fade: red in double, green and blue in float; a step taken in
+  // the other precision lands one level off on some entries.
+  for (int k = 0; k <= 30; k++) {
+    TitlePalette(k);
+    float e = (float)(k / (-30.0) + 1.0);
+    float f = e < 0 ? 1.0f : 1 - e, w = e < 0 ? 0.0f : 255 * e;
+    for (int j = 0; j < 256; j++) {
+      float c = RampC(j), s = RampS(j);
+      ASSERT_EQ(p[j].r, PaletteByte((c + 1.0) * 255.0 * f + w)) << k << " " << j;
+      ASSERT_EQ(p[j].g, PaletteByte(((float)j + s * 255) * 0.5f * f + w)) << k << " " << j;
+      ASSERT_EQ(p[j].b, PaletteByte(s * 255 * f + w)) << k << " " << j;
+    }
+  }
   TitlePalette(15);  // half-way to white: f = 0.5, w = 127.5
   EXPECT_EQ(p[0].g, 127);
   EXPECT_EQ(p[255].b, PaletteByte(RampS(255) * 255 * 0.5f + 127.5f));

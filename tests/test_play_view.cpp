@@ -1,4 +1,5 @@
 // The room view, the sprites and meters, the HUD and its overlays, the room palettes.
+#include <math.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -143,6 +144,15 @@ TEST_F(PlayHud, TopPanelFigures) {
   EXPECT_EQ(*Pixel(0, 226), 0);
   EXPECT_EQ(*Pixel(318, 227), 32);
   EXPECT_EQ(*Pixel(319, 230), 64);
+}
+
+TEST_F(PlayHud, ClearedShareIsAFloatQuotientScaledInDouble) {
+  // 13/1040 is 1.25%: the float quotient lies just above 0.0125 and prints 1.3, where a
+  // double quotient (or a float product) prints 1.2.
+  monsters_killed = 13;
+  monster_total = 1040;
+  DrawHud();
+  EXPECT_EQ(ReadText(3, 19, 200), "Cleared: 1.3% (13/1040 monsters)");
 }
 
 TEST_F(PlayHud, ClearedWithoutMonstersReadsZero) {
@@ -403,6 +413,92 @@ TEST_F(PlayPalette, CursedSeal) {
   palette_anim = 0;
   RoomColours(0.0f, pal);
   EXPECT_EQ(palette_anim, 1);
+}
+
+// The room palettes written out term by term: which products are float and which
+// double decides the last level of a few entries in every palette.
+TEST_F(PlayPalette, EveryTermInItsOwnPrecision) {
+  BuildThreeRooms();
+  auto terms = [](int j, float& c, float& s) {
+    double t = (double)((float)j / 255) * M_PI * 0.5;
+    c = TableCos((float)(t + M_PI));
+    s = TableSin((float)t);
+  };
+  // Depth and monsters.
+  current_room = 1;
+  int mismatches = 0;
+  for (int n : {0, 1, 7, 13, 25, 33, 49, 50, 60}) {
+    rooms[1].enemy_count = n;
+    float e = n < 50 ? (float)n / 50 : 1.0f, ie = n < 50 ? 1 - e : 0.0f;
+    for (int step = 0; step <= 20; step++) {
+      float x = step / 20.0f, ix = 1 - x;
+      RoomColours(x, pal);
+      for (int j = 0; j < 256; j++) {
+        float c, s;
+        terms(j, c, s);
+        double c255 = (c + 1.0) * 255.0;
+        float xj = x * j, jie = j * ie, s255ix = s * 255 * ix, red = e * (s * 207 + 48);
+        Uint8 r = PaletteByte((c255 * ix + xj) * ie + red);
+        Uint8 g = PaletteByte(jie + c255 * e);
+        Uint8 b = PaletteByte((s255ix + c255 * x) * ie + c255 * e);
+        mismatches += pal[j].r != r || pal[j].g != g || pal[j].b != b;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+
+  // The final sequence while the circuit charges: red in double, green and blue in float.
+  current_room = 0;
+  boss_progress = 3;
+  circuit_charge = 100;
+  for (int state : {3, 7, 10, 22}) {
+    for (int anim : {0, 4, 9, 17, 28}) {
+      boss_state = state;
+      palette_anim = anim;
+      RoomColours(0.0f, pal);
+      float sn = TableSin((float)((anim + 1) / 20.0 * M_PI));
+      double q = (state - 3) * (-0.025) + 0.5;
+      float m = (float)(sn * q + q);
+      for (int j = 1; j < 256; j++) {
+        float c, s;
+        terms(j, c, s);
+        ASSERT_EQ(pal[j].r, PaletteByte(255.0 - m * ((c + 1.0) * (-255.0) + 255.0))) << state << " " << anim << " " << j;
+        ASSERT_EQ(pal[j].g, PaletteByte(255 - m * (float)(255 - j))) << state << " " << anim << " " << j;
+        ASSERT_EQ(pal[j].b, PaletteByte(255 - m * (s * (-255) + 255))) << state << " " << anim << " " << j;
+      }
+    }
+  }
+
+  // The Cursed Seal elsewhere: green in float, blue in double.
+  boss_state = BOSS_NONE;
+  boss_progress = 2;
+  artifacts[11] = 1;
+  current_room = 1;
+  rooms[1].enemy_count = 0;
+  for (float x : {0.1f, 0.3f, 0.7f}) {
+    RoomColours(x, pal);
+    for (int j = 0; j < 256; j++) {
+      float c, s;
+      terms(j, c, s);
+      ASSERT_EQ(pal[j].g, PaletteByte(x * (float)j)) << x << " " << j;
+      ASSERT_EQ(pal[j].b, PaletteByte((c + 1.0) * 255.0 * x)) << x << " " << j;
+    }
+  }
+  // The green wave over the indices.
+  current_room = 0;
+  boss_progress = 3;
+  shield_level = 30;
+  boss_lives = 1;
+  for (int anim : {0, 5, 40}) {
+    palette_anim = anim;
+    RoomColours(0.0f, pal);
+    for (int j = 0; j < 256; j++) {
+      double v = j * 0.5 + 128;
+      float sn = TableSin((float)((anim + 2 + j) / 24.0 * M_PI));
+      ASSERT_EQ(pal[j].r, PaletteByte(v * (double)(float)(sn * 0.5 + 0.5))) << anim << " " << j;
+      ASSERT_EQ(pal[j].b, pal[j].r);
+    }
+  }
 }
 
 TEST_F(PlayPalette, RoomPaletteSetsThePhysicalPalette) {
