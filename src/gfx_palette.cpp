@@ -9,13 +9,6 @@
 
 int palette_anim = 0;
 
-// A colour value as a byte: unsigned conversion truncating toward zero, low byte kept.
-// Values outside the unsigned range (never produced by the formulas) give 0.
-static Uint8 Byte(double v) {
-  if (!(v >= 0.0 && v < 4294967296.0)) return 0;
-  return (Uint8)(unsigned)v;
-}
-
 static void Entry(SDL_Color& c, Uint8 r, Uint8 g, Uint8 b) {
   c.r = r;
   c.g = g;
@@ -29,8 +22,8 @@ static void FinalWave(SDL_Color out[256]) {
   for (int j = 0; j < 256; j++) {
     double v = j * 0.5 + 128;
     float s = TableSin((float)((palette_anim + j) / 24.0 * M_PI));
-    Uint8 p = Byte(v * (double)(float)(s * 0.5 + 0.5));
-    Entry(out[j], p, Byte(v), p);
+    Uint8 p = PaletteByte(v * (double)(float)(s * 0.5 + 0.5));
+    Entry(out[j], p, PaletteByte(v), p);
   }
 }
 
@@ -59,8 +52,8 @@ void RoomColours(float x, SDL_Color out[256]) {
     if ((double)circuit_charge < 0.1) m = 1;
     for (int j = 0; j < 256; j++) {
       float c = RampC(j), sj = RampS(j);
-      Entry(out[j], Byte(255.0 - m * ((c + 1.0) * (-255.0) + 255.0)),
-            Byte(255 - m * (float)(255 - j)), Byte(255 - m * (sj * (-255) + 255)));
+      Entry(out[j], PaletteByte(255.0 - m * ((c + 1.0) * (-255.0) + 255.0)),
+            PaletteByte(255 - m * (float)(255 - j)), PaletteByte(255 - m * (sj * (-255) + 255)));
     }
     Entry(out[0], 0, 0, 0);
     return;
@@ -74,7 +67,7 @@ void RoomColours(float x, SDL_Color out[256]) {
       double r = (c255 * ix + (double)(x * (float)j)) * ie + (double)(e * (sj * 207 + 48));
       double g = (double)((float)j * ie) + c255 * e;
       double b = ((double)(sj * 255 * ix) + c255 * x) * ie + c255 * e;
-      Entry(out[j], Byte(r), Byte(g), Byte(b));
+      Entry(out[j], PaletteByte(r), PaletteByte(g), PaletteByte(b));
     }
     return;
   }
@@ -84,10 +77,10 @@ void RoomColours(float x, SDL_Color out[256]) {
     palette_anim += 1;
     float m = (float)(TableSin((float)(palette_anim / 33.0 * M_PI)) * 0.5 + 0.5);
     for (int j = 0; j < 256; j++)
-      Entry(out[j], (Uint8)j, Byte(m * (float)(j / 3)), Byte(m * (float)(2 * j / 3)));
+      Entry(out[j], (Uint8)j, PaletteByte(m * (float)(j / 3)), PaletteByte(m * (float)(2 * j / 3)));
   } else {
     for (int j = 0; j < 256; j++)
-      Entry(out[j], (Uint8)j, Byte(x * (float)j), Byte((RampC(j) + 1.0) * 255.0 * x));
+      Entry(out[j], (Uint8)j, PaletteByte(x * (float)j), PaletteByte((RampC(j) + 1.0) * 255.0 * x));
   }
   if (boss_progress == 3 && shield_level == 30 && current_room == 0 && boss_lives <= 1)
     FinalWave(out);

@@ -462,9 +462,10 @@ TEST_F(PlayPalette, EveryTermInItsOwnPrecision) {
       for (int j = 1; j < 256; j++) {
         float c, s;
         terms(j, c, s);
-        ASSERT_EQ(pal[j].r, PaletteByte(255.0 - m * ((c + 1.0) * (-255.0) + 255.0))) << state << " " << anim << " " << j;
-        ASSERT_EQ(pal[j].g, PaletteByte(255 - m * (float)(255 - j))) << state << " " << anim << " " << j;
-        ASSERT_EQ(pal[j].b, PaletteByte(255 - m * (s * (-255) + 255))) << state << " " << anim << " " << j;
+        Uint8 r = PaletteByte(255.0 - m * ((c + 1.0) * (-255.0) + 255.0));
+        Uint8 g = PaletteByte(255 - m * (float)(255 - j));
+        Uint8 b = PaletteByte(255 - m * (s * (-255) + 255));
+        ASSERT_TRUE(pal[j].r == r && pal[j].g == g && pal[j].b == b) << state << " " << anim << " " << j;
       }
     }
   }
