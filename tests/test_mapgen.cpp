@@ -309,6 +309,7 @@ TEST_F(MapFixture, MakeDoorCodesAndLists) {
       {1, 1, 2999, TILE_BOSS_DOOR_S, TILE_SEALED_N},
       {2, 1, 999, TILE_BOSS_DOOR_W, TILE_SEALED_E},
       {2, 499, 1, TILE_DOOR_W, TILE_DOOR_E},  // a weapon room is no boss room
+      {0, 1999, 999, TILE_SEALED_N, TILE_BOSS_DOOR_S},  // two boss rooms: the door cell's room seals
   };
   for (const Case& c : cases) {
     MapReset();

@@ -110,6 +110,7 @@ void CheckWorld(unsigned seed) {
   // Doors: every record sits in a straight wall of its room, faces its partner, and
   // the partner room holds the reverse record; every door tile has exactly one record.
   std::map<std::pair<int, int>, int> records;  // door cell -> count
+  std::map<std::pair<int, int>, std::pair<int, int>> partner;  // door cell -> the cell across
   for (int i = 0; i < 3000; i++) {
     const Room& r = rooms[i];
     int n = 0;
@@ -127,22 +128,28 @@ void CheckWorld(unsigned seed) {
       ASSERT_TRUE(IsDoorCode(t) && IsDoorCode(u));
       static const int plain[4] = {TILE_DOOR_N, TILE_DOOR_S, TILE_DOOR_W, TILE_DOOR_E};
       static const int facing[4] = {TILE_DOOR_S, TILE_DOOR_N, TILE_DOOR_E, TILE_DOOR_W};
-      int expect_t = plain[side], expect_u = facing[side];
-      if (IsBossRoom(i)) {
-        expect_t += 8;
-        expect_u += 25;
-      } else if (IsBossRoom(d->to_room)) {
-        expect_t += 25;
-        expect_u += 8;
-      }
-      ASSERT_EQ(t, expect_t) << "room " << i << " door " << d->x << "," << d->y;
-      ASSERT_EQ(u, expect_u);
+      // A door made in a boss room's wall is sealed there and a boss door on the other
+      // side; one made facing a boss room the other way round. Between two boss rooms
+      // it depends on which of them made it.
+      int seal_here[2] = {plain[side] + 8, facing[side] + 25};
+      int seal_there[2] = {plain[side] + 25, facing[side] + 8};
+      bool ok;
+      if (IsBossRoom(i) && IsBossRoom(d->to_room))
+        ok = (t == seal_here[0] && u == seal_here[1]) || (t == seal_there[0] && u == seal_there[1]);
+      else if (IsBossRoom(i))
+        ok = t == seal_here[0] && u == seal_here[1];
+      else if (IsBossRoom(d->to_room))
+        ok = t == seal_there[0] && u == seal_there[1];
+      else
+        ok = t == plain[side] && u == facing[side];
+      ASSERT_TRUE(ok) << "room " << i << " door " << d->x << "," << d->y << " holds " << t << "/" << u;
       bool reverse = false;
       for (const Door* e = rooms[d->to_room].doors; e; e = e->next)
         if (e->x == d->to_x && e->y == d->to_y && e->to_x == d->x && e->to_y == d->y && e->to_room == i)
           reverse = true;
       ASSERT_TRUE(reverse) << "room " << i << " door without its other half";
       records[{d->x, d->y}]++;
+      partner[{d->x, d->y}] = {d->to_x, d->to_y};
     }
     ASSERT_EQ(r.door_count, n) << "room " << i;
     if (i > 0) {
@@ -155,15 +162,17 @@ void CheckWorld(unsigned seed) {
       if (!IsDoorCode(t)) continue;
       auto it = records.find({x, y});
       ASSERT_TRUE(it != records.end() && it->second == 1) << "door tile " << x << "," << y;
-      // Sealed codes only in boss-room walls, boss doors only facing them.
-      int r = room_at(x, y);
+      // Sealed codes only in boss-room walls, boss doors only facing them; a boss
+      // room's own doors are all sealed unless they face another boss room.
+      std::pair<int, int> across = partner[{x, y}];
+      int r = room_at(x, y), far = room_at(across.first, across.second);
       if (t >= 21 && t <= 24) {
         ASSERT_TRUE(IsBossRoom(r)) << x << "," << y;
       }
       if (t >= 38 && t <= 41) {
-        ASSERT_FALSE(IsBossRoom(r)) << x << "," << y;
+        ASSERT_TRUE(IsBossRoom(far)) << x << "," << y;
       }
-      if (IsBossRoom(r)) {
+      if (IsBossRoom(r) && !IsBossRoom(far)) {
         ASSERT_TRUE(t >= 21 && t <= 24) << x << "," << y;
       }
     }
@@ -272,12 +281,18 @@ void CheckWorld(unsigned seed) {
 }  // namespace
 
 TEST(MapWorld, GeneratedWorldsKeepEveryRule) {
-  for (unsigned seed : {1u, 2u, 20260u}) {
+  // In world 80 the boss rooms 999 and 1999 touch and share a door.
+  for (unsigned seed : {1u, 2u, 80u, 20260u}) {
     loading_save = 0;
     srand(seed);
     PrepareWorld();
     EXPECT_GE(generate_attempts, 1);
     CheckWorld(seed);
+    if (seed == 80) {
+      bool shared = false;
+      for (const Door* d = rooms[999].doors; d; d = d->next) shared |= d->to_room == 1999;
+      EXPECT_TRUE(shared) << "world 80 no longer joins two boss rooms";
+    }
     MapRelease();
     if (HasFatalFailure()) return;
   }
