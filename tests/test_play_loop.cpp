@@ -184,6 +184,42 @@ TEST_F(PlayFrame, HurtWithOneHeartFreezesWalkingAndTheCircuit) {
   EXPECT_GT(circuit_charge, 0);
 }
 
+// Whether the player may walk and use the circuit is settled before the frame's buttons
+// are read: the frame that pauses or opens the automap still walks and charges, the one
+// that resumes still stands.
+TEST_F(PlayFrame, MovementIsSettledBeforeTheButtonsAreRead) {
+  last_room = 0;
+  ScriptSetHeld((1u << BTN_RIGHT) | (1u << BTN_X));
+  Frames(1);
+  ASSERT_EQ(player_x, 8105);
+  ASSERT_EQ(circuit_charge, 2);
+  const struct {
+    const char* name;
+    int button;
+  } cases[] = {{"pause", BTN_SELECT}, {"automap", BTN_R}};
+  for (const auto& c : cases) {
+    int x = player_x, charge = circuit_charge;
+    ScriptPress(c.button);
+    Frames(1);
+    EXPECT_EQ(paused, 1) << c.name;
+    EXPECT_EQ(player_x, x + 5) << c.name;
+    EXPECT_EQ(circuit_charge, charge + 2) << c.name;
+    ScriptRelease(c.button);
+    Frames(2);
+    EXPECT_EQ(player_x, x + 5) << c.name;
+    EXPECT_EQ(circuit_charge, charge + 2) << c.name;
+    ScriptPress(c.button);
+    Frames(1);
+    EXPECT_EQ(paused, 0) << c.name;
+    EXPECT_EQ(map_open, 0) << c.name;
+    EXPECT_EQ(player_x, x + 5) << c.name;
+    ScriptRelease(c.button);
+    Frames(1);
+    EXPECT_EQ(player_x, x + 10) << c.name;
+    EXPECT_EQ(circuit_charge, charge + 4) << c.name;
+  }
+}
+
 TEST_F(PlayFrame, TheHurtPlayerBlinks) {
   last_room = 0;
   Frames(1);

@@ -1,6 +1,8 @@
 // Walking, doors, boss doors, the camera, hurt and death, new-game values.
 #include <stdlib.h>
 
+#include <vector>
+
 #include "features.h"
 #include "test_play_fixture.h"
 
@@ -78,6 +80,10 @@ TEST_F(PlayPlayer, DiagonalIntoAWallSlidesAndSetsTheFacing) {
       {"down-right at east wall", 8176, 8064, 0, 1, 0, 1, 8176, 8069, 1},
       // Into a corner: nothing moves but the walk goes on on the spot.
       {"up-left into corner", 8032, 8032, 1, 0, 1, 0, 8032, 8032, 0},
+      // Straight up or down into a wall: the horizontal slide to the same place is the
+      // move that succeeds, and it turns the player to face left.
+      {"up into top wall", 8100, 8032, 1, 0, 0, 0, 8100, 8032, 3},
+      {"down into bottom wall", 8040, 8168, 0, 1, 0, 0, 8040, 8168, 3},
   };
   for (const Case& c : cases) {
     player_x = c.x;
@@ -317,6 +323,49 @@ TEST_F(PlayDeath, TenCrystalsLoseThreeAndScatterTwo) {
   }
   EXPECT_EQ(hearts, 0);  // with this seed every drop stays a crystal
   EXPECT_EQ(total, 2);
+}
+
+TEST_F(PlayDeath, ScatterDrawsXThenYThenAmount) {
+  // A long, low room: an x drawn where a y belongs would land outside its range.
+  MakeRoom(3, 200, 200, 12, 5);
+  current_room = 3;
+  crystals = 300;  // 100 lost, 95 scattered
+  struct Drop {
+    int x, y, amount;
+  };
+  for (unsigned seed : {3u, 9u, 27u}) {
+    // The scatter the draws give: x, y, amount; every crystal that is made draws twice
+    // more (heart or crystal, then its sparkle phase).
+    std::vector<Drop> want;
+    srand(seed);
+    for (int drop = 95; drop > 0;) {
+      int x = 200 * 32 + rand() % (12 * 32 - 64) + 32;
+      int y = 200 * 32 + rand() % (5 * 32 - 64) + 32;
+      int amount = rand() % (drop / 4 + 2);
+      drop -= amount;
+      if (amount == 0) continue;
+      rand();
+      rand();
+      want.push_back({x, y, amount});
+    }
+    ReleaseEntities();
+    crystals = 300;
+    hp = 1;
+    hurt_timer = 31;
+    srand(seed);
+    ResolveHurt();
+    EXPECT_EQ(crystals, 200);
+    std::vector<Drop> got;
+    for (Gem* g = gems; g; g = g->next) got.insert(got.begin(), Drop{g->x, g->y, g->value});
+    ASSERT_EQ(got.size(), want.size()) << seed;
+    for (size_t i = 0; i < got.size(); i++) {
+      EXPECT_EQ(got[i].x, want[i].x) << seed << " " << i;
+      EXPECT_EQ(got[i].y, want[i].y) << seed << " " << i;
+      if (got[i].amount != HEART_VALUE) {
+        EXPECT_EQ(got[i].amount, want[i].amount) << seed << " " << i;
+      }
+    }
+  }
 }
 
 TEST_F(PlayDeath, RespawnRules) {
