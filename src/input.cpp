@@ -19,10 +19,12 @@ const char* screen_mode = "splash";
 void PresentScreen() { PlatformPresent(); }
 
 void FrameDelay(int ms) {
-  int now = (int)PlatformTicks();
+  uint32_t now = PlatformTicks();
   if (ms == 0) ms = default_frame_ms;
-  int elapsed = now - last_frame_ms;
-  if (elapsed < ms) PlatformSleep((uint32_t)(ms - elapsed));
+  // Worked out on the unsigned tick count, so the difference stays right where the
+  // counter passes the top of an int or wraps.
+  uint32_t elapsed = now - (uint32_t)last_frame_ms;
+  if (ms > 0 && elapsed < (uint32_t)ms) PlatformSleep((uint32_t)ms - elapsed);
   // Play time counts nominal frames: a long frame still adds exactly ms.
   if (!paused) play_time_ms += ms;
   last_frame_ms = (int)PlatformTicks();

@@ -220,6 +220,21 @@ TEST(ShellInput, FrameDelayPadsShortFramesAndCountsNominalTime) {
   EXPECT_EQ(ScriptStep(), steps + 4);
 }
 
+TEST(ShellInput, FrameDelayKeepsItsPaceWhereTheTickCounterWraps) {
+  // The tick count passes the top of an int after 24.8 days and wraps to 0 after 49.7.
+  for (uint32_t edge : {0x80000000u, 0u}) {
+    ResetFlags();
+    ScriptAdvanceClock(edge - 16 - ScriptClock());
+    last_frame_ms = (int)ScriptClock();
+    ScriptAdvanceClock(20);  // a 20 ms frame across the edge: 13 ms left to wait
+    FrameDelay(0);
+    EXPECT_EQ(ScriptClock(), edge + 17) << std::hex << edge;
+    ScriptAdvanceClock(40);  // a long frame: no wait
+    FrameDelay(0);
+    EXPECT_EQ(ScriptClock(), edge + 57) << std::hex << edge;
+  }
+}
+
 TEST(ShellInput, PumpEventsDropsOneEvent) {
   ResetFlags();
   ScriptPress(BTN_START);
