@@ -73,11 +73,20 @@ static void InstallFallback(const char* reason) {
   AddLine(s, "Press SELECT or L to close.");
 }
 
-// Byte as shown: the font has glyphs 0..127; tabs become spaces.
-static char ShownByte(unsigned char c) {
+// Byte as stored: tabs and zero bytes become spaces. Bytes beyond the font are kept as
+// read, so they cannot change a line's kind or a link's name; the viewer draws a '?'
+// for them.
+static char StoredByte(unsigned char c) {
   if (c == '\t' || c == 0) return ' ';
-  if (c >= 128) return '?';
   return (char)c;
+}
+
+static void DrawHelpText(int x, int y, const char* text, int colour) {
+  HelpText shown;
+  CopyText(shown, text);
+  for (char* p = shown; *p; p++)
+    if ((unsigned char)*p >= 128) *p = '?';
+  DrawText(x, y, shown, colour);
 }
 
 int LoadHelpFrom(const char* path) {
@@ -113,7 +122,7 @@ int LoadHelpFrom(const char* path) {
         pos++;
         break;
       }
-      piece[n++] = ShownByte(c);
+      piece[n++] = StoredByte(c);
       pos++;
     }
     if (pos < size && data[pos] == '\n') {
@@ -186,10 +195,10 @@ void DrawHelp() {
     if (text[0] == '!') {
       int x = 40 + (240 - 8 * (int)strlen(text + 1)) / 2;
       if (x < 40) x = 40;  // longer than the column: starts where plain text does
-      DrawText(x, y, text + 1, 255);
+      DrawHelpText(x, y, text + 1, 255);
     } else if (second) {
       int colour = index == help_cursor ? ((help_frames % 16) * 3 - 56) & 255 : 150;
-      DrawText(40, y, second + 1, colour);
+      DrawHelpText(40, y, second + 1, colour);
       if (help_follow && index == help_cursor) {
         size_t n = (size_t)(second - (text + 1));
         memcpy(target, text + 1, n);
@@ -198,7 +207,7 @@ void DrawHelp() {
       }
     } else {
       // Plain text, and a link without its closing '?', shown as written.
-      DrawText(40, y, text, 200);
+      DrawHelpText(40, y, text, 200);
     }
   }
 

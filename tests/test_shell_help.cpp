@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gfx.h"
@@ -111,7 +112,7 @@ TEST(ShellHelp, MissingOrEmptyFileShowsAHelpFileMissingPage) {
 TEST(ShellHelp, OddBytesAreShownSafely) {
   TempWorkdir dir(false);
   ASSERT_EQ(Load(dir, std::string(":s\na\tb\xe9z\n", 9) + std::string("n\0ul\n", 5)), 1);
-  EXPECT_STREQ(HelpLine(0, 0), "a b?z");  // no glyph beyond 127 is ever drawn
+  EXPECT_STREQ(HelpLine(0, 0), "a b\xe9z");  // kept as read: only the viewer stands in for it
   EXPECT_STREQ(HelpLine(0, 1), "n ul");
 }
 
@@ -206,6 +207,23 @@ TEST_F(ShellHelpView, LinksJumpToTheFirstSectionOfThatName) {
   help_section = 0;
   DrawHelp();
   EXPECT_EQ(help_section, 0);
+}
+
+TEST_F(ShellHelpView, BytesBeyondTheFontKeepTheLineKindAndTheLinkName) {
+  ASSERT_EQ(Load(dir, ":a\n\xe9\xe9 plain\n?na\xe9me?label\n:na\xe9me\nin it\n"), 1);
+  ASSERT_EQ(help_section_count, 2);
+  help_cursor = 1;
+  DrawHelp();
+  // A plain line: a '?' stands in for each byte the font lacks, in the plain colour.
+  int brightest = 0;
+  for (int r = 0; r < 8; r++)
+    for (int c = 0; c < 8; c++) brightest = std::max(brightest, (int)PixelAt(40 + c, 40 + r));
+  EXPECT_EQ(brightest, 200);
+  // The link's name matches the section's byte for byte.
+  help_follow = 1;
+  DrawHelp();
+  EXPECT_EQ(help_section, 1);
+  EXPECT_EQ(help_cursor, 0);
 }
 
 TEST_F(ShellHelpView, EmptySectionDrawsNoLine) {
