@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "demon.h"
 #include "game.h"
 #include "gfx.h"
@@ -175,10 +177,9 @@ static void Rings(int x, int y, int r1, int c1, int r2, int c2) {
 }
 
 // The walk of a beam's ray as the hit ray takes it, its points on the screen; it ends
-// at a solid cell, at the raised shield or at the player's centre. A ray stays inside
-// one room, so the buffer holds any walk; a longer one is drawn up to its size.
-#define WALK_POINTS 2048
-static int walk_x[WALK_POINTS], walk_y[WALK_POINTS];
+// at a solid cell, at the raised shield or at the player's centre. The buffers grow to
+// the longest walk seen (a ray stays inside one room, so a few hundred points).
+static std::vector<int> walk_x, walk_y;
 
 // Largest squared distance whose DistanceToPlayer is at most d (the fast root grows
 // with its argument, so the test on squares is the same test).
@@ -205,54 +206,83 @@ static int BeamWalk(const Shot* s, float dx, float dy) {
     if (solid) break;
     int ix = (int)px - pcx, iy = (int)py - pcy;
     if (ix * ix + iy * iy <= reach) break;
-    if (n < WALK_POINTS) {
-      walk_x[n] = (int)(px - scroll_x);
-      walk_y[n] = (int)(py - scroll_y);
+    if ((size_t)n >= walk_x.size()) {
+      walk_x.resize(walk_x.empty() ? 1024 : 2 * walk_x.size());
+      walk_y.resize(walk_x.size());
     }
+    walk_x[n] = (int)(px - scroll_x);
+    walk_y[n] = (int)(py - scroll_y);
   }
-  return n < WALK_POINTS ? n : WALK_POINTS;
+  return n;
 }
 
 // Squares of side S and one colour, top-left (walk point + o), at points 0..n-1 of the
 // walk, painted as the rows of their union. A ray runs straight, so its points climb or
-// fall steadily in each axis by at most 2 pixels a step (no more than S): the squares
-// that cross one row are a run of consecutive points, and together they cover one span
-// of it, from the run's leftmost square to its rightmost.
+// fall steadily in each axis: the squares that cross one row are a run of consecutive
+// points. Neighbouring points lie at most 2 pixels apart (no more than S), so the run
+// covers one span of the row, from its leftmost square to its rightmost; only where
+// the float step rounds past 2 (it can, where a coordinate crosses a power of two) may
+// two neighbours stand 3 apart and leave a gap between 2-pixel squares, and a run that
+// holds such a pair is painted square by square.
 static void FillWalkSquares(int n, int o, int S, int colour) {
   if (n <= 0 || !Screen) return;
   if (SDL_MUSTLOCK(Screen)) {
     for (int i = 0; i < n; i++) FillRect(walk_x[i] + o, walk_y[i] + o, S, S, colour);
     return;
   }
-  // Points in the order of growing y.
-  const bool down = walk_y[n - 1] >= walk_y[0];
-  const int* wx = walk_x;
-  const int* wy = walk_y;
-  static int rx[WALK_POINTS], ry[WALK_POINTS];
-  if (!down) {
-    for (int k = 0; k < n; k++) {
-      rx[k] = walk_x[n - 1 - k];
-      ry[k] = walk_y[n - 1 - k];
-    }
-    wx = rx;
-    wy = ry;
+  // Points in the order of growing y, and before each the count of gaps behind it.
+  static std::vector<int> rx, ry, gaps;
+  if (rx.size() < (size_t)n) {
+    rx.resize(walk_x.size());
+    ry.resize(walk_x.size());
+    gaps.resize(walk_x.size());
   }
+  const bool down = walk_y[n - 1] >= walk_y[0];
+  for (int k = 0; k < n; k++) {
+    rx[k] = walk_x[down ? k : n - 1 - k];
+    ry[k] = walk_y[down ? k : n - 1 - k];
+  }
+  const int* wx = rx.data();
+  const int* wy = ry.data();
+  gaps[0] = 0;
+  for (int k = 1; k < n; k++) gaps[k] = gaps[k - 1] + (abs(wx[k] - wx[k - 1]) > S);
   const SDL_Rect& clip = Screen->clip_rect;
+  const int clip_lo = clip.x, clip_hi = clip.x + clip.w;
   int top = wy[0] + o, bottom = wy[n - 1] + o + S;
   if (top < clip.y) top = clip.y;
   if (bottom > clip.y + clip.h) bottom = clip.y + clip.h;
   const Uint8 c = (Uint8)colour;
+  auto span = [&](Uint8* line, int lo, int hi) {
+    if (lo < clip_lo) lo = clip_lo;
+    if (hi > clip_hi) hi = clip_hi;
+    if (lo < hi) memset(line + lo, c, (size_t)(hi - lo));
+  };
   int first = 0, last = 0;
   for (int row = top; row < bottom; row++) {
     // Squares crossing the row: wy[k] + o <= row < wy[k] + o + S.
     while (first < n && wy[first] + o + S <= row) first++;
     while (last + 1 < n && wy[last + 1] + o <= row) last++;
     if (first > last) continue;
-    int a = wx[first], b = wx[last];
-    int lo = (a < b ? a : b) + o, hi = (a < b ? b : a) + o + S;
-    if (lo < clip.x) lo = clip.x;
-    if (hi > clip.x + clip.w) hi = clip.x + clip.w;
-    if (lo < hi) memset((Uint8*)Screen->pixels + row * Screen->pitch + lo, c, (size_t)(hi - lo));
+    Uint8* line = (Uint8*)Screen->pixels + row * Screen->pitch;
+    if (gaps[last] == gaps[first]) {
+      int a = wx[first], b = wx[last];
+      span(line, (a < b ? a : b) + o, (a < b ? b : a) + o + S);
+      continue;
+    }
+    // Columns run one way too: join touching squares, paint each piece.
+    int lo = wx[first] + o, hi = lo + S;
+    for (int k = first + 1; k <= last; k++) {
+      int a = wx[k] + o;
+      if (a <= hi && a + S >= lo) {
+        if (a < lo) lo = a;
+        if (a + S > hi) hi = a + S;
+      } else {
+        span(line, lo, hi);
+        lo = a;
+        hi = a + S;
+      }
+    }
+    span(line, lo, hi);
   }
 }
 

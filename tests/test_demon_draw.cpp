@@ -326,3 +326,40 @@ TEST_F(DemonDraw, BeamsPaintExactlyTheirSquares) {
         ReleaseEntities();
       }
 }
+
+TEST_F(DemonDraw, CarriedBeamsCrossingTheMapsMiddlePaintExactlyTheirSquares) {
+  // A beam carried by a star sits at a fractional position. Where its walk crosses
+  // x or y = 8192 the float step rounds, two points can lie 3 pixels apart, and the
+  // 2x2 squares of the warning line leave a one-pixel gap between them.
+  MakeRoom(5, 250, 250, 14, 14);
+  PlacePlayer(Px(252), Px(261));
+  scroll_x = 8192 - 160;
+  scroll_y = 8192 - 120;
+  std::vector<uint8_t> mine(SCREEN_W * SCREEN_H), ref(SCREEN_W * SCREEN_H);
+  struct Case {
+    float angle;
+    bool across;  // x crosses 8192, else y does
+  } cases[] = {{0.0f, true}, {(float)(M_PI / 256), true}, {(float)(M_PI / 2), false},
+               {(float)(M_PI / 2 + M_PI / 256), false}};
+  for (const Case& c : cases)
+    for (int k = 2030; k < 2048; k++)
+      for (int age : {0, 31}) {
+        float lead = 8170.0f + k / 2048.0f, side = 8150.0f + k / 4096.0f;
+        Shot* b = SpawnFreeBeam(8100, 8100, c.angle, 30, 30, 0.0f, 1);
+        b->x = c.across ? lead : side;
+        b->y = c.across ? side : lead;
+        b->age = age;
+        ClearScreen(0);
+        srand(5);
+        DrawShot(b);
+        memcpy(mine.data(), Screen->pixels, mine.size());
+        ClearScreen(0);
+        srand(5);
+        ReferenceBeam(b);
+        memcpy(ref.data(), Screen->pixels, ref.size());
+        int differ = 0;
+        for (size_t i = 0; i < mine.size(); i++) differ += mine[i] != ref[i];
+        EXPECT_EQ(differ, 0) << "angle " << c.angle << " start fraction " << k << "/2048 age " << age;
+        ReleaseEntities();
+      }
+}
