@@ -62,19 +62,24 @@ TEST_F(DemonLists, CreateGemRefusesBlockedForeignAndWorthless) {
   }
 }
 
-TEST_F(DemonLists, SweepUnlinksGemsAtHeadMiddleAndAlone) {
-  for (int v = 1; v <= 3; v++) CreateGem(Px(101 + v), Px(102), 1, v);
+TEST_F(DemonLists, SweepUnlinksGemsAtHeadMiddleTailAndAlone) {
+  for (int v = 1; v <= 4; v++) CreateGem(Px(101 + v), Px(102), 1, v);
   CreateGem(Px(112), Px(102), 2, 9);
-  // Room 1's list is 3, 2, 1. Middle first.
+  // Room 1's list is 4, 3, 2, 1. Middle first.
   for (Gem* g = gems; g; g = g->next)
     if (g->value == 2) g->delete_me = 1;
   SweepEntities();
-  EXPECT_EQ(RoomList(1), (std::vector<int>{3, 1}));
+  EXPECT_EQ(RoomList(1), (std::vector<int>{4, 3, 1}));
+  // The tail: its predecessor ends the list.
+  for (Gem* g = gems; g; g = g->next)
+    if (g->value == 1) g->delete_me = 1;
+  SweepEntities();
+  EXPECT_EQ(RoomList(1), (std::vector<int>{4, 3}));
   // Then the head: the new head loses its back link.
   for (Gem* g = gems; g; g = g->next)
-    if (g->value == 3) g->delete_me = 1;
+    if (g->value == 4) g->delete_me = 1;
   SweepEntities();
-  EXPECT_EQ(RoomList(1), (std::vector<int>{1}));
+  EXPECT_EQ(RoomList(1), (std::vector<int>{3}));
   EXPECT_EQ(room_gems[1]->prv_in_room, nullptr);
   // The only gem of room 2.
   for (Gem* g = gems; g; g = g->next)
@@ -82,7 +87,7 @@ TEST_F(DemonLists, SweepUnlinksGemsAtHeadMiddleAndAlone) {
   SweepEntities();
   EXPECT_EQ(room_gems[2], nullptr);
   ASSERT_NE(gems, nullptr);
-  EXPECT_EQ(gems->value, 1);
+  EXPECT_EQ(gems->value, 3);
   EXPECT_EQ(gems->next, nullptr);
 }
 

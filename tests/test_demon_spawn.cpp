@@ -22,6 +22,7 @@ class DemonSpawn : public DemonWorld {
 };
 
 TEST_F(DemonSpawn, KindValuesWithWussAndWeaponRoomAdjustments) {
+  MakeRoom(5, 270, 240, 10, 10, ROOM_WEAPON, 60);
   struct Case {
     int kind, room, wuss;
     int resist, fire, move, hits, dmin, dmax, cost;
@@ -36,6 +37,7 @@ TEST_F(DemonSpawn, KindValuesWithWussAndWeaponRoomAdjustments) {
       // Kind 9 takes 20 per depth of its room; the weapon room's cap is 1500.
       {9, 1, 0, 60, 21, 3, 1, 300, 600, 3},
       {9, 2, 0, 360, 20, 3, 1, 300, 600, 3},
+      {9, 5, 0, 1500, 20, 3, 1, 300, 600, 3},  // 1200 x 3/2 = 1800, capped
       {6, 1, 1, 360, 15, 8, 2, 50, 100, 2},
   };
   for (const Case& c : cases) {
@@ -57,7 +59,7 @@ TEST_F(DemonSpawn, KindValuesWithWussAndWeaponRoomAdjustments) {
     EXPECT_GE(m->timer, 0);
     EXPECT_LT(m->timer, 65536);
   }
-  EXPECT_EQ(monster_total, 10);
+  EXPECT_EQ(monster_total, 11);
   EXPECT_EQ(rooms[1].enemy_count, 5);
   EXPECT_EQ(rooms[2].enemy_count, 5);
   EXPECT_EQ(monsters->type, 6);  // newest first
@@ -316,6 +318,44 @@ TEST_F(DemonSpawn, SpreadReachesNeighboursOnceAndNeverSpecialRooms) {
   EXPECT_EQ(rand(), expected);
 }
 
+TEST_F(DemonSpawn, ActivationDrawsFollowTheDoorsAndEveryRecord) {
+  // Room 1's doors, newest first: to 4 (boss), 3 (artifact), 2 (weapon), 0. Each takes
+  // a draw, the special ones too, so the spread into room 2 follows the third draw.
+  bool seen[2] = {false, false};
+  for (unsigned seed = 1; seed <= 24; seed++) {
+    memset(spread_marks, 0, sizeof spread_marks);
+    srand(seed);
+    rand();
+    rand();
+    bool even = (rand() & 1) == 0;
+    srand(seed);
+    EnterRoomMonsters(1);
+    EXPECT_EQ(spread_marks[2] != 0, even) << "seed " << seed;
+    seen[even] = true;
+  }
+  EXPECT_TRUE(seen[0] && seen[1]);
+
+  // A spread draws once for every record of the whole list, in list order: the
+  // middle one of three, the only one in room 2, wakes on the second draw.
+  Monster* oldest = In(0, 0);
+  Monster* mid = In(2, 0);
+  Monster* newest = In(0, 0);
+  bool woke[2] = {false, false};
+  for (unsigned seed = 1; seed <= 40; seed++) {
+    for (Monster* m : {oldest, mid, newest}) m->active = 0;
+    active_monsters = nullptr;
+    memset(spread_marks, 0, sizeof spread_marks);
+    srand(seed);
+    rand();
+    bool wake = rand() % 4 == 0;
+    srand(seed);
+    SpreadActivation(2);
+    EXPECT_EQ(mid->active == 1, wake) << "seed " << seed;
+    woke[wake] = true;
+  }
+  EXPECT_TRUE(woke[0] && woke[1]);
+}
+
 TEST_F(DemonSpawn, ScaleMonstersAfterTheFirstBoss) {
   struct Case {
     int kind, resist, fire, move, dmin, dmax;
@@ -351,6 +391,45 @@ TEST_F(DemonSpawn, ScaleMonstersAfterTheFirstBoss) {
     EXPECT_EQ(ms[i]->drop_max, c.e_dmax);
   }
   EXPECT_EQ(dead->resist, 20);
+}
+
+TEST_F(DemonSpawn, ScalingCompoundsOverTheBossesInSinglePrecision) {
+  // A kind-2 monster (resist 180, fire 40, move 5, drops 8..15). The factors are
+  // 4/3 and 5/3 after the first boss, 5/3 and 7/3 after the second, 2 and 3 after the
+  // third, each rounded to float: 240 x 5/3 and 180 x 5/3 land on 400 and 300, where
+  // double factors would fall just short and give 399 and 299.
+  struct Stage {
+    int progress;
+    int resist, fire, move, dmin, dmax;
+  };
+  // A game played through: each boss scales the values the last one left.
+  const Stage played[] = {
+      {1, 240, 25, 4, 10, 20},
+      {2, 400, 11, 2, 16, 33},
+      {3, 800, 4, 1, 32, 66},
+  };
+  Monster* m = In(1, 2);
+  for (const Stage& s : played) {
+    boss_progress = s.progress;
+    ScaleMonsters();
+    SCOPED_TRACE(testing::Message() << "after boss " << s.progress);
+    EXPECT_EQ(m->resist, s.resist);
+    EXPECT_EQ(m->fire_period, s.fire);
+    EXPECT_EQ(m->move_period, s.move);
+    EXPECT_EQ(m->drop_min, s.dmin);
+    EXPECT_EQ(m->drop_max, s.dmax);
+  }
+  // A game loaded after the second boss: one scaling of the kind's own values.
+  m->delete_me = 1;
+  Monster* loaded = In(1, 2);
+  boss_progress = 2;
+  ScaleMonsters();
+  EXPECT_EQ(loaded->resist, 300);
+  EXPECT_EQ(loaded->fire_period, 18);
+  EXPECT_EQ(loaded->move_period, 3);
+  EXPECT_EQ(loaded->drop_min, 13);
+  EXPECT_EQ(loaded->drop_max, 25);
+  EXPECT_EQ(m->resist, 800);  // the dead are left alone
 }
 
 TEST_F(DemonSpawn, CullEveryFourthOfSevenKillsOnlyTheFourth) {
