@@ -20,9 +20,6 @@ Uint32 volley_sound_gap = 150;
 // The period a kind-10 monster takes after firing each volley.
 static const int volley_period[10] = {20, 25, 40, 24, 32, 2, 10, 27, 8, 21};
 
-// Random cells tried for each chest before the room is scanned.
-#define CHEST_TRIES 1000
-
 static Room* RoomOf(int r) { return (r >= 0 && r < MAX_ROOMS) ? &rooms[r] : nullptr; }
 
 float AimAtPlayer(int x, int y) {
@@ -344,12 +341,17 @@ static int ChestCellFree(int cx, int cy, int parity) {
   return (cx + cy) % 2 == parity && !is_solid(tile_at(cx, cy));
 }
 
-// A free cell for the next chest: random cells of the right parity first; a room that
-// yields none is scanned for one (a cell not yet holding a chest preferred), then for
-// any free cell at all. Returns 0 when the room has no free cell.
+// A free cell for the next chest: random cells of the right parity, drawn until one
+// fits, when the drawn rectangle holds such a cell at all. A room that has none is
+// scanned instead (a cell not yet holding a chest preferred, then any free cell).
+// Returns 0 when the room has no free cell.
 static int FindChestCell(const Room& rm, int parity, int* ox, int* oy) {
-  for (int t = 0; t < CHEST_TRIES; t++) {
-    int cx = rm.x + rand() % (rm.w - 2), cy = rm.y + rand() % (rm.h - 2);
+  const int span_x = rm.w - 2, span_y = rm.h - 2;
+  int reachable = 0;
+  for (int cy = rm.y; cy < rm.y + span_y && !reachable; cy++)
+    for (int cx = rm.x; cx < rm.x + span_x && !reachable; cx++) reachable = ChestCellFree(cx, cy, parity);
+  while (reachable) {
+    int cx = rm.x + rand() % span_x, cy = rm.y + rand() % span_y;
     if (ChestCellFree(cx, cy, parity)) {
       *ox = cx;
       *oy = cy;

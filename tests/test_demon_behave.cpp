@@ -512,3 +512,31 @@ TEST_F(DemonBehave, ChestsFindAPlaceOrGiveUpInCrampedRooms) {
     for (int y = 100; y < 106; y++) chests += tile_at(x, y) == TILE_CHEST;
   EXPECT_EQ(chests, 0);
 }
+
+TEST_F(DemonBehave, ChestsInAHallWithFewFreeCellsGoWhereTheDrawsFallFirst) {
+  // A 60x60 hall of blocks with three free cells: the draws run on, however long it
+  // takes, until one falls on a free cell of the needed parity.
+  MakeRoom(5, 200, 200, 60, 60, ROOM_ARTIFACT, 0);
+  for (int y = 201; y < 259; y++)
+    for (int x = 201; x < 259; x++) set_cell(x, y, 34, 5);
+  const int free_cells[3][2] = {{210, 230}, {240, 212}, {231, 250}};  // even, even, odd
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    for (const auto& c : free_cells) set_cell(c[0], c[1], TILE_FLOOR, 5);
+    rooms[5].kind = ROOM_ARTIFACT;
+    // The draws of the room's rule: the chest count (depth 0: two), then cells.
+    srand(seed);
+    ASSERT_EQ(2 + rand() % 1, 2);
+    int want[2][2];
+    for (int i = 0; i < 2; i++)
+      do {
+        want[i][0] = 200 + rand() % 58;
+        want[i][1] = 200 + rand() % 58;
+      } while ((want[i][0] + want[i][1]) % 2 != i || is_solid(tile_at(want[i][0], want[i][1])));
+    int next = rand();
+    srand(seed);
+    ClearArtifactRoom(5);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    for (const auto& w : want) EXPECT_EQ(tile_at(w[0], w[1]), TILE_CHEST) << w[0] << "," << w[1];
+    EXPECT_EQ(rand(), next);  // and no draw more or less
+  }
+}
