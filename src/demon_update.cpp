@@ -20,7 +20,6 @@ Uint32 hit_sound_ms;
 // Bounds on the few loops whose end depends on geometry.
 #define REFLECT_STEPS 256
 #define RAY_STEPS 20000
-#define GEM_SPOT_TRIES 1000
 
 static Room* RoomOf(int r) { return (r >= 0 && r < MAX_ROOMS) ? &rooms[r] : nullptr; }
 
@@ -290,15 +289,30 @@ void MoveEntities() {
   SweepEntities();
 }
 
+// Whether the spots GatherCrystals draws in room r can land on a free cell: the inner
+// cells, or the centre room's middle block.
+static int GatherSpotExists(const Room& r, int centre) {
+  if (r.w * 32 - 64 <= 0 || r.h * 32 - 64 <= 0) return 0;
+  int x0 = r.x + 1, x1 = r.x + r.w - 2, y0 = r.y + 1, y1 = r.y + r.h - 2;
+  if (centre) {
+    x0 = r.x + 6, x1 = r.x + 13, y0 = r.y + 6, y1 = r.y + 10;
+  }
+  for (int cy = y0; cy <= y1; cy++)
+    for (int cx = x0; cx <= x1; cx++)
+      if (!is_solid(tile_at(cx, cy))) return 1;
+  return 0;
+}
+
 void GatherCrystals() {
   for (int i = 0; i < 3000; i++) room_gems[i] = nullptr;
   Room* here = RoomOf(current_room);
-  for (Gem* g = gems; g; g = g->next) {
-    if (g->delete_me || !here) continue;
+  // A room with no free spot keeps every gem where it lies.
+  const int spot = here && GatherSpotExists(*here, current_room == 0);
+  for (Gem* g = gems; g && spot; g = g->next) {
+    if (g->delete_me) continue;
     Room* own = RoomOf(g->room);
     if (own && own->kind == ROOM_ARTIFACT) continue;
-    // A room with no free floor keeps its gem where it lies.
-    for (int t = 0; t < GEM_SPOT_TRIES; t++) {
+    for (;;) {
       int px = here->x * 32 + 32 + rand() % (here->w * 32 - 64);
       int py = here->y * 32 + 32 + rand() % (here->h * 32 - 64);
       if (current_room == 0) {

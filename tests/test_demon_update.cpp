@@ -459,3 +459,55 @@ TEST_F(DemonUpdate, MonstersOfAnArtifactRoomActOnlyWithThePlayerThere) {
   MoveEntities();
   EXPECT_EQ(guard->timer, t + 1);
 }
+
+TEST_F(DemonUpdate, GatheredGemsLandWhereTheRoomsDrawsFall) {
+  // A 60x60 hall of blocks with two free cells (the draws run on as long as it takes),
+  // and the centre room, whose spot comes from a second pair of draws made after the
+  // usual pair.
+  MakeRoom(6, 200, 200, 60, 60);
+  for (int y = 201; y < 259; y++)
+    for (int x = 201; x < 259; x++) set_cell(x, y, 34, 6);
+  set_cell(213, 240, TILE_FLOOR, 6);
+  set_cell(251, 209, TILE_FLOOR, 6);
+  MakeRoom(0, 300, 300, 20, 16);
+  for (int y = 301; y < 315; y++)
+    for (int x = 301; x < 319; x++)
+      if ((x + y) % 3) set_cell(x, y, 34, 0);
+  struct Case {
+    int room;
+  } cases[] = {{6}, {0}};
+  for (const Case& c : cases) {
+    ReleaseEntities();
+    CreateGem(Px(114), Px(103), 2, 7);
+    CreateGem(Px(115), Px(106), 2, 3);
+    CreateGem(Px(103), Px(103), 1, 1);
+    current_room = c.room;
+    const Room& r = rooms[c.room];
+    // The rule's draws, gem by gem in list order.
+    srand(9);
+    std::vector<std::pair<int, int>> want;
+    for (Gem* g = gems; g; g = g->next) {
+      int px, py;
+      do {
+        px = r.x * 32 + 32 + rand() % (r.w * 32 - 64);
+        py = r.y * 32 + 32 + rand() % (r.h * 32 - 64);
+        if (c.room == 0) {
+          px = r.x * 32 + 192 + rand() % 256;
+          py = r.y * 32 + 192 + rand() % 160;
+        }
+      } while (is_solid(tile_at(px / 32, py / 32)));
+      want.push_back({px, py});
+    }
+    int next = rand();
+    srand(9);
+    GatherCrystals();
+    SCOPED_TRACE(testing::Message() << "room " << c.room);
+    size_t i = 0;
+    for (Gem* g = gems; g; g = g->next, i++) {
+      EXPECT_EQ(g->room, c.room);
+      EXPECT_EQ(g->x, want[i].first);
+      EXPECT_EQ(g->y, want[i].second);
+    }
+    EXPECT_EQ(rand(), next);
+  }
+}
