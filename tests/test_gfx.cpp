@@ -49,6 +49,11 @@ TEST_F(GfxTest, TableTrigQuantisesTowardZero) {
       {-1e-6f, 0.0f},                       // truncates to a = 0
       {(float)(M_PI / 2), sine_table[128]},
       {-3.1415927f / 256 * 1.5f, sine_table[511]},  // a = -1 -> entry 511
+      // An angle on a step, formed in float, lands on that step when the index is
+      // worked out in float too (in double it falls one short).
+      {3 * 3.1415927f / 256, sine_table[3]},
+      {-(3 * 3.1415927f / 256), sine_table[509]},
+      {19 * 3.1415927f / 256, sine_table[19]},
   };
   for (const Case& c : cases) EXPECT_EQ(TableSin(c.angle), c.sin_expected) << c.angle;
   EXPECT_EQ(sine_table[0], 0.0f);
