@@ -376,45 +376,45 @@ void ComposeMenuFrame(const IndexedImage& title, int frame, int phase, int save,
   DrawText(82, cursor, " >", byte(s + 165.0f));
 }
 
-TEST(ShellMenu, FrameShowsVersionItemsAndCursorAsLaidOut) {
-  struct Case {
-    int save, frame, presses;  // downs pressed (and released) from frame 31 on
-  } cases[] = {{0, 29, 0}, {0, 37, 0}, {0, 44, 1}, {1, 52, 2}, {1, 33, 0}};
-  for (const Case& c : cases) {
-    TempWorkdir dir;
-    if (c.save) dir.Write("SaveFile.sav", "x");
-    IndexedImage title;
-    if (!LoadTitle(&title)) GTEST_SKIP() << "no 320x240 title image";
-    std::vector<uint8_t> shown;
-    int phase = 0, cursor = 0;
-    RunProgram([&] {
-      if (!InMenu()) return;
-      int k = frame_no - 31;
-      if (k >= 0 && k < 2 * c.presses) {
-        if (k % 2 == 0)
-          ScriptPress(BTN_DOWN);
-        else
-          ScriptRelease(BTN_DOWN);
-      }
-      if (frame_no < c.frame) return;
-      shown.assign(ScriptLastFrame(), ScriptLastFrame() + 320 * 240);
-      phase = wave_phase + (10 - wave_phase % 10) % 10;  // the last phase drawn
-      cursor = cursor_y;
-      throw StopProgram();
-    });
-    ASSERT_EQ(shown.size(), 320u * 240u);
-    EXPECT_EQ(cursor, 155 + 10 * c.presses);
-    ComposeMenuFrame(title, c.frame, phase, c.save, 155 + 10 * c.presses);
+// One program run per case (each run loads its own images): with and without a save,
+// frames before the cursor, with it on the first item, and after each of two downs.
+class ShellMenuFrame : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShellMenuFrame, ShowsVersionItemsAndCursorAsLaidOut) {
+  const int save = GetParam();
+  TempWorkdir dir;
+  if (save) dir.Write("SaveFile.sav", "x");
+  IndexedImage title;
+  if (!LoadTitle(&title)) GTEST_SKIP() << "no 320x240 title image";
+  struct Check {
+    int frame, item;
+  } checks[] = {{29, 0}, {33, 0}, {44, 1}, {52, save ? 2 : 1}};
+  size_t next = 0;
+  RunProgram([&] {
+    if (!InMenu()) return;
+    if (frame_no == 34 || frame_no == 45) ScriptPress(BTN_DOWN);
+    if (frame_no == 35 || frame_no == 46) ScriptRelease(BTN_DOWN);
+    if (frame_no != checks[next].frame) return;
+    const Check& c = checks[next];
+    std::vector<uint8_t> shown(ScriptLastFrame(), ScriptLastFrame() + 320 * 240);
+    EXPECT_EQ(cursor_y, 155 + 10 * c.item) << "frame " << c.frame;
+    // The Screen is drawn over from scratch next frame, so it can hold the expectation.
+    ComposeMenuFrame(title, c.frame, wave_phase + (10 - wave_phase % 10) % 10, save,
+                     155 + 10 * c.item);
     int wrong = 0, first = -1;
     for (int l = 0; l < 320 * 240; l++) {
       if (shown[l] == ((uint8_t*)Screen->pixels)[(l / 320) * Screen->pitch + l % 320]) continue;
       if (first < 0) first = l;
       wrong++;
     }
-    EXPECT_EQ(wrong, 0) << "save " << c.save << " frame " << c.frame << ", first at ("
-                        << first % 320 << ", " << first / 320 << ")";
-  }
+    EXPECT_EQ(wrong, 0) << "frame " << c.frame << ", first at (" << first % 320 << ", "
+                        << first / 320 << ")";
+    if (++next == sizeof checks / sizeof checks[0]) throw StopProgram();
+  });
+  EXPECT_EQ(next, sizeof checks / sizeof checks[0]);
 }
+
+INSTANTIATE_TEST_SUITE_P(ShellMenu, ShellMenuFrame, ::testing::Values(0, 1));
 
 TEST(ShellMenu, CursorAppearsAtFrame30) {
   TempWorkdir dir;
