@@ -148,8 +148,10 @@ TEST_F(DemonBehave, VolleyAnglesAndSpeeds) {
   EXPECT_EQ(beam->age, 0);
   EXPECT_EQ(beam->owner, m);
   before = shots;
+  m->timer = 110;
   FireVolley(m, 7);
-  // Four rotating beams at t/25 + j pi/2 (t = 100).
+  m->timer = 100;
+  // Four rotating beams at t/25 + j pi/2, t/25 in integers (t = 110: 4).
   for (int j = 0; j < 4; j++) {
     Shot* b = nth_made(before, 84 + j);
     EXPECT_EQ(b->type, 2);

@@ -233,11 +233,19 @@ TEST_F(DemonUpdate, BeamsRideTheirCarrierAndStayWhenItIsGone) {
   std::vector<Shot*> beams;
   for (Shot* s = shots; s; s = s->next)
     if (s->type == 2) beams.push_back(s);
+  // At age 39 the three start from 39/30 = 1 (in integers), a third of a turn apart.
+  std::vector<float> angles;
   for (Shot* b : beams) {
     EXPECT_EQ(b->parent, star);
     EXPECT_EQ(b->owner, m);
     EXPECT_EQ(b->turn, 0.05f);
+    EXPECT_EQ(b->beam_start, 20);
+    EXPECT_EQ(b->beam_length, 10);
+    EXPECT_EQ(b->shield_cost, 2);
+    angles.push_back(b->angle);
   }
+  std::sort(angles.begin(), angles.end());
+  EXPECT_EQ(angles, (std::vector<float>{1.0f, (float)(1 + 2 * M_PI / 3), (float)(1 + 4 * M_PI / 3)}));
   // Beams are newer, so they are updated before their carrier moves on.
   float sx = star->x, sy = star->y;
   MoveEntities();
