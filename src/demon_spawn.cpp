@@ -24,11 +24,13 @@ static const MonsterKind kinds[MONSTER_KINDS] = {
     {9, 8, 500, 1, 4, 5000, 6000, 6},
 };
 
-// Tries for a free spot of a new monster before a room is given up as full.
-#define SPOT_TRIES 1000
+// Random picks of a spot for a new monster in a room known to hold one. The rarest
+// spot (one 2x2 patch in a corner of the largest hall) is hit once in some 700 picks,
+// so giving up here only makes the end certain.
+#define SPOT_TRIES 1000000
 // Random picks of a room for a final-wave monster. One fitting room among 3000 is
-// found within this many picks except with odds of about e^-300; the scan in index
-// order after it only makes the end certain.
+// found within this many picks except with odds of about e^-300; past them the first
+// fitting room in index order is taken.
 #define FINAL_ROOM_PICKS 1000000
 
 // Rooms a final-wave monster may be sent to; built for each world on first need.
@@ -114,9 +116,20 @@ Monster* SpawnRandomMonster(int x, int y, int room) {
   return SpawnMonster(x, y, room, k);
 }
 
-// Fills room r with monsters worth its budget; a room without a free spot keeps the
-// rest of its budget unspent. Every room with an inside takes its budget draw, also
-// when nothing will stand in it, so the rooms after it are filled alike.
+// Whether the inside of a room holds a 2x2 patch of free cells, the only kind of spot
+// the picking below can find.
+static int HasMonsterSpot(const Room& rm) {
+  for (int cy = rm.y + 1; cy < rm.y + rm.h - 2; cy++)
+    for (int cx = rm.x + 1; cx < rm.x + rm.w - 2; cx++)
+      if (!is_solid(tile_at(cx, cy)) && !is_solid(tile_at(cx + 1, cy)) &&
+          !is_solid(tile_at(cx, cy + 1)) && !is_solid(tile_at(cx + 1, cy + 1)))
+        return 1;
+  return 0;
+}
+
+// Fills room r with monsters worth its budget; a room without a free spot stays empty.
+// Every room with an inside takes its budget draw, also when nothing will stand in it,
+// so the rooms after it are filled alike.
 static void PopulateRoom(int r) {
   Room& rm = rooms[r];
   int W = rm.w - 2, H = rm.h - 2;
@@ -128,8 +141,8 @@ static void PopulateRoom(int r) {
     case ROOM_WEAPON: budget = 50; break;
     default: break;
   }
-  // One cell across: no 2x2 spot exists, the search could never end.
-  if (W * 32 - 63 <= 0 || H * 32 - 63 <= 0) return;
+  // Without a spot (a room one cell across has none) the picking could never end.
+  if (budget <= 0 || !HasMonsterSpot(rm)) return;
   while (budget > 0) {
     int gx = 0, gy = 0, found = 0;
     for (int t = 0; t < SPOT_TRIES && !found; t++) {

@@ -156,6 +156,26 @@ TEST_F(DemonSpawn, PopulateWorldFillsByBudgetAndKeepsSpecialRoomsApart) {
   }
 }
 
+TEST_F(DemonSpawn, AHallWithOneFreeSpotStillTakesItsWholeBudget) {
+  // An artifact hall of 18 x 13 inside cells (budget at least 117) cluttered but for one
+  // 2x2 patch: the spot is hit about once in 180 picks, and the picking goes on until
+  // it is.
+  MakeRoom(5, 270, 240, 20, 15, ROOM_ARTIFACT, 2);
+  for (int y = 241; y < 254; y++)
+    for (int x = 271; x < 289; x++)
+      if ((x != 280 && x != 281) || (y != 247 && y != 248)) set_cell(x, y, 34, 5);
+  for (int seed = 1; seed <= 20; seed++) {
+    for (int r = 0; r < 6; r++) rooms[r].enemy_count = 0;
+    srand(seed);
+    PopulateWorld();
+    int cost = 0;
+    for (Monster* m = monsters; m; m = m->next)
+      if (m->room == 5) cost += m->cost;
+    EXPECT_GE(cost, 117) << "seed " << seed;
+    ReleaseEntities();
+  }
+}
+
 TEST_F(DemonSpawn, EveryRoomDrawsItsBudgetEvenWhenNothingCanStandInIt) {
   // Room 5 is either one cell wide inside (no monster fits) or a boss room (none
   // wanted): both take the one budget draw, so room 6 is filled alike.
