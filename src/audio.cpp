@@ -202,10 +202,9 @@ void PlayEffect(const char* path, int v) {
   int c = FindFreeChannel();
   if (c < 0) return;  // eight effects already sound: this one is dropped
   channel_chunks[c] = Mix_LoadWAV(path);
-  if (!channel_chunks[c]) return;
   // A negative level is ignored by the mixer: the channel keeps its previous volume.
   Mix_Volume(c, v - volume_offset);
-  Mix_PlayChannel(c, channel_chunks[c], 0);
+  if (channel_chunks[c]) Mix_PlayChannel(c, channel_chunks[c], 0);  // a missing file plays nothing
 }
 
 int FindFreeChannel() {

@@ -276,6 +276,18 @@ TEST_F(AudioMixer, MissingEffectPlaysNothing) {
   EXPECT_EQ(Busy(), 1);
 }
 
+TEST_F(AudioMixer, AMissingEffectStillSetsItsChannelVolume) {
+  // The channel takes the effect's level even when the file did not load; a quieter
+  // effect after it on the same channel (its level negative, so ignored) keeps that.
+  SetMaster(100);  // volume_offset 28
+  PlayEffect("dat/a/no-such-sound.wav", 90);
+  EXPECT_EQ(Busy(), 0);
+  EXPECT_EQ(Mix_Volume(8, -1), 62);
+  PlayEffect(LongWav().c_str(), 20);
+  ASSERT_TRUE(Mix_Playing(8));
+  EXPECT_EQ(Mix_Volume(8, -1), 62);
+}
+
 TEST_F(AudioMixer, ReleaseSoundGrowsWithPower) {
   struct Case {
     int power, circuit_max;
