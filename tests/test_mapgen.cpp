@@ -411,6 +411,49 @@ TEST_F(MapFixture, NewRoomJoinsItsCreatorAndOneOtherNeighbour) {
   EXPECT_LE(other->x, 108);
 }
 
+TEST_F(MapFixture, NewRoomPicksDoorsInCandidateOrder) {
+  // A 7x7 room at (100, 100) with its creator (room 1) on the left and rooms 2, 3, 4
+  // above, below and on the right. Its candidates go column by column (top, then
+  // bottom), then row by row (left, then right); one of the creator's five is taken
+  // first, then one of the other fifteen.
+  struct Cell {
+    int x, y, to_room;
+  };
+  std::vector<Cell> others;
+  for (int cx = 101; cx <= 105; cx++) {
+    others.push_back({cx, 100, 2});
+    others.push_back({cx, 106, 3});
+  }
+  for (int cy = 101; cy <= 105; cy++) others.push_back({106, cy, 4});
+  for (unsigned seed = 1; seed <= 50; seed++) {
+    // The two picks follow the room's own drawing.
+    MapReset();
+    srand(seed);
+    DrawRoom(100, 100, 7, 7, 5);
+    int a = rand(), b = rand();
+
+    MapReset();
+    memset(&room_table, 0, sizeof room_table);
+    PaintRoom(1, 93, 100, 7, 7);
+    PaintRoom(2, 99, 93, 9, 7);
+    PaintRoom(3, 99, 107, 9, 7);
+    PaintRoom(4, 107, 100, 7, 7);
+    room_table.room_count = 5;
+    srand(seed);
+    NewRoom(100, 100, 7, 7, 1);
+    const Room& r = rooms[5];
+    ASSERT_EQ(r.door_count, 2);
+    const Door* second = r.doors;
+    const Door* first = r.doors->next;
+    EXPECT_EQ(first->to_room, 1);
+    EXPECT_EQ(first->x, 100);
+    EXPECT_EQ(first->y, 101 + a % 5) << "seed " << seed;
+    const Cell& want = others[b % 15];
+    EXPECT_TRUE(second->x == want.x && second->y == want.y && second->to_room == want.to_room)
+        << "seed " << seed << ": " << second->x << "," << second->y << " instead of " << want.x << "," << want.y;
+  }
+}
+
 TEST_F(MapFixture, NewRoomNeverPutsADoorInACorner) {
   // A room right of room 0 whose left wall also faces room 0's corner and room 1's
   // corner: only room 0's straight wall cells may take the door.
@@ -559,6 +602,101 @@ TEST_F(MapFixture, DrawRoomWallsFloorAndFeatures) {
           bool inside = cx >= x && cx < x + w && cy >= y && cy < y + h;
           EXPECT_EQ(room_at(cx, cy), inside ? c.index : -1);
         }
+    }
+  }
+}
+
+TEST_F(MapFixture, DrawRoomDrawOrder) {
+  // The floor first; then per column the bottom wall and its decoration, then the top;
+  // per row the right wall, then the left; then each feature's cell, column before row.
+  // Room 59 takes an upgrade station and then a compass, which is dropped when its cell
+  // is the station's.
+  const int x = 40, y = 60, w = 7, h = 6;
+  const int floors[4] = {12, 18, 19, 20};
+  for (int index : {1, 29, 20, 48, 19, 59}) {
+    for (unsigned seed = 1; seed <= 60; seed++) {
+      srand(seed);
+      std::vector<int> s(200);
+      for (int& v : s) v = rand();
+      size_t k = 0;
+      int want[h][w];
+      int floor = floors[s[k++] % 4];
+      for (int cy = 0; cy < h; cy++)
+        for (int cx = 0; cx < w; cx++) want[cy][cx] = floor;
+      want[0][0] = TILE_CORNER_NW;
+      want[0][w - 1] = TILE_CORNER_NE;
+      want[h - 1][0] = TILE_CORNER_SW;
+      want[h - 1][w - 1] = TILE_CORNER_SE;
+      auto wall = [&](int plain, int decorated) { return (s[k++] & 15) ? plain : decorated + 4 * (s[k++] % 2); };
+      for (int cx = 1; cx < w - 1; cx++) {
+        want[h - 1][cx] = wall(4, 45);
+        want[0][cx] = wall(5, 46);
+      }
+      for (int cy = 1; cy < h - 1; cy++) {
+        want[cy][w - 1] = wall(6, 47);
+        want[cy][0] = wall(7, 48);
+      }
+      auto cell = [&](int& cx, int& cy) {
+        cx = 1 + s[k++] % (w - 2);
+        cy = 1 + s[k++] % (h - 2);
+      };
+      int cx, cy;
+      if (index % 30 == 29) {
+        cell(cx, cy);
+        if (want[cy][cx] == floor) {
+          cell(cx, cy);
+          want[cy][cx] = TILE_UPGRADE_SHIELD + s[k++] % 3;
+        }
+      }
+      const int single[3][3] = {{25, 20, TILE_SAVE_POINT}, {75, 48, TILE_CRYSTAL_DEVICE}, {20, 19, TILE_COMPASS}};
+      for (const auto& f : single) {
+        if (index % f[0] != f[1]) continue;
+        cell(cx, cy);
+        if (want[cy][cx] == floor) want[cy][cx] = f[2];
+      }
+
+      MapReset();
+      srand(seed);
+      DrawRoom(x, y, w, h, index);
+      ASSERT_EQ(rand(), s[k]) << "room " << index << " seed " << seed << ": draws used";
+      for (int cy = 0; cy < h; cy++)
+        for (int cx = 0; cx < w; cx++)
+          ASSERT_EQ(tile_at(x + cx, y + cy), want[cy][cx]) << "room " << index << " seed " << seed << " cell " << cx << "," << cy;
+    }
+  }
+}
+
+TEST_F(MapFixture, AttachRoomDrawOrder) {
+  // One try beside a lone parent: the size, then the side from the rotation, then the
+  // position along the parent's wall.
+  for (unsigned seed = 1; seed <= 40; seed++) {
+    for (int start = 0; start < 4; start++) {
+      MapReset();
+      memset(&room_table, 0, sizeof room_table);
+      PaintRoom(0, 200, 200, 9, 7);
+      srand(seed);
+      std::vector<int> s(8);
+      for (int& v : s) v = rand();
+      size_t k = 0;
+      int nw = 5 + s[k++] % 8, nh = 5 + s[k++] % 8;
+      if (nw == 12) nw = 12 + s[k++] % 4;
+      if (nh == 12) nh = 12 + s[k++] % 4;
+      int c, r;
+      if (start < 2) {
+        c = 200 - nw + 3 + s[k++] % (9 + nw - 6 + 1);
+        r = start == 0 ? 200 - nh : 207;
+      } else {
+        r = 200 - nh + 3 + s[k++] % (7 + nh - 6 + 1);
+        c = start == 2 ? 200 - nw : 209;
+      }
+      side_counter = start;
+      srand(seed);
+      ASSERT_EQ(AttachRoom(0), 1);
+      EXPECT_EQ(side_counter, start + 1);
+      const Room& got = rooms[1];
+      ASSERT_TRUE(got.x == c && got.y == r && got.w == nw && got.h == nh)
+          << "seed " << seed << " side " << start << ": " << got.x << "," << got.y << " " << got.w << "x"
+          << got.h << " instead of " << c << "," << r << " " << nw << "x" << nh;
     }
   }
 }
@@ -884,6 +1022,46 @@ TEST_F(MapFixture, CheckpointsGoToOrdinaryRoomsHitInTheirBlock) {
   int marked = 0;
   for (int i = 0; i < MAP_CELLS * MAP_CELLS; i++) marked += map.tiles[i] == TILE_CHECKPOINT;
   EXPECT_EQ(marked, 1);
+}
+
+TEST_F(MapFixture, CheckpointDrawOrder) {
+  // Every 64x64 block holds two ordinary rooms side by side, so the column drawn first
+  // decides which of them a block marks; blocks go row by row from the top. Room 0 (the
+  // final room here) takes no checkpoint, so its block may draw again.
+  for (int by = 0; by < 8; by++)
+    for (int hx = 0; hx < 16; hx++) PaintRoom(hx + 16 * by, hx * 32, by * 64, 32, 64);
+  rooms[0].depth = 0;
+  for (unsigned seed : {1u, 5u, 9u}) {
+    for (int i = 0; i < 128; i++) {
+      rooms[i].kind = ROOM_NORMAL;
+      rooms[i].checkpoint = 0;
+      set_cell(rooms[i].x + 16, rooms[i].y + 32, TILE_FLOOR, i);
+    }
+    srand(seed);
+    std::vector<int> s(2 * 20 * 64 + 1);
+    for (int& v : s) v = rand();
+    size_t k = 0;
+    std::set<int> want;
+    for (int by = 0; by < 8; by++)
+      for (int bx = 0; bx < 8; bx++)
+        for (int t = 0; t < 20; t++) {
+          int cx = bx * 64 + s[k++] % 64;
+          k++;  // the row: both rooms of the block span it
+          int room = cx / 32 + 16 * by;
+          if (room == 0) continue;
+          want.insert(room);
+          break;
+        }
+    srand(seed);
+    PlaceSpecialRooms();
+    EXPECT_EQ(rand(), s[k]) << "seed " << seed << ": draws used";
+    std::set<int> got;
+    for (int i = 0; i < 128; i++) {
+      if (rooms[i].checkpoint) got.insert(i);
+      EXPECT_EQ(tile_at(rooms[i].x + 16, rooms[i].y + 32) == TILE_CHECKPOINT, rooms[i].checkpoint == 1) << i;
+    }
+    EXPECT_EQ(got, want) << "seed " << seed;
+  }
 }
 
 // ------------------------------------------------------------------ generation
