@@ -3,6 +3,8 @@
 // volume, HUD toggles) take effect, in the title menu as well as in the game.
 #include "input.h"
 
+#include <limits.h>
+
 #include "audio.h"
 #include "automap.h"
 #include "game.h"
@@ -25,8 +27,9 @@ void FrameDelay(int ms) {
   // counter passes the top of an int or wraps.
   uint32_t elapsed = now - (uint32_t)last_frame_ms;
   if (ms > 0 && elapsed < (uint32_t)ms) PlatformSleep((uint32_t)ms - elapsed);
-  // Play time counts nominal frames: a long frame still adds exactly ms.
-  if (!paused) play_time_ms += ms;
+  // Play time counts nominal frames: a long frame still adds exactly ms. It stops at
+  // the largest int (after 24.8 days of play) instead of overflowing.
+  if (!paused && ms > 0) play_time_ms = play_time_ms > INT_MAX - ms ? INT_MAX : play_time_ms + ms;
   last_frame_ms = (int)PlatformTicks();
   PlatformFrameDone();
 }

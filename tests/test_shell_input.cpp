@@ -1,5 +1,6 @@
 // Frame pacing and the input reader on the scripted backend.
 #include <gtest/gtest.h>
+#include <limits.h>
 
 #include "audio.h"
 #include "automap.h"
@@ -218,6 +219,13 @@ TEST(ShellInput, FrameDelayPadsShortFramesAndCountsNominalTime) {
   EXPECT_EQ(ScriptClock(), start + 93);
   EXPECT_EQ(play_time_ms, 76);
   EXPECT_EQ(ScriptStep(), steps + 4);
+
+  paused = 0;  // after 24.8 days of play the clock stands at its largest value
+  play_time_ms = INT_MAX - 10;
+  FrameDelay(0);
+  EXPECT_EQ(play_time_ms, INT_MAX);
+  FrameDelay(0);
+  EXPECT_EQ(play_time_ms, INT_MAX);
 }
 
 TEST(ShellInput, FrameDelayKeepsItsPaceWhereTheTickCounterWraps) {
