@@ -5,8 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <vector>
-
 #include "demon.h"
 #include "game.h"
 #include "gfx.h"
@@ -177,9 +175,11 @@ static void Rings(int x, int y, int r1, int c1, int r2, int c2) {
 }
 
 // The walk of a beam's ray as the hit ray takes it, its points on the screen; it ends
-// at a solid cell, at the raised shield or at the player's centre. The buffers grow to
-// the longest walk seen (a ray stays inside one room, so a few hundred points).
-static std::vector<int> walk_x, walk_y;
+// at a solid cell, at the raised shield or at the player's centre. The buffers hold any
+// walk the step bound allows (a ray stays inside one room: a few hundred points).
+static int walk_x[RAY_STEPS], walk_y[RAY_STEPS];
+// Whether two neighbouring points of the last walk stand more than 2 columns apart.
+static int walk_wide_step;
 
 // Largest squared distance whose DistanceToPlayer is at most d (the fast root grows
 // with its argument, so the test on squares is the same test).
@@ -195,7 +195,7 @@ static int BeamWalk(const Shot* s, float dx, float dy) {
   const int pcx = player_x + 8, pcy = player_y + 12;
   float px = s->x, py = s->y;
   int cell_x = INT_MIN, cell_y = 0, solid = 0;
-  int n = 0;
+  int n = 0, prev_x = 0, wide = 0;
   for (; n < RAY_STEPS; n++, px += dx, py += dy) {
     int cx = (int)(px * (1.0f / 32)), cy = (int)(py * (1.0f / 32));
     if (cx != cell_x || cy != cell_y) {
@@ -206,24 +206,32 @@ static int BeamWalk(const Shot* s, float dx, float dy) {
     if (solid) break;
     int ix = (int)px - pcx, iy = (int)py - pcy;
     if (ix * ix + iy * iy <= reach) break;
-    if ((size_t)n >= walk_x.size()) {
-      walk_x.resize(walk_x.empty() ? 1024 : 2 * walk_x.size());
-      walk_y.resize(walk_x.size());
-    }
-    walk_x[n] = (int)(px - scroll_x);
+    int wx = (int)(px - scroll_x);
+    wide |= n > 0 && (wx - prev_x > 2 || prev_x - wx > 2);
+    prev_x = wx;
+    walk_x[n] = wx;
     walk_y[n] = (int)(py - scroll_y);
   }
+  walk_wide_step = wide;
   return n;
+}
+
+// Pixels lo..hi-1 of one row, clipped to the columns clip_lo..clip_hi-1.
+static inline void Span(Uint8* line, int clip_lo, int clip_hi, Uint8 c, int lo, int hi) {
+  if (lo < clip_lo) lo = clip_lo;
+  if (hi > clip_hi) hi = clip_hi;
+  if (lo < hi) memset(line + lo, c, (size_t)(hi - lo));
 }
 
 // Squares of side S and one colour, top-left (walk point + o), at points 0..n-1 of the
 // walk, painted as the rows of their union. A ray runs straight, so its points climb or
 // fall steadily in each axis: the squares that cross one row are a run of consecutive
-// points. Neighbouring points lie at most 2 pixels apart (no more than S), so the run
-// covers one span of the row, from its leftmost square to its rightmost; only where
-// the float step rounds past 2 (it can, where a coordinate crosses a power of two) may
-// two neighbours stand 3 apart and leave a gap between 2-pixel squares, and a run that
-// holds such a pair is painted square by square.
+// points. Neighbouring points mostly lie at most 2 pixels apart (no more than S), so the
+// run covers one span of the row, from its leftmost square to its rightmost. A float
+// step that rounds past 2 pixels (near a power of two, or with a step just under 2)
+// can set two neighbours 3 apart and leave a gap between 2-pixel squares; a run that
+// holds such a pair is painted piece by piece.
+
 static void FillWalkSquares(int n, int o, int S, int colour) {
   if (n <= 0 || !Screen) return;
   if (SDL_MUSTLOCK(Screen)) {
@@ -231,42 +239,53 @@ static void FillWalkSquares(int n, int o, int S, int colour) {
     return;
   }
   // Points in the order of growing y, and before each the count of gaps behind it.
-  static std::vector<int> rx, ry, gaps;
-  if (rx.size() < (size_t)n) {
-    rx.resize(walk_x.size());
-    ry.resize(walk_x.size());
-    gaps.resize(walk_x.size());
+  static int rx[RAY_STEPS], ry[RAY_STEPS], gaps[RAY_STEPS];
+  const int* wx = walk_x;
+  const int* wy = walk_y;
+  if (walk_y[n - 1] < walk_y[0]) {
+    for (int k = 0; k < n; k++) {
+      rx[k] = walk_x[n - 1 - k];
+      ry[k] = walk_y[n - 1 - k];
+    }
+    wx = rx;
+    wy = ry;
   }
-  const bool down = walk_y[n - 1] >= walk_y[0];
-  for (int k = 0; k < n; k++) {
-    rx[k] = walk_x[down ? k : n - 1 - k];
-    ry[k] = walk_y[down ? k : n - 1 - k];
+  // Neighbours stand at most 3 apart, so only squares narrower than that can part,
+  // and only on a walk with a wide step.
+  const bool joined = S >= 3 || !walk_wide_step;
+  int* g = gaps;
+  if (!joined) {
+    g[0] = 0;
+    for (int k = 1; k < n; k++) g[k] = g[k - 1] + (abs(wx[k] - wx[k - 1]) > S);
   }
-  const int* wx = rx.data();
-  const int* wy = ry.data();
-  gaps[0] = 0;
-  for (int k = 1; k < n; k++) gaps[k] = gaps[k - 1] + (abs(wx[k] - wx[k - 1]) > S);
   const SDL_Rect& clip = Screen->clip_rect;
   const int clip_lo = clip.x, clip_hi = clip.x + clip.w;
   int top = wy[0] + o, bottom = wy[n - 1] + o + S;
   if (top < clip.y) top = clip.y;
   if (bottom > clip.y + clip.h) bottom = clip.y + clip.h;
   const Uint8 c = (Uint8)colour;
-  auto span = [&](Uint8* line, int lo, int hi) {
-    if (lo < clip_lo) lo = clip_lo;
-    if (hi > clip_hi) hi = clip_hi;
-    if (lo < hi) memset(line + lo, c, (size_t)(hi - lo));
-  };
+  Uint8* const pixels = (Uint8*)Screen->pixels;
+  const int pitch = Screen->pitch;
   int first = 0, last = 0;
+  if (joined) {
+    for (int row = top; row < bottom; row++) {
+      // Squares crossing the row: wy[k] + o <= row < wy[k] + o + S.
+      while (first < n && wy[first] + o + S <= row) first++;
+      while (last + 1 < n && wy[last + 1] + o <= row) last++;
+      if (first > last) continue;
+      int a = wx[first], b = wx[last];
+      Span(pixels + row * pitch, clip_lo, clip_hi, c, (a < b ? a : b) + o, (a < b ? b : a) + o + S);
+    }
+    return;
+  }
   for (int row = top; row < bottom; row++) {
-    // Squares crossing the row: wy[k] + o <= row < wy[k] + o + S.
     while (first < n && wy[first] + o + S <= row) first++;
     while (last + 1 < n && wy[last + 1] + o <= row) last++;
     if (first > last) continue;
-    Uint8* line = (Uint8*)Screen->pixels + row * Screen->pitch;
-    if (gaps[last] == gaps[first]) {
+    Uint8* line = pixels + row * pitch;
+    if (g[last] == g[first]) {
       int a = wx[first], b = wx[last];
-      span(line, (a < b ? a : b) + o, (a < b ? b : a) + o + S);
+      Span(line, clip_lo, clip_hi, c, (a < b ? a : b) + o, (a < b ? b : a) + o + S);
       continue;
     }
     // Columns run one way too: join touching squares, paint each piece.
@@ -277,12 +296,12 @@ static void FillWalkSquares(int n, int o, int S, int colour) {
         if (a < lo) lo = a;
         if (a + S > hi) hi = a + S;
       } else {
-        span(line, lo, hi);
+        Span(line, clip_lo, clip_hi, c, lo, hi);
         lo = a;
         hi = a + S;
       }
     }
-    span(line, lo, hi);
+    Span(line, clip_lo, clip_hi, c, lo, hi);
   }
 }
 
@@ -314,8 +333,10 @@ static void DrawBeam(Shot* s) {
   FillWalkSquares(n, -3, 8, e);
   DrawRing(bx, by, 9, (int)((510 - p) / 2.4) & 255);
   DrawRing(exs, eys, 8, e & 255);
+  const int* wx = walk_x;
+  const int* wy = walk_y;
   for (int i = 0; i < n; i++) {
-    int qx = walk_x[i], qy = walk_y[i];
+    int qx = wx[i], qy = wy[i];
     Fill(qx - 2, qy - 2, 6, 6, 255 - p);
     int ox = rand() % 12;
     ox -= rand() % 12;
