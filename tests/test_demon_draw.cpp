@@ -363,3 +363,63 @@ TEST_F(DemonDraw, CarriedBeamsCrossingTheMapsMiddlePaintExactlyTheirSquares) {
         ReleaseEntities();
       }
 }
+
+// The streak of a kind-4 shot and the squares of a kind-5 shot, square by square
+// through the drawing kit.
+static void ReferenceSquares(const Shot* s) {
+  int sx = (int)(s->x - scroll_x), sy = (int)(s->y - scroll_y), d = s->dying;
+  if (s->type == 5) {
+    if (d > 0) {
+      int f = d / 5 + 4, m = d / 5 + 2;
+      FillRect(sx - f, sy - f, f, f, 10 * d);
+      FillRect(sx - m, sy - m, m, m, 255 - 10 * d);
+    } else {
+      int first = s->age % 8 < 4 ? 0 : 255;
+      FillRect(sx - 1, sy - 1, 4, 4, first);
+      FillRect(sx, sy, 2, 2, 255 - first);
+    }
+    return;
+  }
+  // 40 squares evenly from the head, 2 pixels ahead, to 80 pixels behind.
+  float c = TableCos(s->angle), sn = TableSin(s->angle);
+  float hx = s->x + 2 * c - scroll_x, hy = s->y + 2 * sn - scroll_y;
+  float tx = s->x - 80 * c - scroll_x, ty = s->y - 80 * sn - scroll_y;
+  for (int pass = 0; pass < 2; pass++)
+    for (int i = 0; i < 40; i++) {
+      int C = i < 11 ? i / 2 : (40 - i) / 7;
+      int qx = (int)(hx + (tx - hx) * i / 39), qy = (int)(hy + (ty - hy) * i / 39);
+      int half = pass ? C : C + 2;
+      FillRect(qx - half, qy - half, 2 * half, 2 * half, pass ? 255 : 200);
+    }
+}
+
+TEST_F(DemonDraw, StreaksAndSmallSquaresPaintWhatTheirFillsWouldAtTheScreensEdges) {
+  struct Case {
+    int kind, sx, sy, dying, age;
+    float angle;
+  } cases[] = {
+      {4, 160, 120, 0, 0, 0.7f},  {4, 2, 120, 0, 0, 3.1f},   {4, 318, 5, 0, 0, -0.4f},
+      {4, 40, 238, 0, 0, 1.9f},   {4, -30, -20, 0, 0, 4.0f}, {4, 330, 250, 0, 0, 0.8f},
+      {5, 0, 0, 0, 1, 0.0f},      {5, 319, 239, 0, 5, 0.0f}, {5, 1, 238, 7, 0, 0.0f},
+      {5, 318, 1, 3, 0, 0.0f},
+  };
+  std::vector<uint8_t> mine(SCREEN_W * SCREEN_H), ref(SCREEN_W * SCREEN_H);
+  for (const Case& c : cases) {
+    Shot* s = SpawnShot(Px(102), Px(102), nullptr, c.kind, c.angle, 1.0f);
+    s->x = (float)(scroll_x + c.sx) + 0.4f;
+    s->y = (float)(scroll_y + c.sy) + 0.7f;
+    s->dying = c.dying;
+    s->age = c.age;
+    ClearScreen(7);
+    DrawShot(s);
+    memcpy(mine.data(), Screen->pixels, mine.size());
+    ClearScreen(7);
+    ReferenceSquares(s);
+    memcpy(ref.data(), Screen->pixels, ref.size());
+    int differ = 0;
+    for (size_t i = 0; i < mine.size(); i++) differ += mine[i] != ref[i];
+    EXPECT_EQ(differ, 0) << "kind " << c.kind << " at " << c.sx << "," << c.sy;
+    EXPECT_NE(std::count(mine.begin(), mine.end(), 7), (long)mine.size()) << "nothing drawn";
+    ReleaseEntities();
+  }
+}
