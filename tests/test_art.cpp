@@ -106,8 +106,12 @@ TEST(ArtFiles, EveryImageIsGreyPalettedWithItsSize) {
       EXPECT_EQ(img.palette[j].g, j);
       EXPECT_EQ(img.palette[j].b, j);
     }
-    if (l.w) EXPECT_EQ(img.w, l.w);
-    if (l.h) EXPECT_EQ(img.h, l.h);
+    if (l.w) {
+      EXPECT_EQ(img.w, l.w);
+    }
+    if (l.h) {
+      EXPECT_EQ(img.h, l.h);
+    }
     EXPECT_GT(img.w, 0);
     EXPECT_GT(img.h, 0);
   }
@@ -146,7 +150,9 @@ TEST(ArtFiles, MonsterSheetsFollowTheirKinds) {
         if (f && !SameCell(img, 0, row * side, f * side, row * side, side, side)) animates = true;
       }
       EXPECT_TRUE(animates) << "row " << row;
-      if (row) EXPECT_FALSE(SameCell(img, 0, (row - 1) * side, 0, row * side, side, side)) << "row " << row;
+      if (row) {
+        EXPECT_FALSE(SameCell(img, 0, (row - 1) * side, 0, row * side, side, side)) << "row " << row;
+      }
     }
   }
 }
