@@ -4,8 +4,6 @@
 
 #include "mapgen.h"
 
-int teleport_cursor_x, teleport_cursor_y;
-
 void UpdateFeature(int, int) {}
 void UseFeature(int, int, int) {}
 void OpenChest(int, int) {}

@@ -3,7 +3,7 @@
 #ifndef VANTOREL_FEATURES_H
 #define VANTOREL_FEATURES_H
 
-extern int teleport_cursor_x, teleport_cursor_y;
+// The teleport cursor is the automap's view centre (automap_cursor_x/_y, automap.h).
 
 void UpdateFeature(int column, int row);
 void UseFeature(int code, int column, int row);
