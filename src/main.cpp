@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "audio.h"
+#include "automap.h"
 #include "boss.h"
 #include "demon.h"
 #include "ending.h"
@@ -212,6 +213,7 @@ static void ShutDown() {
   ReleaseEndingImages();
   ReleaseEntityImages();
   ReleaseBossSurfaces();
+  ReleaseAutomap();  // the mini-map image of the last game
   CloseAudio();
   PlatformQuit();
   Screen = nullptr;
