@@ -59,5 +59,4 @@ float TurnToward(float angle, float target, float step) {
   exit(1);  // only a non-number angle gets here
 }
 
-void SetUpFinalRoom() {}
 void ReleaseBossSurfaces() {}

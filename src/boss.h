@@ -17,6 +17,7 @@ extern int dialogue_seen;
 extern int home_signal;    // kind-7 shots home on the player while set
 extern int boss_x, boss_y, boss_hp, boss_lives, boss_armour;
 extern float damage_scale;
+extern int boss_prev_x, boss_prev_y;  // where the second disc of a life loss is drawn
 
 void ResetBosses();
 void StartBossFight(int room);
@@ -28,7 +29,15 @@ int KillQuotaMet();
 void UpdatePedestal();
 void DrawHeldItem(int k);
 float TurnToward(float angle, float target, float step);
-void SetUpFinalRoom();
 void ReleaseBossSurfaces();
+
+// The fights themselves (boss_fight.cpp, boss_final.cpp). The encounter code calls these.
+extern int trail_len;       // points of MERIDIAN's trail in use; cleared on reset, abandon, life loss
+void InitBossPattern();     // StartBossFight, after boss_x/boss_y and the lives are set
+void BossFight();           // one fight frame: boss_state BOSS_FIGHT, boss_down 0
+void DrawBoss();            // draws boss boss_progress and counts boss_flash down
+void FinalBossDefeated();   // boss 3, every frame from BOSS_BEATEN on
+void SetUpFinalRoom();      // once, when the Cursed Seal is taken
+void ReleaseBossFightSurfaces();  // frees the boss sprite and the final picture, if loaded
 
 #endif
