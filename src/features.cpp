@@ -1,18 +1,384 @@
-// Room features and the message box. The features themselves come later; the door
-// sealing and the message texts are used by the game loop already.
+// Room features and the message box.
+//
+// Every frame the game loop hands us the cell under the player's centre. A feature there
+// puts its text in the box (and B performs its action); on any other cell the pending
+// event message shows until its timer runs out.
 #include "features.h"
 
-#include "mapgen.h"
+#include <limits.h>
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
-void UpdateFeature(int, int) {}
-void UseFeature(int, int, int) {}
-void OpenChest(int, int) {}
-int NearestCheckpointRoom(int, int) { return -1; }
-void TeleportToRoom(int) {}
-void TeleportToNextCheckpoint() {}
-void DrawCompass() {}
+#include "audio.h"
+#include "automap.h"
+#include "boss.h"
+#include "demon.h"
+#include "game.h"
+#include "gfx.h"
+#include "input.h"
+#include "mapgen.h"
+#include "player.h"
+#include "save.h"
+
+int message_blink;
+int help_hint_frames;
+
+enum { MESSAGE_MAX = 100 };
+
+static int ValidRoom(int r) { return r >= 0 && r < MAX_ROOMS; }
+
+static int UsableCheckpoint(int r) {
+  return ValidRoom(r) && rooms[r].checkpoint == 1 && rooms[r].visited == 1;
+}
+
+// crystals += n, stopping at the largest int.
+static void AddCrystals(int n) {
+  if (n <= 0) return;
+  crystals = crystals > INT_MAX - n ? INT_MAX : crystals + n;
+}
+
+// The text of the feature at the cell; empty when it has none.
+static void FeatureText(int code, int column, int row, char* text) {
+  text[0] = 0;
+  switch (code) {
+    case TILE_CHECKPOINT:
+      if (artifacts[11])
+        strcpy(text, "This is a checkpoint, but it doesn't seem to be working");
+      else if (checkpoints_found < 2)
+        strcpy(text, "This is a checkpoint. You will return here when you die.");
+      else
+        strcpy(text, "Press B to teleport between checkpoints.");
+      break;
+    case TILE_CHEST: strcpy(text, "Press B to open the storage chest"); break;
+    case TILE_UPGRADE_SHIELD:
+      if (shield_level < 25)
+        snprintf(text, MESSAGE_MAX + 1, "Press B to upgrade shields (%d crystals)", UpgradeCost(0));
+      else
+        strcpy(text, "Your shield is already at full efficiency");
+      break;
+    case TILE_UPGRADE_CHARGE:
+      if (charge_level < 25)
+        snprintf(text, MESSAGE_MAX + 1, "Press B to upgrade circuit charge (%d crystals)",
+                 UpgradeCost(1));
+      else
+        strcpy(text, "Your circuit charge rate is already at its highest");
+      break;
+    case TILE_UPGRADE_REFILL:
+      if (refill_level < 25)
+        snprintf(text, MESSAGE_MAX + 1, "Press B to upgrade circuit refill (%d crystals)",
+                 UpgradeCost(2));
+      else
+        strcpy(text, "Your circuit refill rate is already at its highest");
+      break;
+    case TILE_SAVE_POINT: strcpy(text, "Press B to record your progress"); break;
+    case TILE_CRYSTAL_DEVICE:
+      if (gem_count > 0)
+        strcpy(text, "Press B to activate the crystal device");
+      else
+        strcpy(text, "This is a crystal device. It isn't working at the moment.");
+      break;
+    case TILE_PEDESTAL: {
+      int r = room_at(column, row);
+      if (ValidRoom(r) && rooms[r].kind == ROOM_WEAPON && !KillQuotaMet())
+        strcpy(text,
+               "The artifact is tainted with shadow. \nYou must slay more of the shadow \nfirst.");
+      break;
+    }
+    case TILE_COMPASS: DrawCompass(); break;
+    default:
+      if (fresh_game && help_hint_frames <= 59) {
+        strcpy(text, "Press L to read the help file");
+        help_hint_frames += 1;
+      }
+      break;
+  }
+}
+
+void DrawMessageBox(const char* text) {
+  FillRect(0, 100, 320, 54, 200);
+  FillRect(5, 105, 310, 44, 32);
+  FillRect(10, 110, 300, 34, 64);
+  int colour = message_blink % 16 < 8 ? 255 : 192;
+  size_t length = strlen(text);
+  if (length <= 35) {
+    DrawText(280 - 8 * (int)length, 120, text, colour);
+  } else if (length <= 70) {
+    // Two lines: the break goes after the 35th character.
+    char lines[72];
+    memcpy(lines, text, 35);
+    lines[35] = '\n';
+    memcpy(lines + 36, text + 35, length - 35 + 1);
+    DrawText(20, 120, lines, colour);
+  } else {
+    DrawText(20, 120, text, colour);  // long texts carry their own line breaks
+  }
+  // Only the count modulo 16 matters; wrapping at the top keeps the rhythm.
+  message_blink = message_blink == INT_MAX ? 0 : message_blink + 1;
+}
+
+void UpdateFeature(int column, int row) {
+  int code = tile_at(column, row);
+  char text[MESSAGE_MAX + 1];
+  FeatureText(code, column, row, text);
+  if (text[0] == 0 && message_id != 0) {
+    snprintf(text, sizeof text, "%s", MessageText(message_id));
+    int before = message_timer;
+    message_timer -= 1;
+    if (before <= 1) message_id = 0;  // shown once more in this frame
+  }
+  if (text[0] == 0) return;
+  DrawMessageBox(text);
+  if (key_b) UseFeature(code, column, row);
+}
+
+// B on a station: the level goes up by one when it is below 25 and the price is there.
+static void Upgrade(int* level, int kind) {
+  if (*level >= 25) return;
+  int cost = UpgradeCost(kind);
+  if (crystals < cost) return;
+  crystals -= cost;
+  *level += 1;
+  PlaySound("dat/a/crystal.wav", 128, 0);
+}
+
+void UseFeature(int code, int column, int row) {
+  key_b = 0;
+  switch (code) {
+    case TILE_CHECKPOINT:
+      if (artifacts[11]) return;  // the seal has silenced the checkpoints
+      if (!teleport_view) {
+        teleport_view = map_open = paused = 1;
+        automap_cursor_x = player_x;
+        automap_cursor_y = player_y;
+      } else {
+        int t = NearestCheckpointRoom(automap_cursor_x, automap_cursor_y);
+        if (t == -1) return;
+        if (t == current_room)
+          TeleportToNextCheckpoint();
+        else
+          TeleportToRoom(t);
+      }
+      break;
+    case TILE_CHEST: {
+      int r = room_at(column, row);
+      OpenChest(r, (column + row) % 2);
+      set_cell(column, row, TILE_CHEST_OPEN, r);
+      break;
+    }
+    case TILE_UPGRADE_SHIELD: Upgrade(&shield_level, 0); break;
+    case TILE_UPGRADE_CHARGE: Upgrade(&charge_level, 1); break;
+    case TILE_UPGRADE_REFILL: Upgrade(&refill_level, 2); break;
+    case TILE_SAVE_POINT: SaveGame(); break;
+    case TILE_CRYSTAL_DEVICE:
+      GatherCrystals();
+      PlaySound("dat/a/crystal.wav", 80, 0);
+      break;
+    default: break;
+  }
+}
+
+void OpenChest(int room, int parity) {
+  if (!ValidRoom(room)) return;
+  const Room& rm = rooms[room];
+  // Only the eight artifact numbers name an artifact; a chest of any other room holds a
+  // random reward instead of writing past the artifact flags.
+  if (parity == 0 && rm.kind_index >= 0 && rm.kind_index <= 7) {
+    artifacts[rm.kind_index] = 1;
+    message_id = rm.kind_index + 1;
+    message_timer = 30;
+    PlaySound("dat/a/crystal2.wav", 128, 0);
+    return;
+  }
+  for (;;) {
+    int k = rand() % 4;
+    if (k == 1 && shield_level <= 24) {
+      shield_level += 1;
+      message_id = 10;
+      break;
+    }
+    if (k == 2 && charge_level <= 24) {
+      charge_level += 1;
+      message_id = 11;
+      break;
+    }
+    if (k == 3 && refill_level <= 24) {
+      refill_level += 1;
+      message_id = 12;
+      break;
+    }
+    if (k == 0) {
+      message_id = 20;
+      // The bound doubles every seven doors of depth. Past depth 146 it no longer fits
+      // an int; held wide, it is simply larger than any rand() from there on.
+      int shift = rm.depth / 7;
+      if (shift < 0) shift = 0;
+      if (shift > 32) shift = 32;
+      int64_t bound = (int64_t)1500 << shift;
+      AddCrystals((int)(rand() % bound));
+      break;
+    }
+  }
+  PlaySound("dat/a/tone.wav", 128, 0);
+  message_timer = 30;
+}
+
+int NearestCheckpointRoom(int px, int py) {
+  static unsigned char seen[MAX_ROOMS];
+  memset(seen, 0, sizeof seen);
+  int r = room_at(px / 32, py / 32);
+  if (ValidRoom(r)) {
+    seen[r] = 1;
+    if (UsableCheckpoint(r)) return r;
+  }
+  int best = -1, best_distance = 10000000;
+  for (int j = 0; j < 27; j++) {
+    int cy = py / 32 - 27 + 2 * j;
+    for (int i = 0; i < 27; i++) {
+      int cx = px / 32 - 27 + 2 * i;
+      r = room_at(cx, cy);
+      if (!ValidRoom(r) || seen[r]) continue;
+      seen[r] = 1;
+      if (!UsableCheckpoint(r)) continue;
+      const Room& rm = rooms[r];
+      int d = Distance((2 * rm.x + rm.w) * 16, (2 * rm.y + rm.h) * 16, px, py);
+      if (d < best_distance) {
+        best_distance = d;
+        best = r;
+      }
+    }
+  }
+  return best;
+}
+
+void TeleportToRoom(int r) {
+  if (!ValidRoom(r)) return;
+  if (r == 0) {
+    // A fixed point in the start room (cell 257, 253).
+    player_x = 8232;
+    player_y = 8108;
+  } else {
+    const Room& rm = rooms[r];
+    player_x = (rm.x + rm.w / 2) * 32 + 8;
+    player_y = (rm.y + rm.h / 2) * 32 + 4;
+  }
+  automap_cursor_x = player_x;
+  automap_cursor_y = player_y;
+  camera_mode = 1;
+}
+
+void TeleportToNextCheckpoint() {
+  int start = current_room;
+  if (!ValidRoom(start)) start = MAX_ROOMS - 1;  // search from room 0
+  // At most one full round: back at the start when it is the only usable room, and
+  // no move at all when there is none.
+  for (int n = 1; n <= MAX_ROOMS; n++) {
+    int r = (start + n) % MAX_ROOMS;
+    if (UsableCheckpoint(r)) {
+      TeleportToRoom(r);
+      return;
+    }
+  }
+}
+
+static int RoomDistance(int r) {
+  const Room& rm = rooms[r];
+  return Distance(player_x + 8, player_y + 12, (2 * rm.x + rm.w) * 16, (2 * rm.y + rm.h) * 16);
+}
+
+int CompassGoalRoom() {
+  if (boss_progress >= 0 && boss_progress <= 2) {
+    int goal = -1, goal_distance = 0;
+    for (int k = 0; k < 3; k++) {
+      int boss = 999 + 1000 * k, weapon = 499 + 1000 * k;
+      int candidate = -1;
+      if (rooms[boss].kind == ROOM_BOSS) {
+        if (artifacts[8 + k])
+          candidate = boss;
+        else if (KillQuotaMet())
+          candidate = weapon;
+      }
+      if (candidate == -1) continue;
+      int d = RoomDistance(candidate);
+      if (goal == -1 || d < goal_distance) {
+        goal = candidate;
+        goal_distance = d;
+      }
+    }
+    return goal;
+  }
+  if (boss_progress == 3) {
+    if (artifacts[11]) return 0;
+    if (KillQuotaMet() && ValidRoom(room_table.final_room)) return room_table.final_room;
+  }
+  return -1;
+}
+
+int CompassArtifactRoom() {
+  int best = -1, best_distance = 0;
+  int count = room_table.room_count < MAX_ROOMS ? room_table.room_count : MAX_ROOMS;
+  for (int r = 0; r < count; r++) {
+    if (rooms[r].kind != ROOM_ARTIFACT) continue;
+    int d = RoomDistance(r);
+    if (best == -1 || d < best_distance) {
+      best = r;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+// The direction from the player towards room r.
+static float Bearing(int r) {
+  const Room& rm = rooms[r];
+  return (float)(AimAtPlayer((2 * rm.x + rm.w) * 16, (2 * rm.y + rm.h) * 16) + M_PI);
+}
+
+// The look of one of the compass's two passes.
+struct CompassStyle {
+  int ring_out, ring_in, colour;     // the ring round the player, also the hub's colour
+  int marker_out, marker_in;         // room markers and the hub
+  int goal_colour, artifact_colour;  // markers and dots
+  int dot;                           // dot radius
+};
+
+static void CompassPass(const CompassStyle& s, int cx, int cy, int goal, float goal_a, int art,
+                        float art_a) {
+  DrawRingExact(cx, cy, s.ring_out, s.ring_in, s.colour);
+  if (goal != -1)
+    DrawRingFast((int)(cx + cos(goal_a) * 85), (int)(cy + sin(goal_a) * 85), s.marker_out,
+                 s.marker_in, s.goal_colour);
+  if (art != -1)
+    DrawRingFast((int)(cx + cos(art_a) * 85), (int)(cy + sin(art_a) * 85), s.marker_out,
+                 s.marker_in, s.artifact_colour);
+  for (int t = 25; t <= 221; t += 4) {
+    if (goal != -1)
+      DrawRing((int)(cx + cos(goal_a) * t / 2), (int)(cy - 4 + sin(goal_a) * t / 2), s.dot,
+               s.goal_colour);
+    if (art != -1)
+      DrawRing((int)(cx + cos(art_a) * t / 2), (int)(cy - 4 + sin(art_a) * t / 2), s.dot,
+               s.artifact_colour);
+  }
+  DrawRingFast(cx, cy - 4, s.marker_out, s.marker_in, s.colour);
+}
+
+void DrawCompass() {
+  static const CompassStyle bright = {100, 95, 255, 15, 10, 255, 195, 3};
+  static const CompassStyle inlay = {98, 96, 128, 13, 11, 128, 78, 2};
+  int goal = CompassGoalRoom();
+  int art = CompassArtifactRoom();
+  if (goal == -1 && art == -1) return;
+  float goal_a = goal != -1 ? Bearing(goal) : 0.0f;
+  float art_a = art != -1 ? Bearing(art) : 0.0f;
+  int cx = player_x + 8 - scroll_x, cy = player_y + 12 - scroll_y;
+  CompassPass(bright, cx, cy, goal, goal_a, art, art_a);
+  CompassPass(inlay, cx, cy, goal, goal_a, art, art_a);
+}
 
 void SealRoomDoors(int room) {
+  if (!ValidRoom(room)) return;
   const Room& r = rooms[room];
   for (int y = r.y; y < r.y + r.h; y++)
     for (int x = r.x; x < r.x + r.w; x++) {

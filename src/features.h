@@ -5,13 +5,27 @@
 
 // The teleport cursor is the automap's view centre (automap_cursor_x/_y, automap.h).
 
+// Frames in which a message box was drawn (drives the text's blinking); never reset.
+extern int message_blink;
+// Frames in which the help hint was shown; never reset, so it shows 60 frames a run.
+extern int help_hint_frames;
+
+// Per frame: the message box for the feature at the cell (or the event message), and
+// the feature's action when B was pressed.
 void UpdateFeature(int column, int row);
 void UseFeature(int code, int column, int row);
 void OpenChest(int room, int parity);
+// The usable checkpoint room (checkpoint and visited) nearest to a world pixel, -1 for none.
 int NearestCheckpointRoom(int px, int py);
 void TeleportToRoom(int r);
 void TeleportToNextCheckpoint();
 void DrawCompass();
+// The rooms the compass points at, -1 for none.
+int CompassGoalRoom();
+int CompassArtifactRoom();
+// The box in the middle of the screen with a text of up to 100 characters, laid out by
+// its length; advances message_blink.
+void DrawMessageBox(const char* text);
 void SealRoomDoors(int room);
 // Text of an event message id.
 const char* MessageText(int id);
