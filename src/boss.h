@@ -38,6 +38,6 @@ void BossFight();           // one fight frame: boss_state BOSS_FIGHT, boss_down
 void DrawBoss();            // draws boss boss_progress and counts boss_flash down
 void FinalBossDefeated();   // boss 3, every frame from BOSS_BEATEN on
 void SetUpFinalRoom();      // once, when the Cursed Seal is taken
-void ReleaseBossFightSurfaces();  // frees the boss sprite and the final picture, if loaded
+void ReleaseBossFightImages();  // frees the boss sprite and the final picture, if loaded
 
 #endif

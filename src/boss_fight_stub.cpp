@@ -9,4 +9,4 @@ void BossFight() {}
 void DrawBoss() {}
 void FinalBossDefeated() {}
 void SetUpFinalRoom() {}
-void ReleaseBossFightSurfaces() {}
+void ReleaseBossFightImages() {}
