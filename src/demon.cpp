@@ -7,6 +7,7 @@
 
 #include "gfx.h"
 #include "mapgen.h"
+#include "save.h"
 
 Monster* monsters;
 Monster* active_monsters;
@@ -195,6 +196,70 @@ void ReleaseEntityImages() {
   for (int i = 0; i < 10; i++) FreeImage(monster_sprites[i]);
 }
 
-// Saved with the game: comes with the save file.
-void WriteEntities() {}
-void ReadEntities() {}
+// The entity record of the save: the counters, the living monsters (position, room and
+// kind; everything else is rebuilt) and the crystals lying about. Shots are not saved.
+void WriteEntities() {
+  WriteInt(monster_total);
+  WriteInt(monsters_killed);
+  int n = 0;
+  for (Monster* m = monsters; m; m = m->next)
+    if (!m->delete_me) n++;
+  WriteInt(n);
+  int written = 0;
+  for (Monster* m = monsters; m; m = m->next) {
+    if (m->delete_me) continue;
+    WriteInt(m->x);
+    WriteInt(m->y);
+    WriteInt(m->room);
+    WriteInt(m->type);
+    written++;
+    if (written % 100 == 0) ShowSaving(2, (float)written / (float)n);
+  }
+  int count = 0;
+  for (Gem* g = gems; g; g = g->next)
+    if (!g->delete_me) count++;
+  WriteInt(count);
+  written = 0;
+  for (Gem* g = gems; g; g = g->next) {
+    if (g->delete_me) continue;
+    WriteInt(g->x);
+    WriteInt(g->y);
+    WriteInt(g->room);
+    WriteInt(g->value);
+    written++;
+    if (written % 100 == 0) ShowSaving(3, (float)written / (float)count);
+  }
+}
+
+// Each record goes to the front of its list, so the lists come back reversed. The
+// save module has checked every record before this runs.
+void ReadEntities() {
+  monster_total = ReadInt();
+  monsters_killed = ReadInt();
+  int n = ReadInt();
+  for (int i = 0; i < n; i++) {
+    int x = ReadInt();
+    int y = ReadInt();
+    int room = ReadInt();
+    int type = ReadInt();
+    SpawnMonster(x, y, room, type);
+    monster_total -= 1;  // the saved total already counts it
+    if (i % 100 == 99) ShowLoading(2, (float)i / (float)n);
+  }
+  ShowLoading(2, 1.0f);
+  int count = ReadInt();
+  for (int i = 0; i < count; i++) {
+    int x = ReadInt();
+    int y = ReadInt();
+    int room = ReadInt();
+    int value = ReadInt();
+    CreateGem(x, y, room, value);
+    if (i % 100 == 99) ShowLoading(3, (float)i / (float)count);
+  }
+  ShowLoading(3, 1.0f);
+  for (int i = 0; i < 3000; i++) {
+    if (rooms[i].visited) EnterRoomMonsters(i);
+    if (i % 10 == 9) ShowLoading(4, (float)i / 3000.0f);
+  }
+  ShowLoading(4, 1.0f);
+}

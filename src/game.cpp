@@ -40,7 +40,17 @@ static float DepthRatio() {
 void StartGame(const char* save_path) {
   play_time_ms = 0;
   ShowLoading(0, 0);
-  if (save_path && save_path[0]) OpenSaveFile(save_path);
+  if (save_path && save_path[0]) {
+    OpenSaveFile(save_path);
+    if (!loading_save) {
+      // A damaged save is left on disk as it is and no game starts: the loop ends at
+      // once and the player is back at the title menu.
+      ShowDamagedSave();
+      ResetGameState();
+      game_running = 0;
+      return;
+    }
+  }
   PrepareWorld();
   PopulateWorld();
   ResetBosses();

@@ -14,6 +14,7 @@
 #include "input.h"
 #include "mapgen.h"
 #include "platform.h"
+#include "save.h"
 
 int player_x, player_y, checkpoint_x, checkpoint_y, entry_x, entry_y;
 int scroll_x, scroll_y, camera_mode, current_room, last_room = -1;
@@ -75,8 +76,63 @@ void ResetGameState() {
 }
 
 // The game-state record of the save file is written and read with the save module.
-void WritePlayerState() {}
-void ReadPlayerState() {}
+// The game-state record. The player is stored at the respawn point of the last
+// checkpoint, so a continued game starts there.
+void WritePlayerState() {
+  WriteInt(play_time_ms);
+  WriteInt(checkpoint_x);
+  WriteInt(checkpoint_y);
+  WriteInt(scroll_x);
+  WriteInt(scroll_y);
+  WriteInt(circuit_charge);
+  WriteInt(checkpoint_x);
+  WriteInt(checkpoint_y);
+  WriteInt(player_speed);
+  WriteInt(walk_div);
+  WriteInt(charge_level);
+  WriteInt(refill_level);
+  WriteInt(rooms_explored);
+  WriteInt(shield_level);
+  WriteInt(shield_regen);
+  WriteInt(shield_hp);
+  WriteInt(crystals);
+  WriteInt(checkpoints_found);
+  WriteInt(hp);
+  WriteInt(lives);
+  WriteInt(life_progress);
+  WriteInt(boss_progress);
+  WriteInt(wuss_mode);
+  WriteInt(agate_room);
+  for (int i = 0; i < 12; i++) WriteByte(artifacts[i] & 255);
+}
+
+void ReadPlayerState() {
+  play_time_ms = ReadInt();
+  player_x = ReadInt();
+  player_y = ReadInt();
+  scroll_x = ReadInt();
+  scroll_y = ReadInt();
+  circuit_charge = ReadInt();
+  checkpoint_x = ReadInt();
+  checkpoint_y = ReadInt();
+  player_speed = ReadInt();
+  walk_div = ReadInt();
+  charge_level = ReadInt();
+  refill_level = ReadInt();
+  rooms_explored = ReadInt();
+  shield_level = ReadInt();
+  shield_regen = ReadInt();
+  shield_hp = ReadInt();
+  crystals = ReadInt();
+  checkpoints_found = ReadInt();
+  hp = ReadInt();
+  lives = ReadInt();
+  life_progress = ReadInt();
+  boss_progress = ReadInt();
+  wuss_mode = ReadInt();
+  agate_room = ReadInt();
+  for (int i = 0; i < 12; i++) artifacts[i] = ReadByte();
+}
 
 void MovePlayer() {
   double d = player_speed * (artifacts[4] ? 1.4 : 1.0);

@@ -1,25 +1,676 @@
-// The save file. Until the save records exist, "Continue" starts a new world.
+// The save file: the scrambled byte and integer primitives, the map record, writing a
+// save without ever putting the previous one at risk, and reading one back only after
+// every record in it has been checked.
 #include "save.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <string>
+
+#include "audio.h"
+#include "boss.h"
+#include "demon.h"
+#include "game.h"
+#include "gfx.h"
+#include "input.h"
+#include "mapgen.h"
+#include "platform.h"
+#include "player.h"
 
 int save_counter;
+int save_damaged;
+char save_problem[200];
 
-void SaveGame() {}
-void WriteSaveFile(const char*) {}
-void OpenSaveFile(const char*) {}
-void CloseSaveFile() {}
+// Limits of what a save may hold. A real world has 3000 rooms of at most 20x20 cells,
+// a few dozen doors a room, well under 200000 monsters; the limits leave room above
+// that and keep a hostile file from making us allocate without end.
+static const size_t MAX_SAVE_BYTES = 64u << 20;
+static const int MAX_ROOM_DOORS = 256;
+static const int MAX_MONSTERS = 1000000;
+static const int MAX_GEMS = 3000000;
+static const int MAP_PIXELS = MAP_CELLS * 32;
+
+// ---------------------------------------------------------------- streams
+
+// Writing: a gzip file, fed through a small buffer.
+static gzFile out_file;
+static int out_failed;
+static unsigned char out_buf[1 << 16];
+static size_t out_used;
+
+// Reading: the decompressed contents of a checked save.
+static unsigned char* in_bytes;
+static size_t in_size;
+static size_t in_pos;
+
+static int Key(size_t position) { return (int)(position & 255) ^ SAVE_MASK; }
+
+static void FlushOut() {
+  if (!out_file || out_used == 0) return;
+  if (gzwrite(out_file, out_buf, (unsigned)out_used) != (int)out_used) out_failed = 1;
+  out_used = 0;
+}
+
+int BeginSaveStream(const char* path) {
+  if (out_file) {
+    // Only one stream at a time: an unfinished one is abandoned.
+    gzclose(out_file);
+    out_file = nullptr;
+  }
+  save_counter = 0;
+  out_used = 0;
+  out_failed = 0;
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return 0;
+  out_file = gzdopen(fd, "wb9");
+  if (!out_file) {
+    close(fd);
+    return 0;
+  }
+  return 1;
+}
+
+int EndSaveStream() {
+  if (!out_file) return 0;
+  FlushOut();
+  int ok = !out_failed;
+  // Closing finishes the compressed stream and writes its trailer.
+  if (gzclose(out_file) != Z_OK) ok = 0;
+  out_file = nullptr;
+  return ok;
+}
+
+int BeginLoadStream(const unsigned char* bytes, size_t size) {
+  CloseSaveFile();
+  unsigned char* copy = (unsigned char*)malloc(size ? size : 1);
+  if (!copy) return 0;
+  if (size) memcpy(copy, bytes, size);
+  in_bytes = copy;
+  in_size = size;
+  return 1;
+}
+
+void CloseSaveFile() {
+  free(in_bytes);
+  in_bytes = nullptr;
+  in_size = 0;
+  in_pos = 0;
+  save_counter = 0;
+}
+
+void WriteByte(int value) {
+  int stored = (value ^ Key((unsigned)save_counter)) & 255;
+  save_counter++;
+  if (!out_file) return;
+  out_buf[out_used++] = (unsigned char)stored;
+  if (out_used == sizeof out_buf) FlushOut();
+}
+
+int ReadByte() {
+  if (!in_bytes || in_pos >= in_size) return -1;
+  int value = (in_bytes[in_pos++] ^ Key((unsigned)save_counter)) & 255;
+  save_counter++;
+  return value;
+}
+
+// Five bytes: the magnitude from the lowest byte up, then 1 for a negative value. The
+// magnitude is taken in unsigned arithmetic, so the most negative int survives too.
+void WriteInt(int value) {
+  unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
+  for (int i = 0; i < 4; i++) WriteByte((int)((magnitude >> (8 * i)) & 255));
+  WriteByte(value < 0 ? 1 : 0);
+}
+
+int ReadInt() {
+  unsigned magnitude = 0;
+  for (int i = 0; i < 4; i++) {
+    int b = ReadByte();
+    if (b < 0) return 0;
+    magnitude |= (unsigned)b << (8 * i);
+  }
+  int sign = ReadByte();
+  if (sign < 0) return 0;
+  return (int)(sign ? 0u - magnitude : magnitude);
+}
+
+// ---------------------------------------------------------------- the map record
+
+// Doors are written as the list holds them; the count written is the list's own
+// length, so the record always carries exactly as many doors as it announces.
+void WriteRoom(const Room& room) {
+  int doors = 0;
+  for (const Door* d = room.doors; d; d = d->next) doors++;
+  WriteInt(room.x);
+  WriteInt(room.y);
+  WriteInt(room.w);
+  WriteInt(room.h);
+  WriteInt(room.creator);
+  WriteInt(room.visited);
+  WriteInt(room.checkpoint);
+  WriteInt(room.depth);
+  WriteInt(doors);
+  WriteInt(room.kind);
+  WriteInt(room.kind_index);
+  for (const Door* d = room.doors; d; d = d->next) {
+    WriteInt(d->x);
+    WriteInt(d->y);
+    WriteInt(d->to_x);
+    WriteInt(d->to_y);
+    WriteInt(d->to_room);
+  }
+}
+
+// Each door goes to the front of the list, so the list comes back reversed.
+void ReadRoom(Room& room) {
+  room.x = ReadInt();
+  room.y = ReadInt();
+  room.w = ReadInt();
+  room.h = ReadInt();
+  room.creator = ReadInt();
+  room.visited = ReadInt();
+  room.checkpoint = ReadInt();
+  room.depth = ReadInt();
+  int count = ReadInt();
+  room.kind = ReadInt();
+  room.kind_index = ReadInt();
+  room.enemy_count = 0;
+  room.doors = nullptr;
+  room.door_count = 0;
+  if (count > MAX_ROOM_DOORS) count = MAX_ROOM_DOORS;
+  for (int i = 0; i < count; i++) {
+    Door* d = (Door*)malloc(sizeof(Door));
+    if (!d) {
+      fprintf(stderr, "vantorel: out of memory for the world's doors\n");
+      exit(1);
+    }
+    d->x = ReadInt();
+    d->y = ReadInt();
+    d->to_x = ReadInt();
+    d->to_y = ReadInt();
+    d->to_room = ReadInt();
+    d->next = room.doors;
+    room.doors = d;
+    room.door_count++;
+  }
+}
+
+void WriteMap() {
+  WriteInt(map.w);
+  WriteInt(map.h);
+  WriteInt(map.total_rooms);
+  WriteInt(room_table.final_room);
+  int cells = map.w * map.h;
+  for (int i = 0; i < cells && map.tiles && map.room_ids; i++) {
+    WriteByte(map.tiles[i]);
+    WriteInt(map.room_ids[i]);
+    if (i % 7447 == 7446) ShowSaving(0, (float)i / (float)cells);
+  }
+  int total = map.total_rooms;
+  if (total > MAX_ROOMS) total = MAX_ROOMS;
+  for (int i = 0; i < total; i++) {
+    WriteRoom(rooms[i]);
+    if (i % 85 == 84) ShowSaving(1, (float)i / (float)total);
+  }
+}
+
+void ReadMap() {
+  int w = ReadInt();
+  int h = ReadInt();
+  int total = ReadInt();
+  int final_room = ReadInt();
+
+  // The world is rebuilt from nothing: doors of an earlier world are freed and every
+  // record emptied, so rooms the file does not hold read as unvisited and doorless.
+  for (int i = 0; i < room_table.room_count && i < MAX_ROOMS; i++) {
+    Door* d = rooms[i].doors;
+    while (d) {
+      Door* next = d->next;
+      free(d);
+      d = next;
+    }
+  }
+  memset(rooms, 0, sizeof(Room) * MAX_ROOMS);
+  room_table.room_count = 0;
+  map.total_rooms = 0;
+  // OpenSaveFile has checked all this; the guard only keeps a reader called on
+  // anything else inside the arrays.
+  if (w != map.w || h != map.h || !map.tiles || !map.room_ids || total < 0 || total > MAX_ROOMS)
+    return;
+  map.total_rooms = total;
+  room_table.room_count = total;
+  room_table.final_room = final_room;
+
+  int cells = w * h;
+  for (int i = 0; i < cells; i++) {
+    map.tiles[i] = (unsigned char)ReadByte();
+    map.room_ids[i] = ReadInt();
+    if (i % 7447 == 7446) ShowLoading(0, (float)i / (float)cells);
+  }
+  ShowLoading(0, 1);
+  for (int i = 0; i < total; i++) {
+    ReadRoom(rooms[i]);
+    if (i % 85 == 84) ShowLoading(1, (float)i / (float)total);
+  }
+  ShowLoading(1, 1);
+}
+
+// ---------------------------------------------------------------- checking a save
+
+// What the check learned that loading needs before the game-state record is read.
+struct SaveFacts {
+  int boss_progress;
+  int wuss_mode;
+};
+
+// Walks the decompressed contents record by record, like the readers, and stops at the
+// first value a reader could not safely use.
+struct Checker {
+  const unsigned char* bytes;
+  size_t size;
+  size_t pos;
+  char* why;
+  size_t why_size;
+};
+
+static int Fail(Checker& c, size_t at, const char* format, ...) {
+  char text[160];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  snprintf(c.why, c.why_size, "%s (at byte %zu)", text, at);
+  return 0;
+}
+
+static int CheckByte(Checker& c, const char* what, int lo, int hi, int* out) {
+  if (c.pos >= c.size) return Fail(c, c.pos, "the file ends inside %s", what);
+  int v = (c.bytes[c.pos] ^ Key(c.pos)) & 255;
+  if (v < lo || v > hi) return Fail(c, c.pos, "%s is %d, not in %d..%d", what, v, lo, hi);
+  c.pos++;
+  if (out) *out = v;
+  return 1;
+}
+
+// Only what the writer produces passes: a sign byte of 0 or 1, no negative zero and
+// no magnitude beyond what an int holds.
+static int CheckInt(Checker& c, const char* what, int lo, int hi, int* out) {
+  size_t at = c.pos;
+  if (c.pos > c.size || c.size - c.pos < 5) return Fail(c, at, "the file ends inside %s", what);
+  unsigned magnitude = 0;
+  for (int i = 0; i < 4; i++) magnitude |= (unsigned)((c.bytes[c.pos + i] ^ Key(c.pos + i)) & 255) << (8 * i);
+  int sign = (c.bytes[c.pos + 4] ^ Key(c.pos + 4)) & 255;
+  if (sign > 1 || (sign == 0 && magnitude > 0x7fffffffu) || (sign == 1 && (magnitude == 0 || magnitude > 0x80000000u)))
+    return Fail(c, at, "%s is not a stored integer", what);
+  c.pos += 5;
+  int v = (int)(sign ? 0u - magnitude : magnitude);
+  if (v < lo || v > hi) return Fail(c, at, "%s is %d, not in %d..%d", what, v, lo, hi);
+  if (out) *out = v;
+  return 1;
+}
+
+static int CheckMap(Checker& c, int* total_rooms) {
+  int total, unused;
+  if (!CheckInt(c, "the map width", MAP_CELLS, MAP_CELLS, &unused) ||
+      !CheckInt(c, "the map height", MAP_CELLS, MAP_CELLS, &unused) ||
+      !CheckInt(c, "the number of rooms", 1, MAX_ROOMS, &total) ||
+      !CheckInt(c, "the final room", 0, total - 1, &unused))
+    return 0;
+  for (int i = 0; i < MAP_CELLS * MAP_CELLS; i++) {
+    if (!CheckByte(c, "a tile code", 0, TILE_CODES - 1, nullptr) ||
+        !CheckInt(c, "a cell's room", -1, total - 1, nullptr))
+      return 0;
+  }
+  for (int i = 0; i < total; i++) {
+    int x, y, w, h, doors, kind, kind_index;
+    // At least 3 cells each way: code elsewhere draws random spots inside the walls.
+    if (!CheckInt(c, "a room's column", 0, MAP_CELLS - 3, &x) ||
+        !CheckInt(c, "a room's row", 0, MAP_CELLS - 3, &y) ||
+        !CheckInt(c, "a room's width", 3, MAP_CELLS - x, &w) ||
+        !CheckInt(c, "a room's height", 3, MAP_CELLS - y, &h) ||
+        !CheckInt(c, "a room's creator", -1, total - 1, nullptr) ||
+        !CheckInt(c, "a room's visited flag", 0, 1, nullptr) ||
+        !CheckInt(c, "a room's checkpoint flag", 0, 1, nullptr) ||
+        !CheckInt(c, "a room's depth", -1, total - 1, nullptr) ||
+        !CheckInt(c, "a room's door count", 0, MAX_ROOM_DOORS, &doors))
+      return 0;
+    size_t kind_at = c.pos;
+    if (!CheckInt(c, "a room's kind", 0, ROOM_FINAL, &kind)) return 0;
+    if (kind == 1) return Fail(c, kind_at, "a room's kind is 1, which no room has");
+    int top = (kind == ROOM_BOSS || kind == ROOM_WEAPON) ? 2 : 7;
+    if (!CheckInt(c, "a room's boss, weapon or artifact", 0, top, &kind_index)) return 0;
+    for (int k = 0; k < doors; k++) {
+      if (!CheckInt(c, "a door's column", 0, MAP_CELLS - 1, nullptr) ||
+          !CheckInt(c, "a door's row", 0, MAP_CELLS - 1, nullptr) ||
+          !CheckInt(c, "a door's partner column", 0, MAP_CELLS - 1, nullptr) ||
+          !CheckInt(c, "a door's partner row", 0, MAP_CELLS - 1, nullptr) ||
+          !CheckInt(c, "a door's room", 0, total - 1, nullptr))
+        return 0;
+    }
+  }
+  *total_rooms = total;
+  return 1;
+}
+
+static int CheckEntities(Checker& c, int total_rooms) {
+  int n;
+  if (!CheckInt(c, "the number of monsters made", 0, MAX_MONSTERS, nullptr) ||
+      !CheckInt(c, "the number of monsters killed", 0, MAX_MONSTERS, nullptr) ||
+      !CheckInt(c, "the number of monsters", 0, MAX_MONSTERS, &n))
+    return 0;
+  for (int i = 0; i < n; i++) {
+    if (!CheckInt(c, "a monster's x", 0, MAP_PIXELS - 1, nullptr) ||
+        !CheckInt(c, "a monster's y", 0, MAP_PIXELS - 1, nullptr) ||
+        !CheckInt(c, "a monster's room", 0, total_rooms - 1, nullptr) ||
+        !CheckInt(c, "a monster's kind", 0, MONSTER_KINDS - 1, nullptr))
+      return 0;
+  }
+  if (!CheckInt(c, "the number of crystals", 0, MAX_GEMS, &n)) return 0;
+  for (int i = 0; i < n; i++) {
+    if (!CheckInt(c, "a crystal's x", 0, MAP_PIXELS - 1, nullptr) ||
+        !CheckInt(c, "a crystal's y", 0, MAP_PIXELS - 1, nullptr) ||
+        !CheckInt(c, "a crystal's room", 0, total_rooms - 1, nullptr) ||
+        !CheckInt(c, "a crystal's value", 0, 0x7fffffff, nullptr))
+      return 0;
+  }
+  return 1;
+}
+
+// The game state: values other code divides by or indexes with are held to what play
+// can produce.
+static int CheckPlayer(Checker& c, int total_rooms, SaveFacts* facts) {
+  int charge, charge_lv, refill_lv, shield_lv;
+  size_t charge_at;
+  if (!CheckInt(c, "the play time", 0, 0x7fffffff, nullptr) ||
+      !CheckInt(c, "the player's x", 0, MAP_PIXELS - 16, nullptr) ||
+      !CheckInt(c, "the player's y", 0, MAP_PIXELS - 24, nullptr) ||
+      !CheckInt(c, "the scroll x", -MAP_PIXELS, 2 * MAP_PIXELS, nullptr) ||
+      !CheckInt(c, "the scroll y", -MAP_PIXELS, 2 * MAP_PIXELS, nullptr))
+    return 0;
+  charge_at = c.pos;
+  if (!CheckInt(c, "the circuit charge", -10000, 10000, &charge) ||
+      !CheckInt(c, "the checkpoint x", 0, MAP_PIXELS - 16, nullptr) ||
+      !CheckInt(c, "the checkpoint y", 0, MAP_PIXELS - 24, nullptr) ||
+      !CheckInt(c, "the walking speed", 1, 31, nullptr) ||
+      !CheckInt(c, "the walk animation rate", 1, 1000, nullptr) ||
+      !CheckInt(c, "the charge level", 0, 30, &charge_lv) ||
+      !CheckInt(c, "the refill level", 0, 30, &refill_lv) ||
+      !CheckInt(c, "the rooms explored", 0, MAX_ROOMS, nullptr) ||
+      !CheckInt(c, "the shield level", 0, 30, &shield_lv) ||
+      !CheckInt(c, "the shield regeneration", -100000, 100000, nullptr) ||
+      !CheckInt(c, "the shield strength", 0, 30, nullptr) ||
+      !CheckInt(c, "the crystals", 0, 0x7fffffff, nullptr) ||
+      !CheckInt(c, "the checkpoints found", 0, MAX_ROOMS, nullptr) ||
+      !CheckInt(c, "the hit points", 0, 6, nullptr) ||
+      !CheckInt(c, "the lives", 0, 1000000, nullptr) ||
+      !CheckInt(c, "the extra-life meter", 0, 87, nullptr) ||
+      !CheckInt(c, "the bosses beaten", 0, 3, &facts->boss_progress) ||
+      !CheckInt(c, "the wuss mode flag", 0, 1, &facts->wuss_mode) ||
+      !CheckInt(c, "the Agate Knife's room", -1, total_rooms - 1, nullptr))
+    return 0;
+  int circuit_max = (charge_lv + refill_lv) * 50 + 250;
+  if (charge < -circuit_max || charge > circuit_max)
+    return Fail(c, charge_at, "the circuit charge %d is beyond its maximum %d", charge, circuit_max);
+  (void)shield_lv;
+  for (int i = 0; i < 12; i++)
+    if (!CheckByte(c, "an item flag", 0, 1, nullptr)) return 0;
+  return 1;
+}
+
+// The whole file after its marker. Returns 1 when every reader will find what it
+// expects, and nothing follows the last record.
+static int CheckSave(const unsigned char* bytes, size_t size, SaveFacts* facts, char* why, size_t why_size) {
+  Checker c = {bytes, size, 1, why, why_size};
+  int total_rooms = 0;
+  if (!CheckMap(c, &total_rooms) || !CheckEntities(c, total_rooms) || !CheckPlayer(c, total_rooms, facts))
+    return 0;
+  if (c.pos != c.size) return Fail(c, c.pos, "%zu unexpected bytes follow the game state", c.size - c.pos);
+  return 1;
+}
+
+// ---------------------------------------------------------------- files
+
+// Reads and decompresses the whole file (a file that is not gzip is taken as it is).
+// Returns 1 when all of it was read; otherwise 0 with why set, and *out holds what
+// could be read. The caller frees *out.
+static int LoadContents(const char* path, unsigned char** out, size_t* out_size, char* why, size_t why_size) {
+  *out = nullptr;
+  *out_size = 0;
+  errno = 0;
+  gzFile f = gzopen(path, "rb");
+  if (!f) {
+    snprintf(why, why_size, "it cannot be opened: %s", errno ? strerror(errno) : "out of memory");
+    return 0;
+  }
+  size_t cap = 1u << 21, size = 0;
+  unsigned char* bytes = (unsigned char*)malloc(cap);
+  int ok = bytes != nullptr;
+  if (!ok) snprintf(why, why_size, "there is not enough memory to read it");
+  while (ok) {
+    if (size == cap) {
+      if (cap >= MAX_SAVE_BYTES) {
+        snprintf(why, why_size, "it holds more than %zu bytes, more than any save", MAX_SAVE_BYTES);
+        ok = 0;
+        break;
+      }
+      unsigned char* grown = (unsigned char*)realloc(bytes, cap * 2);
+      if (!grown) {
+        snprintf(why, why_size, "there is not enough memory to read it");
+        ok = 0;
+        break;
+      }
+      bytes = grown;
+      cap *= 2;
+    }
+    int got = gzread(f, bytes + size, (unsigned)(cap - size));
+    if (got < 0) {
+      int code;
+      const char* message = gzerror(f, &code);
+      snprintf(why, why_size, "it cannot be decompressed: %s", message ? message : "read error");
+      ok = 0;
+      break;
+    }
+    if (got == 0) break;
+    size += (size_t)got;
+  }
+  if (gzclose(f) != Z_OK && ok) {
+    snprintf(why, why_size, "it cannot be decompressed to its end");
+    ok = 0;
+  }
+  *out = bytes;
+  *out_size = bytes ? size : 0;
+  return ok;
+}
+
+// Whether the file at path is a save that would load. A wrong marker counts as a bad
+// file here; only OpenSaveFile ends the program over it.
+static int SaveIsSound(const char* path, char* why, size_t why_size) {
+  unsigned char* bytes;
+  size_t size;
+  SaveFacts facts;
+  int ok = LoadContents(path, &bytes, &size, why, why_size);
+  if (ok && size == 0) {
+    snprintf(why, why_size, "it is empty");
+    ok = 0;
+  }
+  if (ok && ((bytes[0] ^ Key(0)) & 255) != SAVE_MARKER) {
+    snprintf(why, why_size, "its first byte is not the marker");
+    ok = 0;
+  }
+  if (ok) ok = CheckSave(bytes, size, &facts, why, why_size);
+  free(bytes);
+  return ok;
+}
+
+static std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The file's contents on the disk before it takes the save's name, so a crash right
+// after the rename cannot leave an empty save behind.
+static int SyncFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return 0;
+  int ok = fsync(fd) == 0 || errno == EINVAL;
+  close(fd);
+  return ok;
+}
+
+static void SyncDirectory(const std::string& path) {
+  int fd = open(DirectoryOf(path).c_str(), O_RDONLY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// A file at path that would not load is never replaced: it is renamed to a name of its
+// own first. A sound save there is simply the one the new save replaces.
+static int KeepDamagedSave(const std::string& path, char* why, size_t why_size) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return 1;
+    snprintf(why, why_size, "%s cannot be examined: %s", path.c_str(), strerror(errno));
+    return 0;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    snprintf(why, why_size, "%s is not a plain file", path.c_str());
+    return 0;
+  }
+  char problem[200];
+  if (SaveIsSound(path.c_str(), problem, sizeof problem)) return 1;
+  for (int n = 1; n <= 99; n++) {
+    std::string aside = path + ".damaged";
+    if (n > 1) aside += "." + std::to_string(n);
+    if (lstat(aside.c_str(), &st) == 0 || errno != ENOENT) continue;
+    if (rename(path.c_str(), aside.c_str()) != 0) break;
+    fprintf(stderr, "vantorel: %s would not load (%s); it was kept as %s\n", path.c_str(), problem,
+            aside.c_str());
+    return 1;
+  }
+  snprintf(why, why_size, "%s would not load and could not be moved aside", path.c_str());
+  return 0;
+}
+
+int WriteSaveFile(const char* path) {
+  HaltAllChannels();
+  save_counter = 0;
+  if (!path || !path[0]) return 0;
+  std::string target = path;
+  std::string temp = target + ".tmp";
+  char why[240] = "";
+
+  int ok = BeginSaveStream(temp.c_str());
+  if (!ok) {
+    snprintf(why, sizeof why, "%s cannot be created: %s", temp.c_str(), strerror(errno));
+  } else {
+    WriteByte(SAVE_MARKER);
+    WriteMap();
+    WriteEntities();
+    WritePlayerState();
+    ok = EndSaveStream();
+    if (!ok) snprintf(why, sizeof why, "writing %s failed", temp.c_str());
+  }
+  if (ok && !SyncFile(temp)) {
+    snprintf(why, sizeof why, "%s could not be flushed to the disk", temp.c_str());
+    ok = 0;
+  }
+  // The new file must load before it may replace anything.
+  if (ok) {
+    char problem[200];
+    if (!SaveIsSound(temp.c_str(), problem, sizeof problem)) {
+      snprintf(why, sizeof why, "the new save would not load: %s", problem);
+      ok = 0;
+    }
+  }
+  if (ok) ok = KeepDamagedSave(target, why, sizeof why);
+  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+    snprintf(why, sizeof why, "%s cannot be replaced: %s", path, strerror(errno));
+    ok = 0;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    fprintf(stderr, "vantorel: the game was not saved (%s); %s was left as it was\n", why, path);
+    return 0;
+  }
+  SyncDirectory(target);
+  return 1;
+}
+
+void SaveGame() {
+  ShowSaving(0, 0);
+  WriteSaveFile(SAVE_PATH);
+}
+
+static void Damaged(const char* path, const char* why) {
+  save_damaged = 1;
+  snprintf(save_problem, sizeof save_problem, "%s", why);
+  fprintf(stderr, "vantorel: the saved game %s is damaged and was not loaded: %s. The file was left as it is.\n",
+          path, why);
+}
+
+void OpenSaveFile(const char* path) {
+  CloseSaveFile();
+  save_counter = 0;
+  save_damaged = 0;
+  save_problem[0] = 0;
+  char why[200] = "";
+  unsigned char* bytes;
+  size_t size;
+  int complete = LoadContents(path, &bytes, &size, why, sizeof why);
+
+  // The marker is judged on the first byte alone, as the stream delivers it.
+  if (size > 0) {
+    int first = (bytes[0] ^ Key(0)) & 255;
+    if (first != SAVE_MARKER) {
+      fprintf(stderr, "Save file parity byte in error: read 0x%02x, expected 0x%02x\n", first, SAVE_MARKER);
+      fprintf(stderr, "Aborting.\n");
+      free(bytes);
+      exit(2);
+    }
+  }
+  SaveFacts facts;
+  if (complete && size == 0) {
+    snprintf(why, sizeof why, "it is empty");
+    complete = 0;
+  }
+  if (!complete || !CheckSave(bytes, size, &facts, why, sizeof why)) {
+    free(bytes);
+    Damaged(path, why);
+    return;
+  }
+  in_bytes = bytes;
+  in_size = size;
+  in_pos = 0;
+  save_counter = 0;
+  ReadByte();  // the marker
+  loading_save = 1;
+  // The monsters are rebuilt before the game state is read; they are made for the
+  // saved game's mode and strengthened for its beaten bosses, not the last game's.
+  boss_progress = facts.boss_progress;
+  wuss_mode = facts.wuss_mode;
+}
 
 int SaveFileExists() {
-  FILE* f = fopen("SaveFile.sav", "rb");
+  FILE* f = fopen(SAVE_PATH, "rb");
   if (!f) return 0;
   fclose(f);
   return 1;
 }
 
-void WriteByte(int) {}
-int ReadByte() { return 0; }
-void WriteInt(int) {}
-int ReadInt() { return 0; }
-void WriteMap() {}
-void ReadMap() {}
+void ShowDamagedSave() {
+  DrawText(56, 148, "The saved game is damaged.", 255);
+  DrawText(48, 160, "The file was left untouched.", 255);
+  PresentScreen();
+  PlatformSleep(3000);
+  ClearDirections();
+}
