@@ -19,6 +19,19 @@ extern int boss_x, boss_y, boss_hp, boss_lives, boss_armour;
 extern float damage_scale;
 extern int boss_prev_x, boss_prev_y;  // where the second disc of a life loss is drawn
 
+// The dialogue before a fight: blocks of rows, one row a message. side 0 the boss
+// speaks (upper box), 1 SOVAN (lower box); lines sets the box height; last ends the
+// block. Block b belongs to boss b; the final boss has block 3, or 4 with the Agate Knife.
+struct DialogueRow {
+  int side;
+  int lines;
+  int last;
+  const char* text;
+};
+#define DIALOGUE_BLOCKS 5
+#define DIALOGUE_ROWS 12
+extern const DialogueRow dialogue_table[DIALOGUE_BLOCKS][DIALOGUE_ROWS];
+
 void ResetBosses();
 void StartBossFight(int room);
 void UpdateBoss();
@@ -69,5 +82,6 @@ extern SDL_Surface* ending_picture;   // the closing picture of a game won in wu
 // Inside the module: the final boss's moves and attacks, and its look (flash colour f).
 void FinalBossFight(float aim);
 void DrawFinalBoss(int f);
+void ReleaseFinalPicture();
 
 #endif
