@@ -4,6 +4,8 @@
 // checkpoint room nearest the cursor flashes.
 #include "automap.h"
 
+#include <stdio.h>
+
 #include "features.h"
 #include "game.h"
 #include "gfx.h"
@@ -109,22 +111,16 @@ static void UnlockImage() {
   if (automap_image && SDL_MUSTLOCK(automap_image)) SDL_UnlockSurface(automap_image);
 }
 
-// The picture as 8-bit indices. One that is stored with more bits per pixel is brought
-// to the grey ramp, so its brightness still reads as a palette index.
+// The picture's pixels are palette indices: one stored any other way is refused, and
+// the map then goes without its mini-map rather than misreading it.
 static SDL_Surface* LoadAutomapImage() {
   SDL_Surface* image = LoadImage("dat/i/automap.png", -1);
-  if (!image || image->format->BytesPerPixel == 1) return image;
-  SDL_Surface* out = nullptr;
-  SDL_Surface* grey = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 8, 0, 0, 0, 0);
-  if (grey) {
-    SDL_Color ramp[256];
-    for (int j = 0; j < 256; j++) ramp[j] = SDL_Color{(Uint8)j, (Uint8)j, (Uint8)j, 0};
-    SDL_SetPalette(grey, SDL_LOGPAL, ramp, 0, 256);
-    out = SDL_ConvertSurface(image, grey->format, SDL_SWSURFACE);
-    SDL_FreeSurface(grey);
+  if (image && image->format->BytesPerPixel != 1) {
+    fprintf(stderr, "vantorel: dat/i/automap.png is not an 8-bit paletted image\n");
+    SDL_FreeSurface(image);
+    image = nullptr;
   }
-  SDL_FreeSurface(image);
-  return out;
+  return image;
 }
 
 static void MarkVisitedRooms() {
