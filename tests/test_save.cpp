@@ -1,0 +1,537 @@
+// The save file: its primitives and layout, a world saved and continued, the progress
+// bar, and saving that never loses the save already on disk.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "input.h"
+#include "main.h"
+#include "platform.h"
+#include "scripted.h"
+#include "test_save_fixture.h"
+
+namespace {
+
+using namespace save_test;
+using shell_test::InMenu;
+using shell_test::RunProgram;
+using shell_test::StopProgram;
+
+// ------------------------------------------------------------------ primitives
+
+TEST(SavePrimitives, IntegersAreMagnitudeThenSignAndReadBackUnchanged) {
+  TempWorkdir dir(false);
+  struct Case {
+    int value;
+    int bytes[5];  // before scrambling
+  };
+  const Case cases[] = {
+      {-1, {1, 0, 0, 0, 1}},
+      {0, {0, 0, 0, 0, 0}},
+      {INT_MIN, {0, 0, 0, 128, 1}},
+      {INT_MAX, {255, 255, 255, 127, 0}},
+      {0x01020304, {4, 3, 2, 1, 0}},
+      {-300, {44, 1, 0, 0, 1}},
+  };
+  ASSERT_TRUE(BeginSaveStream("ints.gz"));
+  WriteByte(0x33);  // the integers start off a multiple of 5 and of 256
+  for (const Case& c : cases) WriteInt(c.value);
+  ASSERT_TRUE(EndSaveStream());
+
+  std::string content = Gunzip("ints.gz");
+  ASSERT_EQ(content.size(), 1 + 5 * (sizeof cases / sizeof cases[0]));
+  EXPECT_EQ(Plain(content, 0), 0x33);
+  for (size_t k = 0; k < sizeof cases / sizeof cases[0]; k++)
+    for (int i = 0; i < 5; i++)
+      EXPECT_EQ(Plain(content, 1 + 5 * k + i), cases[k].bytes[i]) << "value " << cases[k].value << " byte " << i;
+
+  ASSERT_TRUE(BeginLoadStream((const unsigned char*)content.data(), content.size()));
+  EXPECT_EQ(ReadByte(), 0x33);
+  for (const Case& c : cases) EXPECT_EQ(ReadInt(), c.value);
+  EXPECT_EQ(save_counter, (int)content.size());
+  // Past the end: no byte, and nothing read from beyond the copy.
+  EXPECT_EQ(ReadByte(), -1);
+  EXPECT_EQ(ReadInt(), 0);
+  CloseSaveFile();
+}
+
+TEST(SavePrimitives, ThePositionTakesPartInTheScramble) {
+  TempWorkdir dir(false);
+  ASSERT_TRUE(BeginSaveStream("bytes.gz"));
+  for (int i = 0; i < 600; i++) WriteByte(0x5A);
+  WriteInt(77);
+  WriteInt(77);
+  ASSERT_TRUE(EndSaveStream());
+  std::string stored = ReadFile("bytes.gz");
+  std::string content = Gunzip("bytes.gz");
+  ASSERT_EQ(content.size(), 610u);
+  for (int i = 0; i < 600; i++) {
+    ASSERT_EQ(Plain(content, i), 0x5A) << i;
+    // The counter is taken modulo 256: one lap later the same value is stored the same.
+    if (i + 256 < 600) {
+      ASSERT_EQ(content[i], content[i + 256]) << i;
+    }
+    if (i + 1 < 600) {
+      ASSERT_NE(content[i], content[i + 1]) << i;
+    }
+  }
+  EXPECT_NE(content.substr(600, 5), content.substr(605, 5));
+  EXPECT_EQ(GetInt(content, 600), 77);
+  EXPECT_EQ(GetInt(content, 605), 77);
+  // A gzip stream, as zlib writes it.
+  ASSERT_GE(stored.size(), 2u);
+  EXPECT_EQ((unsigned char)stored[0], 0x1f);
+  EXPECT_EQ((unsigned char)stored[1], 0x8b);
+}
+
+// ------------------------------------------------------------------ layout
+
+TEST(SaveLayout, TheFileHoldsMarkerMapEntitiesAndGameStateInOrder) {
+  TempWorkdir dir(false);
+  TinyWorld::Build();
+  // Door lists as generated, newest first.
+  std::vector<std::vector<int>> doors(3);
+  for (int r = 0; r < 3; r++)
+    for (Door* d = rooms[r].doors; d; d = d->next) doors[r].insert(doors[r].end(), {d->x, d->y, d->to_x, d->to_y, d->to_room});
+  std::vector<std::vector<int>> living;
+  for (Monster* m = monsters; m; m = m->next)
+    if (!m->delete_me) living.push_back({m->x, m->y, m->room, m->type});
+  std::vector<std::vector<int>> lying;
+  for (Gem* g = gems; g; g = g->next)
+    if (!g->delete_me) lying.push_back({g->x, g->y, g->room, g->value});
+  ASSERT_EQ(WriteSaveFile(SAVE_PATH), 1);
+
+  std::string c = Gunzip(SAVE_PATH);
+  Layout l = LayoutOf(TinyWorld::kDoors, 3, TinyWorld::kMonsters, TinyWorld::kGems);
+  ASSERT_EQ(c.size(), l.end);
+  EXPECT_EQ(Plain(c, 0), SAVE_MARKER);
+  EXPECT_EQ(GetInt(c, 1), 512);
+  EXPECT_EQ(GetInt(c, 6), 512);
+  EXPECT_EQ(GetInt(c, 11), 3);
+  EXPECT_EQ(GetInt(c, 16), 2);
+  auto cell = [&](int x, int y) { return 21 + 6 * (size_t)(x + y * 512); };
+  EXPECT_EQ(Plain(c, cell(252, 252)), TILE_SAVE_POINT);
+  EXPECT_EQ(GetInt(c, cell(252, 252) + 1), 0);
+  EXPECT_EQ(Plain(c, cell(256, 253)), TILE_DOOR_E);
+  EXPECT_EQ(GetInt(c, cell(258, 251) + 1), 1);
+  EXPECT_EQ(Plain(c, cell(0, 0)), TILE_OUTSIDE);
+  for (int i = 0; i < 5; i++) EXPECT_EQ(Plain(c, cell(0, 0) + 1 + i), i == 0 || i == 4 ? 1 : 0);  // -1
+
+  // Room 0: x, y, w, h, creator, visited, checkpoint, depth, door_count, kind,
+  // kind_index, then its doors in list order.
+  const int room0[11] = {250, 250, 7, 7, -1, 1, 1, 0, 2, ROOM_NORMAL, 0};
+  for (int i = 0; i < 11; i++) EXPECT_EQ(GetInt(c, l.rooms + 5 * i), room0[i]) << "field " << i;
+  for (int i = 0; i < 5; i++) EXPECT_EQ(Plain(c, l.rooms + 35 + i), 0);  // depth 0: five zero bytes
+  for (size_t i = 0; i < doors[0].size(); i++) EXPECT_EQ(GetInt(c, l.rooms + 55 + 5 * i), doors[0][i]);
+  size_t room1 = l.rooms + 55 + 50;
+  EXPECT_EQ(GetInt(c, room1 + 5 * 9), ROOM_ARTIFACT);
+  EXPECT_EQ(GetInt(c, room1 + 5 * 10), 5);
+  for (size_t i = 0; i < doors[1].size(); i++) EXPECT_EQ(GetInt(c, room1 + 55 + 5 * i), doors[1][i]);
+
+  EXPECT_EQ(GetInt(c, l.entities), monster_total);
+  EXPECT_EQ(GetInt(c, l.entities + 5), 4);
+  EXPECT_EQ(GetInt(c, l.entities + 10), TinyWorld::kMonsters);  // the dead one is left out
+  for (size_t k = 0; k < living.size(); k++)
+    for (int i = 0; i < 4; i++) EXPECT_EQ(GetInt(c, l.monsters + 20 * k + 5 * i), living[k][i]);
+  EXPECT_EQ(GetInt(c, l.gem_count), TinyWorld::kGems);
+  for (size_t k = 0; k < lying.size(); k++)
+    for (int i = 0; i < 4; i++) EXPECT_EQ(GetInt(c, l.gems + 20 * k + 5 * i), lying[k][i]);
+
+  // The game state: rows 2 and 3 hold the checkpoint, not where the player stands.
+  const int state[24] = {123456, checkpoint_x, checkpoint_y, scroll_x, scroll_y, -321, checkpoint_x,
+                         checkpoint_y, 5, 8, 7, 9, 2, 11, 17, 6, 4321, 1, 2, 12, 40, 2, 1, 1};
+  for (int i = 0; i < 24; i++) EXPECT_EQ(GetInt(c, l.player + 5 * i), state[i]) << "row " << i + 1;
+  for (int i = 0; i < 12; i++) EXPECT_EQ(Plain(c, l.player + 120 + i), i % 3 == 0 ? 1 : 0);
+  // Saving changes nothing of the game.
+  EXPECT_EQ(player_x, 260 * 32 + 3);
+  EXPECT_FALSE(Exists(std::string(SAVE_PATH) + ".tmp"));
+  ReleaseEntities();
+  MapRelease();
+}
+
+// ------------------------------------------------------------------ round trip
+
+struct WorldSnapshot {
+  std::vector<unsigned char> tiles;
+  std::vector<int> room_ids;
+  std::vector<std::vector<int>> fields;  // the 11 saved fields of each room
+  std::vector<std::set<std::vector<int>>> doors;
+  std::vector<std::vector<int>> monsters;  // living, in list order
+  std::vector<std::vector<int>> gems;
+  int total_rooms, final_room, monster_total, monsters_killed;
+  std::vector<int> player;
+  int artifacts[12];
+
+  static WorldSnapshot Take() {
+    WorldSnapshot s;
+    s.tiles.assign(map.tiles, map.tiles + 512 * 512);
+    s.room_ids.assign(map.room_ids, map.room_ids + 512 * 512);
+    for (int i = 0; i < MAX_ROOMS; i++) {
+      const Room& r = rooms[i];
+      s.fields.push_back({r.x, r.y, r.w, r.h, r.creator, r.visited, r.checkpoint, r.depth, r.door_count, r.kind,
+                          r.kind_index});
+      std::set<std::vector<int>> d;
+      for (Door* p = r.doors; p; p = p->next) d.insert({p->x, p->y, p->to_x, p->to_y, p->to_room});
+      s.doors.push_back(d);
+    }
+    for (Monster* m = ::monsters; m; m = m->next)
+      if (!m->delete_me) s.monsters.push_back({m->x, m->y, m->room, m->type});
+    for (Gem* g = ::gems; g; g = g->next)
+      if (!g->delete_me) s.gems.push_back({g->x, g->y, g->room, g->value});
+    s.total_rooms = map.total_rooms;
+    s.final_room = room_table.final_room;
+    s.monster_total = ::monster_total;
+    s.monsters_killed = ::monsters_killed;
+    s.player = {play_time_ms, scroll_x,     scroll_y,     circuit_charge, checkpoint_x, checkpoint_y,
+                player_speed, walk_div,     charge_level, refill_level,   rooms_explored, shield_level,
+                shield_regen, shield_hp,    ::crystals,   checkpoints_found, hp,        lives,
+                life_progress, boss_progress, wuss_mode,  agate_room};
+    memcpy(s.artifacts, ::artifacts, sizeof s.artifacts);
+    return s;
+  }
+};
+
+// Everything the save holds comes back; lists of monsters and crystals come back in
+// reverse, and the player stands on the last checkpoint's respawn point.
+void ExpectSameGame(const WorldSnapshot& saved, const WorldSnapshot& loaded) {
+  EXPECT_TRUE(saved.tiles == loaded.tiles);
+  EXPECT_TRUE(saved.room_ids == loaded.room_ids);
+  EXPECT_EQ(loaded.total_rooms, saved.total_rooms);
+  EXPECT_EQ(loaded.final_room, saved.final_room);
+  EXPECT_EQ(room_table.room_count, saved.total_rooms);
+  for (int i = 0; i < saved.total_rooms; i++) {
+    ASSERT_EQ(loaded.fields[i], saved.fields[i]) << "room " << i;
+    ASSERT_EQ(loaded.doors[i], saved.doors[i]) << "room " << i;
+  }
+  std::vector<std::vector<int>> reversed(saved.monsters.rbegin(), saved.monsters.rend());
+  EXPECT_TRUE(loaded.monsters == reversed);
+  std::vector<std::vector<int>> gems_reversed(saved.gems.rbegin(), saved.gems.rend());
+  EXPECT_TRUE(loaded.gems == gems_reversed);
+  EXPECT_EQ(loaded.monster_total, saved.monster_total);
+  EXPECT_EQ(loaded.monsters_killed, saved.monsters_killed);
+  EXPECT_EQ(gem_count, (int)saved.gems.size());
+  EXPECT_EQ(loaded.player, saved.player);
+  EXPECT_EQ(memcmp(loaded.artifacts, saved.artifacts, sizeof saved.artifacts), 0);
+  EXPECT_EQ(player_x, saved.player[4]);
+  EXPECT_EQ(player_y, saved.player[5]);
+
+  // Every room's monster count is rebuilt from the monsters themselves.
+  std::vector<int> alive(MAX_ROOMS, 0);
+  for (Monster* m = monsters; m; m = m->next) {
+    EXPECT_EQ(m->delete_me, 0);
+    alive[m->room]++;
+  }
+  for (int i = 0; i < MAX_ROOMS; i++) ASSERT_EQ(rooms[i].enemy_count, alive[i]) << "room " << i;
+  int listed = 0;
+  for (int r = 0; r < MAX_ROOMS; r++)
+    for (Gem* g = room_gems[r]; g; g = g->nxt_in_room) {
+      EXPECT_EQ(g->room, r);
+      listed++;
+    }
+  EXPECT_EQ(listed, (int)saved.gems.size());
+}
+
+TEST(SaveRoundTrip, AGeneratedGameIsContinuedWhole) {
+  TempWorkdir dir;
+  srand(2024);
+  loading_save = 0;
+  wuss_mode = 0;
+  PrepareWorld();
+  PopulateWorld();
+  ResetBosses();
+  ResetGameState();
+  ASSERT_EQ(map.total_rooms, 3000);
+
+  // Some play: rooms visited, monsters killed, crystals dropped, a boss beaten, a door
+  // opened, a chest emptied.
+  for (int r = 0; r < 3000; r += 37) {
+    rooms[r].visited = 1;
+    EnterRoomMonsters(r);
+  }
+  int killed = 0;
+  for (Monster* m = monsters; m && killed < 40; m = m->next) {
+    if (killed % 2 == 0) {
+      CreateGem(m->x, m->y, m->room, 3 + killed);
+      if (killed % 4 == 0) CreateGem(m->x, m->y, m->room, HEART_VALUE);
+    }
+    m->delete_me = 1;
+    rooms[m->room].enemy_count -= 1;
+    monsters_killed += 1;
+    killed++;
+  }
+  SweepEntities();
+  rooms[999].kind = ROOM_CLEARED;
+  for (int i = 0; i < 512 * 512; i++)
+    if (map.tiles[i] >= TILE_BOSS_DOOR_S && map.tiles[i] <= TILE_BOSS_DOOR_W) {
+      map.tiles[i] -= 25;
+      break;
+    }
+  boss_progress = 1;
+  crystals = 999;
+  play_time_ms = 3600000;
+  checkpoint_x = (rooms[37].x + rooms[37].w / 2) * 32 + 8;
+  checkpoint_y = (rooms[37].y + rooms[37].h / 2) * 32 + 4;
+  player_x = checkpoint_x + 40;
+  player_y = checkpoint_y + 20;
+  scroll_x = player_x - 156;
+  scroll_y = player_y - 116;
+  artifacts[0] = artifacts[8] = 1;
+  rooms_explored = 82;
+  agate_room = -1;
+  WorldSnapshot saved = WorldSnapshot::Take();
+  ASSERT_GT(saved.gems.size(), 20u);
+
+  SaveGame();
+  ASSERT_TRUE(Exists(SAVE_PATH));
+  EXPECT_EQ(SaveFileExists(), 1);
+
+  // Back to the title menu, as after quitting; then "Continue".
+  MapRelease();
+  ReleaseEntities();
+  loading_save = 0;
+  crystals = 0;
+  boss_progress = 0;
+  player_x = player_y = 0;
+  StartGame(SAVE_PATH);
+  ASSERT_EQ(loading_save, 1);
+  EXPECT_EQ(fresh_game, 0);
+  EXPECT_EQ(game_running, 1);
+  WorldSnapshot loaded = WorldSnapshot::Take();
+  ExpectSameGame(saved, loaded);
+  // The respawn point lies in the room of the checkpoint.
+  EXPECT_EQ(room_at(player_x / 32, player_y / 32), 37);
+  ReleaseEntities();
+  MapRelease();
+}
+
+// The monsters of a continued game are made for that game's mode and its beaten bosses,
+// whatever game was played before in the same run.
+TEST(SaveRoundTrip, MonstersDoNotDependOnTheGamePlayedBefore) {
+  TempWorkdir dir;
+  TinyWorld::Build(40, 0);  // wuss mode, two bosses beaten
+  ASSERT_EQ(WriteSaveFile(SAVE_PATH), 1);
+  ReleaseEntities();
+  MapRelease();
+
+  struct Stale {
+    int wuss_mode, boss_progress;
+  };
+  std::vector<std::vector<int>> first;
+  for (Stale s : {Stale{1, 2}, Stale{0, 0}, Stale{0, 3}, Stale{1, 0}}) {
+    SCOPED_TRACE(testing::Message() << "before: wuss " << s.wuss_mode << ", bosses " << s.boss_progress);
+    wuss_mode = s.wuss_mode;
+    boss_progress = s.boss_progress;
+    loading_save = 0;
+    StartGame(SAVE_PATH);
+    ASSERT_EQ(loading_save, 1);
+    EXPECT_EQ(wuss_mode, 1);
+    EXPECT_EQ(boss_progress, 2);
+    std::vector<std::vector<int>> stats;
+    for (Monster* m = monsters; m; m = m->next)
+      stats.push_back({m->type, m->resist, m->fire_period, m->move_period, m->drop_min, m->drop_max, m->max_hits});
+    ASSERT_EQ(stats.size(), 40u);
+    if (first.empty())
+      first = stats;
+    else
+      EXPECT_TRUE(stats == first);
+    ReleaseEntities();
+    MapRelease();
+  }
+}
+
+// ------------------------------------------------------------------ progress
+
+// Each ShowSaving and ShowLoading call presents the progress screen once.
+TEST(SaveProgress, EveryStageIsReportedAtItsSteps) {
+  struct Case {
+    int monsters, gems;
+  };
+  for (Case k : {Case{0, 0}, Case{250, 100}, Case{99, 199}}) {
+    SCOPED_TRACE(testing::Message() << k.monsters << " monsters, " << k.gems << " crystals");
+    TempWorkdir dir;
+    TinyWorld::Build(k.monsters, k.gems);
+    int before = ScriptPresentCount();
+    SaveGame();
+    // ShowSaving(0, 0), then every 7447th cell, no room step among 3 rooms, every
+    // 100th monster and crystal written.
+    EXPECT_EQ(ScriptPresentCount() - before, 1 + 35 + k.monsters / 100 + k.gems / 100);
+    ReleaseEntities();
+    MapRelease();
+
+    loading_save = 0;
+    OpenSaveFile(SAVE_PATH);
+    ASSERT_EQ(loading_save, 1);
+    before = ScriptPresentCount();
+    PrepareWorld();
+    // The cells' steps and the end of the cells, the end of the rooms.
+    EXPECT_EQ(ScriptPresentCount() - before, 35 + 1 + 1);
+    before = ScriptPresentCount();
+    PopulateWorld();
+    // Monsters and crystals: the records i % 100 == 99 and the end of each, even when
+    // there are none; then every tenth room of 3000 and the end.
+    EXPECT_EQ(ScriptPresentCount() - before, k.monsters / 100 + 1 + k.gems / 100 + 1 + 300 + 1);
+    CloseSaveFile();
+    ReleaseEntities();
+    MapRelease();
+  }
+}
+
+// ------------------------------------------------------------------ writing safely
+
+struct WriteFailure {
+  const char* name;
+  void (*arrange)();
+};
+
+TEST(SaveWrite, AFailedSaveKeepsTheOldFile) {
+  const WriteFailure cases[] = {
+      // The temporary file cannot be created where it should be.
+      {"temporary is a directory", [] { ASSERT_EQ(mkdir(SAVE_PATH ".tmp", 0755), 0); }},
+      // The disk fills up while the save is written.
+      {"disk full",
+       [] {
+         if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+         ASSERT_EQ(symlink("/dev/full", SAVE_PATH ".tmp"), 0);
+       }},
+      // A game state the loader would refuse is never written over a good save.
+      {"impossible game state", [] { hp = 9; }},
+      {"no world", [] {
+         ReleaseEntities();
+         MapRelease();
+       }},
+  };
+  for (const WriteFailure& f : cases) {
+    SCOPED_TRACE(f.name);
+    TempWorkdir dir;
+    TinyWorld::Build();
+    ASSERT_EQ(WriteSaveFile(SAVE_PATH), 1);
+    std::string old = ReadFile(SAVE_PATH);
+    crystals = 1;  // a change the failed save would have carried
+    f.arrange();
+    if (testing::Test::IsSkipped()) continue;
+    EXPECT_EQ(WriteSaveFile(SAVE_PATH), 0);
+    EXPECT_TRUE(ReadFile(SAVE_PATH) == old);
+    EXPECT_FALSE(Exists(SAVE_PATH ".damaged"));
+    ReleaseEntities();
+    MapRelease();
+    // The kept file still continues the game it held.
+    loading_save = 0;
+    OpenSaveFile(SAVE_PATH);
+    EXPECT_EQ(loading_save, 1);
+    CloseSaveFile();
+  }
+}
+
+TEST(SaveWrite, ANewSaveReplacesASoundOneAndSetsADamagedOneAside) {
+  TempWorkdir dir;
+  TinyWorld::Build();
+  ASSERT_EQ(WriteSaveFile(SAVE_PATH), 1);
+  crystals = 5555;
+  ASSERT_EQ(WriteSaveFile(SAVE_PATH), 1);
+  EXPECT_FALSE(Exists(SAVE_PATH ".tmp"));
+  EXPECT_FALSE(Exists(SAVE_PATH ".damaged"));
+  std::string c = Gunzip(SAVE_PATH);
+  Layout l = LayoutOf(TinyWorld::kDoors, 3, TinyWorld::kMonsters, TinyWorld::kGems);
+  ASSERT_EQ(c.size(), l.end);
+  EXPECT_EQ(GetInt(c, l.player + 5 * 16), 5555);
+
+  // Two damaged files in turn: each is kept under a name of its own.
+  std::string damaged1 = c.substr(0, 1000);
+  Gzip(SAVE_PATH, damaged1);
+  std::string stored1 = ReadFile(SAVE_PATH);
+  ASSERT_EQ(WriteSaveFile(SAVE_PATH), 1);
+  std::string damaged2 = std::string(1, (char)(SAVE_MARKER ^ SAVE_MASK)) + "not the rest of a save";
+  WriteFile(SAVE_PATH, damaged2);
+  ASSERT_EQ(WriteSaveFile(SAVE_PATH), 1);
+  EXPECT_TRUE(ReadFile(SAVE_PATH ".damaged") == stored1);
+  EXPECT_TRUE(ReadFile(SAVE_PATH ".damaged.2") == damaged2);
+  EXPECT_EQ(Gunzip(SAVE_PATH).size(), l.end);
+  ReleaseEntities();
+  MapRelease();
+}
+
+// ------------------------------------------------------------------ the program
+
+// A new game, B on a save point, quit to the menu; "Continue" is offered and brings
+// back the same world with the player on the last checkpoint's respawn point.
+TEST(SaveProgram, ASaveMadeInPlayIsContinuedFromTheMenu) {
+  TempWorkdir dir;
+  int cycle = 0, game_frames = 0;
+  bool saved = false, checked = false;
+  int menu2_save_exists = -1;
+  WorldSnapshot at_save;
+  unsigned tiles_hash_saved = 0;
+  auto TilesHash = [] {
+    unsigned h = 2166136261u;
+    for (int i = 0; i < 512 * 512; i++) h = (h ^ map.tiles[i]) * 16777619u ^ (unsigned)map.room_ids[i];
+    return h;
+  };
+  wuss_mode = 0;
+  RunProgram([&] {
+    if (InMenu()) {
+      if (frame_no == 0) cycle++;
+      if (cycle == 2 && frame_no == 1) menu2_save_exists = save_exists;
+      if (frame_no == 33) ScriptPress(BTN_B);  // "New Game", then "Continue"
+      if (frame_no == 34) ScriptRelease(BTN_B);
+      return;
+    }
+    if (strcmp(screen_mode, "game") != 0) return;
+    game_frames++;
+    if (cycle == 1) {
+      if (game_frames == 3) {
+        // Stand on the first save point of the world.
+        for (int i = 0; i < 512 * 512 && !saved; i++)
+          if (map.tiles[i] == TILE_SAVE_POINT) {
+            player_x = (i % 512) * 32 + 8;
+            player_y = (i / 512) * 32 + 4;
+            saved = true;
+          }
+        ASSERT_TRUE(saved);
+      }
+      if (game_frames == 6) ScriptPress(BTN_B);
+      if (game_frames == 7) {
+        ScriptRelease(BTN_B);
+        at_save = WorldSnapshot::Take();
+        tiles_hash_saved = TilesHash();
+      }
+      if (game_frames == 10) {
+        EXPECT_TRUE(Exists(SAVE_PATH));
+        ScriptPress(BTN_START);  // the quit prompt, then B
+      }
+      if (game_frames == 11) ScriptRelease(BTN_START);
+      if (game_frames == 12) ScriptPress(BTN_B);
+      if (game_frames == 13) ScriptRelease(BTN_B);
+      if (game_frames > 100) throw StopProgram();
+      return;
+    }
+    if (cycle == 2) {
+      checked = true;
+      EXPECT_EQ(loading_save, 1);
+      EXPECT_EQ(fresh_game, 0);
+      EXPECT_EQ(TilesHash(), tiles_hash_saved);
+      WorldSnapshot now = WorldSnapshot::Take();
+      for (int i = 0; i < 3000; i++) {
+        ASSERT_EQ(now.fields[i], at_save.fields[i]) << "room " << i;
+        ASSERT_EQ(now.doors[i], at_save.doors[i]) << "room " << i;
+      }
+      EXPECT_EQ(player_x, at_save.player[4]);
+      EXPECT_EQ(player_y, at_save.player[5]);
+      EXPECT_EQ(now.monsters.size(), at_save.monsters.size());
+      EXPECT_EQ(now.monster_total, at_save.monster_total);
+      throw StopProgram();
+    }
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(menu2_save_exists, 1);
+}
+
+}  // namespace

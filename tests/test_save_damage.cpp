@@ -1,0 +1,279 @@
+// Damaged save files: every one is refused before the game is touched, none crashes the
+// loader or makes it read outside its data, and the file is never changed or removed.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "test_save_fixture.h"
+
+namespace {
+
+using namespace save_test;
+
+// A save of the small world, as the writer makes it; the world is gone again after.
+struct SavedTinyWorld {
+  std::string content;
+  Layout l;
+  SavedTinyWorld() {
+    TinyWorld::Build();
+    EXPECT_EQ(WriteSaveFile(SAVE_PATH), 1);
+    content = Gunzip(SAVE_PATH);
+    l = LayoutOf(TinyWorld::kDoors, 3, TinyWorld::kMonsters, TinyWorld::kGems);
+    EXPECT_EQ(content.size(), l.end);
+    ReleaseEntities();
+    MapRelease();
+  }
+};
+
+// Opens the file as "Continue" does and expects it refused, with the file as it was.
+void ExpectRefused(const std::string& why_contains = "") {
+  std::string before = ReadFile(SAVE_PATH);
+  loading_save = 0;
+  OpenSaveFile(SAVE_PATH);
+  EXPECT_TRUE(NothingLoaded()) << "problem: " << save_problem;
+  if (!why_contains.empty()) {
+    EXPECT_NE(std::string(save_problem).find(why_contains), std::string::npos) << save_problem;
+  }
+  EXPECT_TRUE(ReadFile(SAVE_PATH) == before);
+  EXPECT_TRUE(Exists(SAVE_PATH));
+  // Reading now gives nothing at all.
+  EXPECT_EQ(ReadByte(), -1);
+  CloseSaveFile();
+}
+
+TEST(SaveDamage, ValuesNoReaderCouldUseAreRefused) {
+  TempWorkdir dir;
+  SavedTinyWorld s;
+  const Layout& l = s.l;
+  auto cell = [](int i) { return 21 + 6 * (size_t)i; };
+  size_t room1 = l.rooms + 55 + 2 * 25, room2 = room1 + 55 + 25;
+  size_t door0 = l.rooms + 55;  // room 0's first door
+  struct Edit {
+    const char* name;
+    size_t pos;
+    long long value;
+    bool byte;
+    const char* why;
+  };
+  const Edit edits[] = {
+      {"width 511", 1, 511, false, "width"},
+      {"height 0", 6, 0, false, "height"},
+      {"no rooms", 11, 0, false, "number of rooms"},
+      {"3001 rooms", 11, 3001, false, "number of rooms"},
+      {"final room past the rooms", 16, 3, false, "final room"},
+      {"tile code 57", cell(0), 57, true, "tile code"},
+      {"tile code 255", cell(100000), 255, true, "tile code"},
+      {"cell of room 3", cell(5) + 1, 3, false, "cell's room"},
+      {"cell of room -2", cell(262143) + 1, -2, false, "cell's room"},
+      {"room off the right edge", room1, 508, false, "room's width"},
+      {"room of width 2", room1 + 10, 2, false, "width"},
+      {"room of negative row", room2 + 5, -1, false, "row"},
+      {"visited 2", room1 + 25, 2, false, "visited"},
+      {"negative door count", room2 + 40, -1, false, "door count"},
+      {"absurd door count", room2 + 40, 1000000, false, "door count"},
+      {"kind 1", room1 + 45, 1, false, "kind"},
+      {"kind 7", room1 + 45, 7, false, "kind"},
+      {"artifact room turned boss room", room1 + 45, ROOM_BOSS, false, "boss, weapon or artifact"},
+      {"door off the map", door0, 512, false, "door's column"},
+      {"door to room 3", door0 + 20, 3, false, "door's room"},
+      {"door to room -1", door0 + 20, -1, false, "door's room"},
+      {"monster in room 3000", l.monsters + 10, 3000, false, "monster's room"},
+      {"monster in room 3", l.monsters + 10, 3, false, "monster's room"},
+      {"monster in room -1", l.monsters + 20 + 10, -1, false, "monster's room"},
+      {"monster kind 11", l.monsters + 15, 11, false, "monster's kind"},
+      {"monster off the map", l.monsters, -5, false, "monster's x"},
+      {"monster count without monsters", l.entities + 10, 0x7fffffff, false, "number of monsters"},
+      {"more monsters than stored", l.entities + 10, TinyWorld::kMonsters + 1, false, ""},
+      {"negative monster count", l.entities + 10, -1, false, "number of monsters"},
+      {"crystal count without crystals", l.gem_count, 2000000000, false, "number of crystals"},
+      {"crystal in room 4", l.gems + 10, 4, false, "crystal's room"},
+      {"negative crystal value", l.gems + 15, -5, false, "crystal's value"},
+      {"player off the map", l.player + 5, 16384, false, "player's x"},
+      {"walking speed 0", l.player + 5 * 8, 0, false, "walking speed"},
+      {"walk animation rate 0", l.player + 5 * 9, 0, false, "walk animation"},
+      {"charge level 31", l.player + 5 * 10, 31, false, "charge level"},
+      {"negative refill level", l.player + 5 * 11, -10, false, "refill level"},
+      {"circuit charge past its maximum", l.player + 5 * 5, 1500, false, "circuit charge"},
+      {"hit points 7", l.player + 5 * 18, 7, false, "hit points"},
+      {"negative lives", l.player + 5 * 19, -1, false, "lives"},
+      {"extra-life meter 88", l.player + 5 * 20, 88, false, "extra-life"},
+      {"four bosses beaten", l.player + 5 * 21, 4, false, "bosses"},
+      {"wuss mode 2", l.player + 5 * 22, 2, false, "wuss"},
+      {"Agate Knife in room 3", l.player + 5 * 23, 3, false, "Agate"},
+      {"item flag 2", l.player + 120 + 11, 2, true, "item flag"},
+      {"sign byte 2", l.player + 5 * 12 + 4, 2, true, "not a stored integer"},
+      {"negative zero", l.player + 5 * 2, -0x100000000LL, false, "not a stored integer"},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    std::string c = s.content;
+    if (e.byte)
+      PutByte(c, e.pos, (int)e.value);
+    else if (e.value == -0x100000000LL) {
+      PutInt(c, e.pos, 0);
+      PutByte(c, e.pos + 4, 1);
+    } else
+      PutInt(c, e.pos, e.value);
+    Gzip(SAVE_PATH, c);
+    ExpectRefused(e.why);
+  }
+  // Bytes after the game state.
+  Gzip(SAVE_PATH, s.content + std::string(3, '\0'));
+  ExpectRefused("follow the game state");
+  // The same contents untouched load.
+  Gzip(SAVE_PATH, s.content);
+  loading_save = 0;
+  OpenSaveFile(SAVE_PATH);
+  EXPECT_EQ(loading_save, 1);
+  EXPECT_EQ(save_damaged, 0);
+  CloseSaveFile();
+}
+
+TEST(SaveDamage, AStreamCutShortIsRefusedWhereverItEnds) {
+  TempWorkdir dir;
+  SavedTinyWorld s;
+  const Layout& l = s.l;
+  const size_t cuts[] = {0,           1,           3,          11,          21,         22,
+                         700001,      l.rooms - 1, l.rooms,    l.rooms + 57, l.entities, l.entities + 12,
+                         l.monsters + 7, l.gems,   l.player,   l.player + 119, l.player + 125, l.end - 1};
+  for (size_t cut : cuts) {
+    SCOPED_TRACE(testing::Message() << "contents cut at " << cut);
+    Gzip(SAVE_PATH, s.content.substr(0, cut));
+    ExpectRefused(cut == 0 ? "empty" : "ends inside");
+  }
+  // The compressed file itself cut short: the data it still yields, or none.
+  Gzip(SAVE_PATH, s.content);
+  std::string whole = ReadFile(SAVE_PATH);
+  for (size_t cut : {(size_t)0, (size_t)5, (size_t)10, (size_t)40, whole.size() / 2, whole.size() - 8,
+                     whole.size() - 4, whole.size() - 1}) {
+    SCOPED_TRACE(testing::Message() << "file cut at " << cut << " of " << whole.size());
+    WriteFile(SAVE_PATH, whole.substr(0, cut));
+    ExpectRefused();
+  }
+}
+
+TEST(SaveDamage, FilesThatAreNotSavesAreRefused) {
+  TempWorkdir dir;
+  SavedTinyWorld s;
+  std::string marker(1, (char)(SAVE_MARKER ^ SAVE_MASK));
+  srand(99);
+  std::string garbage = marker;
+  for (int i = 0; i < 5000; i++) garbage += (char)(rand() & 255);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool compress;
+  };
+  const Case cases[] = {
+      {"empty file", "", false},
+      {"gzip of nothing", "", true},
+      {"marker alone", marker, true},
+      {"marker then garbage", garbage, true},
+      {"not gzip: marker then garbage", garbage, false},
+      {"not gzip: a save cut short", s.content.substr(0, 1000000), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.compress)
+      Gzip(SAVE_PATH, c.bytes);
+    else
+      WriteFile(SAVE_PATH, c.bytes);
+    ExpectRefused();
+  }
+  // A directory where the save should be.
+  unlink(SAVE_PATH);
+  ASSERT_EQ(mkdir(SAVE_PATH, 0755), 0);
+  loading_save = 0;
+  OpenSaveFile(SAVE_PATH);
+  EXPECT_TRUE(NothingLoaded());
+  EXPECT_TRUE(Exists(SAVE_PATH));
+}
+
+// Bytes of the compressed file changed one at a time, each tried in a child process:
+// the child loads the save as a continued game would, or refuses it, or stops over a
+// wrong marker; it never dies of anything else, and the file stays as it was.
+TEST(SaveDamage, ChangedBytesOfTheCompressedFileNeverCrashTheLoader) {
+  TempWorkdir dir;
+  SavedTinyWorld s;
+  Gzip(SAVE_PATH, s.content);
+  const std::string whole = ReadFile(SAVE_PATH);
+  int loaded = 0, refused = 0, stopped = 0;
+  for (int k = 0; k < 48; k++) {
+    size_t pos = k < 24 ? (size_t)k : (size_t)((k - 24) * 7919) % whole.size();
+    std::string bytes = whole;
+    bytes[pos] = (char)(bytes[pos] ^ (1 << (k % 8)) ^ (k >= 24 ? 0x5a : 0));
+    WriteFile(SAVE_PATH, bytes);
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (!freopen("/dev/null", "w", stderr)) _exit(120);
+      OpenSaveFile(SAVE_PATH);
+      if (!loading_save) _exit(3);
+      PrepareWorld();
+      PopulateWorld();
+      ResetBosses();
+      ResetGameState();
+      ReadPlayerState();
+      CloseSaveFile();
+      _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "byte " << pos << ": killed by signal " << WTERMSIG(status);
+    int code = WEXITSTATUS(status);
+    ASSERT_TRUE(code == 0 || code == 2 || code == 3) << "byte " << pos << ": exit status " << code;
+    loaded += code == 0;
+    stopped += code == 2;
+    refused += code == 3;
+    EXPECT_TRUE(ReadFile(SAVE_PATH) == bytes) << "byte " << pos;
+  }
+  // Changes to the stored data are caught (the header's time stamp is not data).
+  EXPECT_GE(refused, 30) << loaded << " loaded, " << stopped << " stopped";
+}
+
+TEST(SaveDamage, AWrongMarkerStopsTheProgramWithStatus2AndLeavesTheFile) {
+  TempWorkdir dir;
+  SavedTinyWorld s;
+  std::string c = s.content;
+  PutByte(c, 0, 0x42);
+  Gzip(SAVE_PATH, c);
+  std::string before = ReadFile(SAVE_PATH);
+  EXPECT_EXIT(OpenSaveFile(SAVE_PATH), testing::ExitedWithCode(2),
+              "parity byte in error: read 0x42, expected 0xa7\nAborting");
+  EXPECT_TRUE(ReadFile(SAVE_PATH) == before);
+
+  // A plain text file is read as it stands: its first byte is not the marker either.
+  WriteFile(SAVE_PATH, "hello");
+  EXPECT_EXIT(OpenSaveFile(SAVE_PATH), testing::ExitedWithCode(2),
+              "read 0x[0-9a-f][0-9a-f], expected 0xa7\nAborting");
+  EXPECT_TRUE(ReadFile(SAVE_PATH) == "hello");
+}
+
+// "Continue" on a damaged save: a message, no game, back to the menu; the file stays.
+TEST(SaveDamage, ContinuingADamagedSaveStartsNoGame) {
+  TempWorkdir dir;
+  SavedTinyWorld s;
+  Gzip(SAVE_PATH, s.content.substr(0, s.l.entities));
+  std::string before = ReadFile(SAVE_PATH);
+  lives = 0;  // as left by a lost game: no game-over screen may follow
+  wuss_mode = 0;
+  game_running = 1;
+  loading_save = 0;
+  StartGame(SAVE_PATH);
+  EXPECT_EQ(loading_save, 0);
+  EXPECT_EQ(save_damaged, 1);
+  EXPECT_EQ(map.tiles, nullptr);
+  EXPECT_EQ(monsters, nullptr);
+  EXPECT_EQ(GameFrame(), 0);
+  EndGame();
+  EXPECT_STRNE(screen_mode, "gameover");
+  EXPECT_TRUE(ReadFile(SAVE_PATH) == before);
+  EXPECT_EQ(SaveFileExists(), 1);
+}
+
+}  // namespace
