@@ -210,9 +210,9 @@ const DialogueRow dialogue_table[DIALOGUE_BLOCKS][DIALOGUE_ROWS] = {
             "  me."),
         ROW(1, 6, 0,
             "SOVAN:\n  \n"
-            "  In the knife's edge you have no face.\n"
+            "  In its edge you have no face at all.\n"
             "  The keeper died down here long ago.\n"
-            "  His words are cut in the walls below.\n"
+            "  His name is cut in the walls below.\n"
             "  You only wore what was left of him."),
         ROW(0, 7, 0,
             "HALDOR VOSKEL????:\n  \n"
@@ -232,7 +232,7 @@ const DialogueRow dialogue_table[DIALOGUE_BLOCKS][DIALOGUE_ROWS] = {
             "SOVAN:\n  \n"
             "  I carried his weapons and left them\n"
             "  in the lines. I carried his seal up\n"
-            "  from the deep. Now I carry his knife.\n"
+            "  from the deep. Now I hold his knife.\n"
             "  Whatever you are, this is the last\n"
             "  room you will ever stand in."),
         ROW(0, 3, 1,

@@ -1,0 +1,199 @@
+// A small world for the boss encounter tests: the centre room, a boss room with a
+// neighbour on each side, a weapon room and the final room, a Screen with the grey
+// logical palette, new-game player state and empty entity lists.
+#ifndef VANTOREL_TEST_BOSS_FIXTURE_H
+#define VANTOREL_TEST_BOSS_FIXTURE_H
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "pngio.h"
+
+#include "boss.h"
+#include "demon.h"
+#include "features.h"
+#include "game.h"
+#include "gfx.h"
+#include "input.h"
+#include "mapgen.h"
+#include "player.h"
+#include "test_world_fixture.h"
+
+class BossWorld : public ::testing::Test {
+ public:
+  // Boss room 999: 9x9 cells at (300, 300); rooms 1..4 stand west, east, north and
+  // south of it. Weapon room 499 and the final room 7 stand apart.
+  static constexpr int BX = 300, BY = 300, BS = 9;
+  static constexpr int BOSS_ROOM = 999, WEAPON_ROOM = 499, FINAL_ROOM = 7;
+  static constexpr int WX = 200, WY = 200, FX = 150, FY = 150;
+
+  void SetUp() override {
+    BuildSineTable();
+    Screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 8, 0, 0, 0, 0);
+    ASSERT_NE(Screen, nullptr);
+    SDL_Color grey[256];
+    for (int j = 0; j < 256; j++) grey[j] = SDL_Color{(Uint8)j, (Uint8)j, (Uint8)j, 0};
+    SDL_SetPalette(Screen, SDL_LOGPAL, grey, 0, 256);
+    ClearScreen(BACKGROUND);
+    memset(font, 0, sizeof font);
+
+    MapAlloc();
+    memset(&room_table, 0, sizeof room_table);
+    ReleaseEntities();
+    ResetBosses();
+    ResetGameState();
+    monsters_killed = monster_total = 0;
+    key_up = key_down = key_left = key_right = key_circuit = key_b = 0;
+    wuss_mode = 0;
+    agate_room = -1;
+    circuit_max = 500;
+
+    MakeTestRoom(0, 246, 249, 20, 15, ROOM_NORMAL, 0, 0);
+    MakeTestRoom(1, BX - 8, BY, 8, BS, ROOM_NORMAL, 0, 1);
+    MakeTestRoom(2, BX + BS, BY, 7, BS, ROOM_NORMAL, 0, 1);
+    MakeTestRoom(3, BX, BY - 7, BS, 7, ROOM_NORMAL, 0, 1);
+    MakeTestRoom(4, BX, BY + BS, BS, 7, ROOM_NORMAL, 0, 1);
+    MakeTestRoom(FINAL_ROOM, FX, FY, 9, 9, ROOM_FINAL, 0, 30);
+    MakeTestRoom(WEAPON_ROOM, WX, WY, 9, 9, ROOM_WEAPON, 0, 5);
+    MakeTestRoom(BOSS_ROOM, BX, BY, BS, BS, ROOM_BOSS, 0, 6);
+    room_table.final_room = FINAL_ROOM;
+    for (int i = 0; i < MAX_ROOMS; i++) rooms[i].visited = 1;
+    srand(1);
+  }
+
+  void TearDown() override {
+    ReleaseBossSurfaces();
+    ReleasePresentationImages();
+    ReleaseEntities();
+    MapRelease();
+    SDL_FreeSurface(Screen);
+    Screen = nullptr;
+    if (!old_dir.empty()) {
+      EXPECT_EQ(chdir(old_dir.c_str()), 0);
+      std::error_code ec;
+      std::filesystem::remove_all(temp_dir, ec);
+    }
+  }
+
+  static constexpr int BACKGROUND = 222;
+
+  static int CentreX(int r) { return (2 * rooms[r].x + rooms[r].w) * 16; }
+  static int CentreY(int r) { return (2 * rooms[r].y + rooms[r].h) * 16; }
+
+  // Puts the player's centre at world pixel (x, y), in the room there, with the camera
+  // on the player.
+  void PlacePlayer(int x, int y) {
+    player_x = x - 8;
+    player_y = y - 12;
+    current_room = last_room = room_at(player_x / 32, player_y / 32);
+    scroll_x = player_x - 156;
+    scroll_y = player_y - 116;
+  }
+
+  // The player stands in the boss room away from its centre, and the encounter starts.
+  void EnterBossRoom(int progress, int kind_index = 0) {
+    boss_progress = progress;
+    rooms[BOSS_ROOM].kind_index = kind_index;
+    PlacePlayer(CentreX(BOSS_ROOM) - 100, CentreY(BOSS_ROOM) + 60);
+    StartBossFight(BOSS_ROOM);
+  }
+
+  // Runs the intro to its end; returns the frames it took.
+  int RunIntro() {
+    int frames = 0;
+    while (boss_state == BOSS_INTRO && dialogue_step == 0 && frames < 1000) {
+      UpdateBoss();
+      frames++;
+    }
+    return frames;
+  }
+
+  // Runs life-loss frames until boss_down is 0 again; returns the frames it took.
+  int RunLifeLoss() {
+    int frames = 0;
+    while (boss_state == BOSS_FIGHT && boss_down != 0 && frames < 1000) {
+      UpdateBoss();
+      frames++;
+    }
+    return frames;
+  }
+
+  // The smallest blast power that makes p blast points: power * 400 / circuit_max +
+  // power / 75; -1 when no power makes exactly p.
+  static int PowerFor(int p) {
+    for (int power = 0; power < 100000; power++)
+      if (power * 400 / circuit_max + power / 75 == p) return power;
+    return -1;
+  }
+
+  void ClearScreen(int v) {
+    for (int y = 0; y < Screen->h; y++) memset(Pixel(0, y), v, Screen->w);
+  }
+  Uint8* Pixel(int x, int y) { return (Uint8*)Screen->pixels + y * Screen->pitch + x; }
+  int At(int x, int y) {
+    if (x < 0 || y < 0 || x >= Screen->w || y >= Screen->h) return -1;
+    return *Pixel(x, y);
+  }
+
+  // A font whose glyph g carries g in the bits of its first column (row r = bit r), so
+  // ReadText can tell which codes were drawn where.
+  void CodeFont() {
+    memset(font, 0, sizeof font);
+    for (int g = 1; g < 128; g++)
+      for (int r = 0; r < 7; r++) font[g * 64 + 0 * 8 + r] = (g >> r) & 1 ? 255 : 0;
+  }
+  // The codes drawn in colour at (x, y) by DrawText with CodeFont, up to the first cell
+  // that holds none.
+  std::string ReadText(int x, int y, int colour) {
+    std::string s;
+    for (int cx = x; cx + 8 <= SCREEN_W; cx += 8) {
+      int g = 0;
+      for (int r = 0; r < 7 && y + r < SCREEN_H; r++)
+        if (*Pixel(cx, y + r) == colour) g |= 1 << r;
+      if (g == 0) break;
+      s += (char)g;
+    }
+    return s;
+  }
+
+  // Runs the test from a fresh directory whose dat/i/artifacts.png has icon i filled
+  // with colour 10 + i (index 0 around it stays transparent).
+  void UseMarkedArtifacts() {
+    char buf[4096];
+    old_dir = getcwd(buf, sizeof buf) ? buf : "";
+    char tmpl[] = "/tmp/vantorel_boss_XXXXXX";
+    temp_dir = mkdtemp(tmpl);
+    std::filesystem::create_directories(temp_dir + "/dat/i");
+    ASSERT_EQ(chdir(temp_dir.c_str()), 0);
+    IndexedImage im;
+    im.w = 384;
+    im.h = 32;
+    im.palette = GreyPalette();
+    im.pixels.assign((size_t)im.w * im.h, 0);
+    for (int y = 2; y < 30; y++)
+      for (int x = 0; x < im.w; x++)
+        if (x % 32 >= 2 && x % 32 < 30) im.pixels[x + y * im.w] = (uint8_t)(10 + x / 32);
+    ASSERT_TRUE(WritePng8("dat/i/artifacts.png", im));
+  }
+  // Top-left corner of the marked 28x28 block of icon i on the Screen (the icon's own
+  // top-left is 2 pixels up and left of it); (-1, -1) when it is not drawn.
+  void FindIcon(int i, int* x, int* y) {
+    *x = *y = -1;
+    for (int py = 0; py < Screen->h && *x < 0; py++)
+      for (int px = 0; px < Screen->w; px++)
+        if (*Pixel(px, py) == 10 + i) {
+          *x = px - 2;
+          *y = py - 2;
+          break;
+        }
+  }
+
+  std::string old_dir, temp_dir;
+};
+
+#endif
