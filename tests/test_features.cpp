@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "input.h"
 #include "mapgen.h"
 #include "player.h"
+#include "save.h"
+#include "test_shell_fixture.h"
 #include "test_world_fixture.h"
 
 namespace {
@@ -612,6 +615,21 @@ TEST_F(Features, EvenChestOfARoomWithoutAnArtifactNumber) {
   OpenChest(-1, 0);  // no room: nothing
   OpenChest(MAX_ROOMS, 1);
   for (int i = 0; i < 12; i++) EXPECT_EQ(artifacts[i], 0) << i;
+}
+
+// ---- save point -----------------------------------------------------------------------
+
+TEST_F(Features, BAtASavePointRecordsTheGame) {
+  shell_test::TempWorkdir dir;
+  map.total_rooms = room_table.room_count;  // a finished world of one room
+  SetTile(PX, PY, TILE_SAVE_POINT);
+  Frame();
+  EXPECT_NE(access("SaveFile.sav", F_OK), 0) << "only B saves";
+  key_b = 1;
+  Frame();
+  EXPECT_EQ(key_b, 0);
+  EXPECT_EQ(access("SaveFile.sav", F_OK), 0);
+  EXPECT_EQ(SaveFileExists(), 1);
 }
 
 // ---- crystal device --------------------------------------------------------------------
