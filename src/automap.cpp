@@ -5,6 +5,7 @@
 #include "automap.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "features.h"
 #include "game.h"
@@ -216,22 +217,26 @@ static void DrawMapCell(int column, int row, int sx, int sy, int f) {
 // Copies w x h pixels of the mini-map from image (ix, iy) to screen (sx, sy), clipped
 // to both surfaces.
 static void CopyStrip(int ix, int iy, int w, int h, int sx, int sy) {
-  if (!Screen || !LockImage()) return;
+  if (!Screen || !automap_image) return;
+  // Trim the rectangle so that every row and column it keeps lies in both surfaces.
+  int x0 = 0, y0 = 0, x1 = w, y1 = h;
+  if (x0 < -ix) x0 = -ix;
+  if (x0 < -sx) x0 = -sx;
+  if (y0 < -iy) y0 = -iy;
+  if (y0 < -sy) y0 = -sy;
+  if (x1 > automap_image->w - ix) x1 = automap_image->w - ix;
+  if (x1 > Screen->w - sx) x1 = Screen->w - sx;
+  if (y1 > automap_image->h - iy) y1 = automap_image->h - iy;
+  if (y1 > Screen->h - sy) y1 = Screen->h - sy;
+  if (x0 >= x1 || y0 >= y1 || !LockImage()) return;
   if (SDL_MUSTLOCK(Screen) && SDL_LockSurface(Screen) != 0) {
     UnlockImage();
     return;
   }
-  for (int y = 0; y < h; y++) {
-    int src_y = iy + y, dst_y = sy + y;
-    if (src_y < 0 || src_y >= automap_image->h || dst_y < 0 || dst_y >= Screen->h) continue;
-    const Uint8* src = (const Uint8*)automap_image->pixels + src_y * automap_image->pitch;
-    Uint8* dst = (Uint8*)Screen->pixels + dst_y * Screen->pitch;
-    for (int x = 0; x < w; x++) {
-      int src_x = ix + x, dst_x = sx + x;
-      if (src_x < 0 || src_x >= automap_image->w || dst_x < 0 || dst_x >= Screen->w) continue;
-      dst[dst_x] = src[src_x];
-    }
-  }
+  for (int y = y0; y < y1; y++)
+    memcpy((Uint8*)Screen->pixels + (sy + y) * Screen->pitch + sx + x0,
+           (const Uint8*)automap_image->pixels + (iy + y) * automap_image->pitch + ix + x0,
+           (size_t)(x1 - x0));
   if (SDL_MUSTLOCK(Screen)) SDL_UnlockSurface(Screen);
   UnlockImage();
 }
@@ -248,11 +253,14 @@ void DrawAutomap() {
   int cx = automap_cursor_x / 32, cy = automap_cursor_y / 32;
   for (int j = 0; j < VIEW_CELLS; j++)
     for (int i = 0; i < VIEW_CELLS; i++) {
+      int sx = 8 * i + VIEW_X, sy = 8 * j + VIEW_Y;
+      // Over half the view lies beyond the screen's edges, where drawing is clipped away.
+      if (sx + 8 <= 0 || sy + 8 <= 0 || sx >= SCREEN_W || sy >= SCREEN_H) continue;
       int column = cx - VIEW_HALF + i, row = cy - VIEW_HALF + j;
       // Unexplored cells, cells of no room and cells off the map stay blank.
       if (!room_visited_at(column, row)) continue;
       int f = flash && room_at(column, row) == target ? 255 : 0;
-      DrawMapCell(column, row, 8 * i + VIEW_X, 8 * j + VIEW_Y, f);
+      DrawMapCell(column, row, sx, sy, f);
     }
 
   int ox = cx - 100, oy = cy - 114;
