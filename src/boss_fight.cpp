@@ -28,8 +28,10 @@ const float PI_F = 3.14159265358979f;
 // MERIDIAN keeps drawing headings until one frees it; a boss boxed in on every side
 // (never in a real arena) gives up after this many and stays where it is.
 const int MERIDIAN_TRIES = 10000;
-// A tentacle's walk from the body to its orb: longer than any walk across a room.
-const int TENTACLE_STEPS = 128;
+// A tentacle's walk from the body to its orb. The walker turns at most 0.5 a step, so
+// an orb right beside the body takes a long spiral (a few hundred steps at worst); the
+// bound only guards the drawing against a walk that never closes in.
+const int TENTACLE_STEPS = 1024;
 
 struct SpriteFile {
   const char* path;
