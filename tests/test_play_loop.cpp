@@ -9,6 +9,7 @@
 #include "platform.h"
 #include "scripted.h"
 #include "dump.h"
+#include "features.h"
 #include "test_play_fixture.h"
 
 namespace {
@@ -25,6 +26,7 @@ class PlayFrame : public PlayWorld {
     game_running = 1;
     frame_count = 0;
     last_kills = 0;
+    help_hint_frames = 60;  // the new game's help hint would cover the player
     ScriptSetHeld(0);
     ScriptClearEvents();
   }
@@ -137,7 +139,7 @@ TEST_F(PlayFrame, AgateKnifeIsPickedUpWithinTwentyPixels) {
   Frames(1);
   EXPECT_EQ(agate_room, -1);
   EXPECT_EQ(message_id, 50);
-  EXPECT_EQ(message_timer, 150);
+  EXPECT_EQ(message_timer, 149);  // set to 150; the same frame's message box shows it once
   EXPECT_EQ(charge_level, 30);
   EXPECT_EQ(refill_level, 30);
   EXPECT_EQ(shield_level, 30);
