@@ -180,17 +180,21 @@ class BossWorld : public ::testing::Test {
         if (x % 32 >= 2 && x % 32 < 30) im.pixels[x + y * im.w] = (uint8_t)(10 + x / 32);
     ASSERT_TRUE(WritePng8("dat/i/artifacts.png", im));
   }
-  // Top-left corner of the marked 28x28 block of icon i on the Screen (the icon's own
-  // top-left is 2 pixels up and left of it); (-1, -1) when it is not drawn.
+  // Top-left corner of icon i on the Screen, from the leftmost and topmost pixels of its
+  // marked 28x28 block (which starts 2 pixels in), so that a mote drawn over a corner
+  // does not move it; (-1, -1) when it is not drawn.
   void FindIcon(int i, int* x, int* y) {
     *x = *y = -1;
-    for (int py = 0; py < Screen->h && *x < 0; py++)
+    int min_x = SCREEN_W, min_y = SCREEN_H;
+    for (int py = 0; py < Screen->h; py++)
       for (int px = 0; px < Screen->w; px++)
         if (*Pixel(px, py) == 10 + i) {
-          *x = px - 2;
-          *y = py - 2;
-          break;
+          if (px < min_x) min_x = px;
+          if (py < min_y) min_y = py;
         }
+    if (min_x == SCREEN_W) return;
+    *x = min_x - 2;
+    *y = min_y - 2;
   }
 
   std::string old_dir, temp_dir;
