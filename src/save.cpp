@@ -565,7 +565,13 @@ int WriteSaveFile(const char* path) {
   HaltAllChannels();
   save_counter = 0;
   if (!path || !path[0]) return 0;
+  // A save that is a link to a file elsewhere is replaced where it really lies, so
+  // the link stays.
   std::string target = path;
+  if (char* real = realpath(path, nullptr)) {
+    target = real;
+    free(real);
+  }
   std::string temp = target + ".tmp";
   char why[240] = "";
 

@@ -4,6 +4,8 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -454,6 +456,55 @@ TEST(SaveWrite, ANewSaveReplacesASoundOneAndSetsADamagedOneAside) {
   EXPECT_TRUE(ReadFile(SAVE_PATH ".damaged") == stored1);
   EXPECT_TRUE(ReadFile(SAVE_PATH ".damaged.2") == damaged2);
   EXPECT_EQ(Gunzip(SAVE_PATH).size(), l.end);
+
+  // A save kept elsewhere through a link is replaced there; the link stays.
+  ASSERT_EQ(mkdir("slot", 0755), 0);
+  ASSERT_EQ(rename(SAVE_PATH, "slot/kept.sav"), 0);
+  ASSERT_EQ(symlink("slot/kept.sav", SAVE_PATH), 0);
+  crystals = 6666;
+  ASSERT_EQ(WriteSaveFile(SAVE_PATH), 1);
+  struct stat st;
+  ASSERT_EQ(lstat(SAVE_PATH, &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(GetInt(Gunzip("slot/kept.sav"), l.player + 5 * 16), 6666);
+  EXPECT_FALSE(Exists("slot/kept.sav.tmp"));
+  ReleaseEntities();
+  MapRelease();
+}
+
+// A save cut off at any moment, as by a crash or a power cut, leaves a save that loads:
+// the old one or the new one, never a part of either.
+TEST(SaveWrite, AnInterruptedSaveLeavesASaveThatLoads) {
+  TempWorkdir dir;
+  srand(77);
+  loading_save = 0;
+  PrepareWorld();
+  PopulateWorld();
+  ResetBosses();
+  ResetGameState();
+  checkpoint_x = player_x = MAP_CELLS * 16 - 8;
+  checkpoint_y = player_y = MAP_CELLS * 16 - 12;
+  crystals = 1;
+  ASSERT_EQ(WriteSaveFile(SAVE_PATH), 1);
+  crystals = 2;
+  for (int delay_us : {0, 2000, 10000, 25000, 50000, 80000, 120000, 200000}) {
+    SCOPED_TRACE(testing::Message() << "stopped after " << delay_us << " us");
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      WriteSaveFile(SAVE_PATH);
+      _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    usleep(delay_us);
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    loading_save = 0;
+    OpenSaveFile(SAVE_PATH);
+    ASSERT_EQ(loading_save, 1) << save_problem;
+    CloseSaveFile();
+  }
   ReleaseEntities();
   MapRelease();
 }
