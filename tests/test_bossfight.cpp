@@ -251,7 +251,9 @@ TEST_F(BossAttack, PauseAfterAHitAndMovingOn) {
       moved += bx != boss_x || by != boss_y || ox != orb_x[0] || oy != orb_y[0];
     }
     EXPECT_EQ(silent, c.silent) << c.progress;
-    if (c.silent > 0) EXPECT_GT(moved, 0) << c.progress;
+    if (c.silent > 0) {
+      EXPECT_GT(moved, 0) << c.progress;
+    }
   }
 }
 
@@ -577,7 +579,9 @@ TEST_F(Merodach, TentacleWalksEndWithinTwelvePixelsOfTheirOrbs) {
     for (int i = 0; i < 4; i++) {
       int nearest = 1 << 30;
       for (auto& p : steps) nearest = std::min(nearest, Distance(p.first, p.second, orb_x[i], orb_y[i]));
-      if (Distance(CX, CY, orb_x[i], orb_y[i]) > 12) EXPECT_LE(nearest, 12) << i << " at " << c.dx[i] << "," << c.dy[i];
+      if (Distance(CX, CY, orb_x[i], orb_y[i]) > 12) {
+        EXPECT_LE(nearest, 12) << "orb at " << c.dx[i] << "," << c.dy[i];
+      }
     }
   }
 }
