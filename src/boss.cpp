@@ -38,9 +38,8 @@ static int carry_phase = 0;
 static SDL_Surface* boss_icon;
 static int boss_icon_tried;
 
-// The boss bar on the 320x240 screen: the heights and rows of the 640x480 layout, which
-// sit just below the 29-pixel top panel, and a width that stops short of the artifacts
-// columns (x >= 254) so that no icon ever covers the bar.
+// The boss bar hangs just below the 29-pixel top panel and stops short of the
+// artifacts columns (x >= 254), so that no icon ever covers it.
 static const int BAR_FRAME_W = 238;  // outer frame; the next two are 236 and 234
 static const int BAR_FULL = BAR_FRAME_W - 10;
 
@@ -489,9 +488,7 @@ void ShowBossDialogue() {
   if (block == 3 && HasAgateKnife()) block = 4;
   if (dialogue_step < 1 || dialogue_step > DIALOGUE_ROWS ||
       !dialogue_table[block][dialogue_step - 1].text) {
-    // No such message: the dialogue is over.
-    dialogue_step = 0;
-    boss_state = BOSS_FIGHT;
+    dialogue_step = 0;  // no such message
     return;
   }
   if (key_b) {
@@ -531,19 +528,15 @@ void DamageBoss(int x, int y, int radius, int power) {
   }
 }
 
-int KillQuotaMet() {
-  int n = artifacts[8] + artifacts[9] + artifacts[10] + boss_progress;
-  if (n < 0) n = 0;
-  if (n > 3) n = 3;
-  return monsters_killed >= QUOTA_PERCENT[n] * monster_total / 100;
-}
-
+// Kills needed for the next pedestal item: n counts the weapons taken so far.
 static int QuotaCount() {
   int n = artifacts[8] + artifacts[9] + artifacts[10] + boss_progress;
   if (n < 0) n = 0;
   if (n > 3) n = 3;
   return QUOTA_PERCENT[n] * monster_total / 100;
 }
+
+int KillQuotaMet() { return monsters_killed >= QuotaCount(); }
 
 void UpdatePedestal() {
   int r = current_room;
