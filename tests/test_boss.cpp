@@ -208,19 +208,19 @@ static std::vector<std::string> Lines(const char* text) {
   return out;
 }
 
-struct DialogueSpec {
+struct ExpectedRow {
   int side, lines;
   const char* label;
 };
 
 // Blocks 3 and 4: sides, box heights and speakers of every message.
-static const std::vector<DialogueSpec> BLOCK3 = {
+static const std::vector<ExpectedRow> BLOCK3 = {
     {1, 6, "SOVAN:"},         {0, 9, "HALDOR VOSKEL:"}, {0, 9, "HALDOR VOSKEL:"},
     {0, 9, "HALDOR VOSKEL:"}, {0, 9, "HALDOR VOSKEL:"}, {0, 8, "HALDOR VOSKEL:"},
     {0, 9, "HALDOR VOSKEL:"}, {0, 9, "HALDOR VOSKEL:"}, {0, 4, "HALDOR VOSKEL:"},
     {1, 4, "SOVAN:"},         {0, 3, "HALDOR VOSKEL:"},
 };
-static const std::vector<DialogueSpec> BLOCK4 = {
+static const std::vector<ExpectedRow> BLOCK4 = {
     {1, 8, "SOVAN:"}, {0, 7, "HALDOR VOSKEL????:"}, {1, 6, "SOVAN:"},
     {0, 7, "HALDOR VOSKEL????:"}, {1, 5, "SOVAN:"}, {0, 3, "????:"},
     {1, 7, "SOVAN:"}, {0, 3, "????:"},
@@ -244,12 +244,12 @@ TEST_F(BossDialogue, BlocksHoldTheirMessagesInTheirLayout) {
       std::vector<std::string> lines = Lines(row.text);
       ASSERT_GE(lines.size(), 3u);
       if (b >= 3) {
-        const DialogueSpec& spec = (b == 3 ? BLOCK3 : BLOCK4)[i];
-        EXPECT_EQ(row.side, spec.side);
-        EXPECT_EQ(row.lines, spec.lines);
-        EXPECT_EQ(lines[0], spec.label);
+        const ExpectedRow& want = (b == 3 ? BLOCK3 : BLOCK4)[i];
+        EXPECT_EQ(row.side, want.side);
+        EXPECT_EQ(row.lines, want.lines);
+        EXPECT_EQ(lines[0], want.label);
         // Block 4's fourth message keeps a box one line taller than its text.
-        int text_lines = b == 4 && i == 3 ? 6 : spec.lines;
+        int text_lines = b == 4 && i == 3 ? 6 : want.lines;
         EXPECT_EQ((int)lines.size(), text_lines);
       } else {
         // The boss and SOVAN take turns, the boss first.
