@@ -38,7 +38,8 @@ struct SpriteFile {
   int key;
 };
 const SpriteFile SPRITES[4] = {
-    {"dat/i/boss1.png", 255}, {"dat/i/boss2.png", 255}, {"dat/i/boss3.png", 0}, {"dat/i/boss4.png", 0}};
+    {"dat/i/boss1.png", 255}, {"dat/i/boss2.png", 255},
+    {"dat/i/boss3.png", 0},   {"dat/i/boss4.png", 0}};
 
 int sprite_boss = -1;  // whose sheet boss_sprite holds; a failed load is not retried
 
@@ -359,8 +360,9 @@ void MerodachAttack(float aim) {
     i = (fight_frames + 2) % n;
     a = AimAtPlayer(orb_x[i], orb_y[i]);
   }
-  Fire((int)(orb_x[i] + 8 * TableCos(orb_angle[i])), (int)(orb_y[i] + 8 * TableSin(orb_angle[i])), 0,
-       a, 10.0f);
+  int x = (int)(orb_x[i] + 8 * TableCos(orb_angle[i]));
+  int y = (int)(orb_y[i] + 8 * TableSin(orb_angle[i]));
+  Fire(x, y, 0, a, 10.0f);
   // The body volley.
   int m = n - S / 6 + 6;
   if (m < 1) m = 1;

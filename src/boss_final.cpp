@@ -197,7 +197,8 @@ void DivineSeal() {
     int d = 50 + rand() % 350;
     int r = 5 + rand() % 30;
     int colour = 128 + rand() % 128;
-    int x = (int)(cx + TableCos(seal_angle) * (float)d), y = (int)(cy + TableSin(seal_angle) * (float)d);
+    int x = (int)(cx + TableCos(seal_angle) * (float)d);
+    int y = (int)(cy + TableSin(seal_angle) * (float)d);
     DrawRing(x - scroll_x, y - scroll_y, r, colour);
   }
   seal_angle = (float)(seal_angle - 0.025);

@@ -578,7 +578,8 @@ TEST_F(Merodach, TentacleWalksEndWithinTwelvePixelsOfTheirOrbs) {
     std::vector<std::pair<int, int>> steps = Find(7);
     for (int i = 0; i < 4; i++) {
       int nearest = 1 << 30;
-      for (auto& p : steps) nearest = std::min(nearest, Distance(p.first, p.second, orb_x[i], orb_y[i]));
+      for (auto& p : steps)
+        nearest = std::min(nearest, Distance(p.first, p.second, orb_x[i], orb_y[i]));
       if (Distance(CX, CY, orb_x[i], orb_y[i]) > 12) {
         EXPECT_LE(nearest, 12) << "orb at " << c.dx[i] << "," << c.dy[i];
       }
