@@ -209,7 +209,9 @@ TEST_F(BossHeldItem, TheItemBobsOverThePlayersHead) {
     for (int j = 0; j < 12; j++) {
       int x, y;
       FindIcon(j, &x, &y);
-      if (j != 8 + k) EXPECT_EQ(x, -1) << j;
+      if (j != 8 + k) {
+        EXPECT_EQ(x, -1) << j;
+      }
     }
   }
 }
