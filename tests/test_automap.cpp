@@ -457,6 +457,21 @@ TEST_F(AutomapView, ThePlayerIsDrawnOverTheCellsSymbol) {
   ExpectCell(SX(301), SY(199), 0, 255, {30}, "the player on a chest");
 }
 
+// The view is wider and taller than the screen: cells cut by the screen's edges (x -4
+// and 316, y -7 and 233) still show their visible part, above and below the panel too.
+TEST_F(AutomapView, CellsCutByTheScreensEdgesShowTheirVisiblePart) {
+  MakeTestRoom(5, 270, 170, 61, 61, ROOM_NORMAL, 0, 0);  // floor under the whole view
+  rooms[5].visited = 1;
+  player_x = 329 * 32;  // beyond the view
+  DrawAutomap();
+  int wrong = 0;
+  for (int y = 0; y < 29; y++)
+    for (int x = 0; x < SCREEN_W; x++) wrong += ScreenAt(x, y) != 192;
+  for (int y = 226; y < SCREEN_H; y++)
+    for (int x = 0; x < 220; x++) wrong += ScreenAt(x, y) != 192;
+  EXPECT_EQ(wrong, 0);
+}
+
 // A cursor in the map's corner: the cells beyond the edge stay blank.
 TEST_F(AutomapView, CellsOffTheMapAreSkipped) {
   MakeTestRoom(3, 0, 0, 6, 6, ROOM_NORMAL, 0, 0);
