@@ -346,20 +346,22 @@ struct CompassStyle {
 
 static void CompassPass(const CompassStyle& s, int cx, int cy, int goal, float goal_a, int art,
                         float art_a) {
+  // Positions in double precision: cos and sin of the single-precision bearing as doubles
+  // (the float overloads would round a hair's breadth off an axis onto the next pixel).
+  const double gc = cos((double)goal_a), gs = sin((double)goal_a);
+  const double ac = cos((double)art_a), as = sin((double)art_a);
   DrawRingExact(cx, cy, s.ring_out, s.ring_in, s.colour);
   if (goal != -1)
-    DrawRingFast((int)(cx + cos(goal_a) * 85), (int)(cy + sin(goal_a) * 85), s.marker_out,
-                 s.marker_in, s.goal_colour);
+    DrawRingFast((int)(cx + gc * 85), (int)(cy + gs * 85), s.marker_out, s.marker_in,
+                 s.goal_colour);
   if (art != -1)
-    DrawRingFast((int)(cx + cos(art_a) * 85), (int)(cy + sin(art_a) * 85), s.marker_out,
-                 s.marker_in, s.artifact_colour);
+    DrawRingFast((int)(cx + ac * 85), (int)(cy + as * 85), s.marker_out, s.marker_in,
+                 s.artifact_colour);
   for (int t = 25; t <= 221; t += 4) {
     if (goal != -1)
-      DrawRing((int)(cx + cos(goal_a) * t / 2), (int)(cy - 4 + sin(goal_a) * t / 2), s.dot,
-               s.goal_colour);
+      DrawRing((int)(cx + gc * t / 2), (int)(cy - 4 + gs * t / 2), s.dot, s.goal_colour);
     if (art != -1)
-      DrawRing((int)(cx + cos(art_a) * t / 2), (int)(cy - 4 + sin(art_a) * t / 2), s.dot,
-               s.artifact_colour);
+      DrawRing((int)(cx + ac * t / 2), (int)(cy - 4 + as * t / 2), s.dot, s.artifact_colour);
   }
   DrawRingFast(cx, cy - 4, s.marker_out, s.marker_in, s.colour);
 }

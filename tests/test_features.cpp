@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <SDL_mixer.h>
 #include <limits.h>
+#include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -966,6 +967,77 @@ TEST_F(Compass, DrawsTowardsGoalAndArtifactRoom) {
   EXPECT_EQ(At(cx, cy - 4 + 12), 128);
   EXPECT_EQ(At(cx, cy - 4 + 14), 255);
   EXPECT_EQ(At(cx, cy - 4), BACKGROUND);
+}
+
+
+// The compass drawn from its rules: the bearing a single-precision angle, every position
+// worked out in double precision and truncated; for each step out the goal's dot and
+// then the artifact room's.
+static void ReferenceCompass(int goal, int art) {
+  const int cx = player_x + 8 - scroll_x, cy = player_y + 12 - scroll_y;
+  auto bearing = [](int r) {
+    const Room& rm = rooms[r];
+    return (float)(AimAtPlayer((2 * rm.x + rm.w) * 16, (2 * rm.y + rm.h) * 16) + 3.14159265358979323846);
+  };
+  const double ga = goal != -1 ? bearing(goal) : 0.0, aa = art != -1 ? bearing(art) : 0.0;
+  struct Pass {
+    int out, in, colour, m_out, m_in, goal, art, dot;
+  } passes[] = {{100, 95, 255, 15, 10, 255, 195, 3}, {98, 96, 128, 13, 11, 128, 78, 2}};
+  for (const Pass& p : passes) {
+    DrawRingExact(cx, cy, p.out, p.in, p.colour);
+    if (goal != -1)
+      DrawRingFast((int)(cx + cos(ga) * 85), (int)(cy + sin(ga) * 85), p.m_out, p.m_in, p.goal);
+    if (art != -1)
+      DrawRingFast((int)(cx + cos(aa) * 85), (int)(cy + sin(aa) * 85), p.m_out, p.m_in, p.art);
+    for (int t = 25; t <= 221; t += 4) {
+      if (goal != -1)
+        DrawRing((int)(cx + cos(ga) * t / 2.0), (int)(cy - 4 + sin(ga) * t / 2.0), p.dot, p.goal);
+      if (art != -1)
+        DrawRing((int)(cx + cos(aa) * t / 2.0), (int)(cy - 4 + sin(aa) * t / 2.0), p.dot, p.art);
+    }
+    DrawRingFast(cx, cy - 4, p.m_out, p.m_in, p.colour);
+  }
+}
+
+TEST_F(Compass, DrawingMatchesItsRules) {
+  // Straight west and straight south the bearing's sine or cosine is a hair below zero,
+  // which moves a dot or a marker by a pixel when the positions are worked out in
+  // double precision; two rooms in nearly the same direction show the order of the dots.
+  struct Case {
+    const char* what;
+    int goal_k;        // the boss room the held weapon opens, -1 for no goal
+    int art_x, art_y;  // the artifact room's corner, -1 for none
+  } cases[] = {
+    {"goal east, artifact room west", 2, 210, 252},
+    {"goal south, no artifact room", 1, -1, -1},
+    {"goal south, artifact room north", 1, 253, 200},
+    {"goal east, artifact room a little north of east", 2, 330, 249},
+    {"no goal, artifact room south-west", -1, 230, 280},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int k = 0; k < 3; k++) {
+      rooms[999 + 1000 * k].kind = k == c.goal_k ? ROOM_BOSS : ROOM_NORMAL;
+      artifacts[8 + k] = k == c.goal_k;
+    }
+    rooms[70].kind = ROOM_NORMAL;
+    if (c.art_x != -1) MakeTestRoom(70, c.art_x, c.art_y, 5, 5, ROOM_ARTIFACT, 0, 10);
+    const int goal = c.goal_k == -1 ? -1 : 999 + 1000 * c.goal_k, art = c.art_x == -1 ? -1 : 70;
+    ASSERT_EQ(CompassGoalRoom(), goal);
+    ASSERT_EQ(CompassArtifactRoom(), art);
+
+    SDL_Surface* real = Screen;
+    Screen = NewSurface();
+    Clear(Screen);
+    ReferenceCompass(goal, art);
+    std::vector<Uint8> expected = Pixels(Screen);
+    SDL_FreeSurface(Screen);
+    Screen = real;
+
+    Clear(Screen);
+    DrawCompass();
+    EXPECT_TRUE(Shows(expected));
+  }
 }
 
 }  // namespace
