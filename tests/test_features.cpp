@@ -618,6 +618,34 @@ TEST_F(Features, EvenChestOfARoomWithoutAnArtifactNumber) {
   for (int i = 0; i < 12; i++) EXPECT_EQ(artifacts[i], 0) << i;
 }
 
+// ---- sealing a room ----------------------------------------------------------------------
+
+TEST_F(Features, SealingTurnsTheRoomsDoorsIntoSealedDoors) {
+  // Room 1 (265..273 x 250..258) with a door of each side in its walls, and other codes
+  // that must stay: a boss door, an already sealed door, a floor cell. Room 0's east
+  // door next to it lies outside room 1's rectangle.
+  MakeTestRoom(1, 265, 250, 9, 9, ROOM_ARTIFACT, 2, 5);
+  struct Cell {
+    int x, y, code, sealed;
+  } cells[] = {
+      {269, 258, TILE_DOOR_S, TILE_SEALED_S},   {269, 250, TILE_DOOR_N, TILE_SEALED_N},
+      {273, 254, TILE_DOOR_E, TILE_SEALED_E},   {265, 254, TILE_DOOR_W, TILE_SEALED_W},
+      {265, 252, TILE_BOSS_DOOR_W, TILE_BOSS_DOOR_W}, {273, 252, TILE_SEALED_E, TILE_SEALED_E},
+      {268, 253, TILE_FLOOR, TILE_FLOOR},       {264, 254, TILE_DOOR_E, TILE_DOOR_E},
+  };
+  for (const Cell& c : cells) SetTile(c.x, c.y, c.code);
+  SealRoomDoors(1);
+  for (const Cell& c : cells) {
+    EXPECT_EQ(tile_at(c.x, c.y), c.sealed) << c.x << ", " << c.y;
+    EXPECT_EQ(room_at(c.x, c.y), c.x == 264 ? 0 : 1) << c.x << ", " << c.y;
+  }
+  // Sealing again changes nothing; no room, nothing at all.
+  SealRoomDoors(1);
+  SealRoomDoors(-1);
+  SealRoomDoors(MAX_ROOMS);
+  for (const Cell& c : cells) EXPECT_EQ(tile_at(c.x, c.y), c.sealed) << c.x << ", " << c.y;
+}
+
 // ---- save point -----------------------------------------------------------------------
 
 TEST_F(Features, BAtASavePointRecordsTheGame) {
