@@ -86,7 +86,7 @@ void Trio() {
   FireFrom(6, a + 1.0, a, 6.0f, 1);
 }
 
-void Phase(int p, double h) {
+void Phase(int p, float h) {
   int t = fight_frames, S = shield_level;
   double spin = M_PI * t / 33;
   switch (p) {
@@ -255,10 +255,11 @@ void FinalBossFight(float aim) {
   int base = KnifeHeld() ? 3 : 2;
   int p = 3 * (base - boss_lives) + 2 - boss_hp / 334;
   int passes = KnifeHeld() ? 3 : 1;
-  double h = final_heading;
+  // Each pass turns the pass heading a little; like every heading it is kept as a float.
+  float h = final_heading;
   for (int i = 0; i < passes; i++) {
     Phase(p, h);
-    h += (rand() % 16) * 0.125 - 0.1;
+    h = (float)(h + ((rand() % 16) * 0.125 - 0.1));
   }
 }
 

@@ -109,6 +109,35 @@ TEST_F(FinalBoss, KnifeRunsThreePassesWithThreeHeadings) {
   }
 }
 
+TEST_F(FinalBoss, PassHeadingIsAnAngleKeptInSinglePrecision) {
+  // Phase 2 on the frames with t % 4 == 2: each pass fires (8, H + spin) twice, then four
+  // kind-0 shots at H + k pi/6 + spin. H is a float: after each pass it takes the sum
+  // H + (rand() % 16) * 0.125 - 0.1, formed in double and stored back as a float.
+  for (int t = 2; t < 200; t += 4) {
+    ReleaseEntities();
+    SetFinal(3, 333, true);
+    std::vector<Shot*> v = FightAt(t);
+    ASSERT_EQ(v.size(), 18u) << t;
+    double spin = M_PI * t / 33;
+    float h = final_heading;
+    for (int p = 0; p < 3; p++) {
+      const Shot* const* pass = &v[6 * p];
+      if (p > 0) {
+        // The step drawn after the previous pass, read back from the two headings.
+        int k = (int)floor((pass[0]->angle - v[6 * p - 6]->angle + 0.1) / 0.125 + 0.5);
+        ASSERT_GE(k, 0) << t;
+        ASSERT_LE(k, 15) << t;
+        h += k * 0.125 - 0.1;
+      }
+      EXPECT_EQ(pass[0]->angle, (float)(h + spin)) << "frame " << t << ", pass " << p;
+      EXPECT_EQ(pass[1]->angle, (float)(h + spin)) << "frame " << t << ", pass " << p;
+      for (int q = 0; q < 4; q++)
+        EXPECT_EQ(pass[2 + q]->angle, (float)(h + q * M_PI / 6 + spin))
+            << "frame " << t << ", pass " << p << ", shot " << q;
+    }
+  }
+}
+
 TEST_F(FinalBoss, PhaseFiveFirstVolleyDirections) {
   SetFinal(1, 100, false);
   std::vector<Shot*> v = FightAt(2);
