@@ -228,6 +228,11 @@ void SetUpFinalRoom() {
   // Wall off every room not yet seen: the neighbour's door becomes wall, and the room's
   // own door records go (the neighbour keeps its record; only its tile changes).
   int count = room_table.room_count < MAX_ROOMS ? room_table.room_count : MAX_ROOMS;
+  // A monster walking to a door keeps that door's record; those of the rooms walled off
+  // are freed below, so their walkers forget them and pick again.
+  for (Monster* m = monsters; m; m = m->next)
+    if (m->target_door && m->room >= 0 && m->room < count && !rooms[m->room].visited)
+      m->target_door = nullptr;
   for (int r = 0; r < count; r++) {
     Room& room = rooms[r];
     if (room.visited) continue;

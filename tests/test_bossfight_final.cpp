@@ -482,4 +482,34 @@ TEST_F(FinalRoomSetup, WallsOffUnvisitedRoomsAndFreesTheirDoors) {
   EXPECT_EQ(converted, 1);
 }
 
+TEST_F(FinalRoomSetup, NoMonsterKeepsAFreedDoor) {
+  // A monster on its way to a door of a room that is walled off, and the one of five that
+  // the final wave keeps: it moves to a visited room and must not walk toward, or read,
+  // the door record that was freed.
+  MakeTestRoom(1, 266, 250, 6, 6, ROOM_NORMAL, 0, 9);
+  rooms[1].visited = 1;
+  MakeTestRoom(2, 250, 243, 6, 6, ROOM_NORMAL, 0, 1);
+  room_table.final_room = 1;
+  Door* d = (Door*)calloc(1, sizeof(Door));
+  *d = Door{252, 248, 252, 249, 0, nullptr};
+  rooms[2].doors = d;
+  rooms[2].door_count = 1;
+  set_cell(252, 249, TILE_DOOR_N, 0);
+  Monster* chaser = AddMonster(2);  // last in the list: the fifth, the one converted
+  chaser->target_door = d;
+  for (int i = 0; i < 4; i++) AddMonster(2);
+
+  SetUpFinalRoom();
+
+  ASSERT_EQ(chaser->delete_me, 0);
+  ASSERT_EQ(chaser->type, 10);
+  EXPECT_EQ(chaser->target_door, nullptr);
+  for (Monster* m = monsters; m; m = m->next) EXPECT_EQ(m->target_door, nullptr);
+  // Its next step outside the player's room looks for a door of its new room.
+  chaser->delay = 0;
+  chaser->hit_timer = 0;
+  UpdateMonster(chaser);
+  EXPECT_TRUE(chaser->target_door == nullptr || chaser->target_door == rooms[chaser->room].doors);
+}
+
 }  // namespace
