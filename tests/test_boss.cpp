@@ -262,7 +262,8 @@ TEST_F(BossDialogue, BlocksHoldTheirMessagesInTheirLayout) {
         EXPECT_EQ(lines[j].compare(0, 2, "  "), 0) << lines[j];
         EXPECT_GT(lines[j].size(), 2u) << "no empty message line";
         EXPECT_NE(lines[j][2], ' ') << lines[j];
-        EXPECT_LE(lines[j].size(), 78u) << lines[j];
+        // 8 + 8 x 38 = 312: the line ends inside the inner box (x 4..315).
+        EXPECT_LE(lines[j].size(), 38u) << lines[j];
       }
     }
   }
