@@ -727,6 +727,12 @@ TEST(BossTurn, StepsTheShortWayAndReachesAcrossTheWrap) {
       {1.0f, (float)(2.0 - TWO_PI), 0.5f, 1.5 + TWO_PI},
       {1.0f, 1.2f, 0.5f, 1.2 + TWO_PI},  // within one step: the target itself
       {1.0f + (float)TWO_PI, 2.0f, 0.5f, 1.5 + TWO_PI},
+      // A hair more than one step apart across the wrap: with the 2pi added in double
+      // the target is not yet within the step, so the angle steps up past 4pi instead
+      // of snapping to the target below it.
+      {6.17f, 6.96f, 0.79f, 6.96 + TWO_PI},
+      // The same once the negative angle has been raised by a turn in double precision.
+      {-0.41f, 0.33f, 0.74f, 0.33 + 2 * TWO_PI},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.angle << " -> " << c.target << " by " << c.step);
