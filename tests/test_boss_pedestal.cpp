@@ -191,6 +191,53 @@ TEST_F(BossPedestal, TheItemSinksToTheCentreAsThePickupRuns) {
   EXPECT_EQ(artifacts[10], 1);
 }
 
+TEST_F(BossPedestal, ThePickupRingClosesInWhileTheGlowWidens) {
+  // The pickup ring around the player shrinks by 4 a frame from 401; the glow around
+  // the item grows by 4 a frame from 35 (plus up to 4 of flicker). Rings are 10 thick.
+  UseMarkedArtifacts();
+  StandOnPedestal(0);
+  const int bg = 1;  // below every ring colour
+  int px = player_x + 8 - scroll_x, py = player_y + 12 - scroll_y;
+  for (int frame = 1; frame <= 80; frame++) {
+    ClearScreen(bg);
+    UpdatePedestal();
+    int ix, iy;
+    FindIcon(8, &ix, &iy);
+    ASSERT_NE(ix, -1) << frame;
+    int gx = ix + 16, gy = iy + 16;  // the glow's centre
+    if (frame == 1) {
+      // Glow radius 39..43; the pickup ring (397) lies off the screen.
+      EXPECT_GE(At(gx + 36, gy), 128);
+      EXPECT_EQ(At(gx + 72, gy), bg);
+      EXPECT_EQ(At(px + 80, py), bg);
+    }
+    if (frame == 10) {
+      // Glow radius 75..79.
+      EXPECT_EQ(At(gx + 62, gy), bg);
+      EXPECT_GE(At(gx + 72, gy), 128);
+      EXPECT_EQ(At(gx + 86, gy), bg);
+    }
+    if (frame == 80) {
+      // Pickup ring radius 85 around the player's centre; the glow (355..359) is gone.
+      EXPECT_EQ(At(px + 65, py), bg);
+      EXPECT_GE(At(px + 80, py), 64);
+      EXPECT_EQ(At(px + 95, py), bg);
+      EXPECT_EQ(At(gx + 72, gy), bg);
+    }
+  }
+}
+
+TEST_F(BossPedestal, ANewGameStartsAPickupFromTheBeginning) {
+  // The player quit from the prompt half-way through taking a weapon.
+  StandOnPedestal(0);
+  for (int i = 0; i < 60; i++) UpdatePedestal();
+  ASSERT_EQ(artifacts[8], 0);
+  ResetBosses();
+  ResetGameState();
+  StandOnPedestal(1);
+  EXPECT_EQ(FramesToTake(200), 101);
+}
+
 TEST_F(BossHeldItem, TheItemBobsOverThePlayersHead) {
   UseMarkedArtifacts();
   PlacePlayer(CentreX(1), CentreY(1));
