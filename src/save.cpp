@@ -404,7 +404,9 @@ static int CheckPlayer(Checker& c, int total_rooms, SaveFacts* facts) {
       !CheckInt(c, "the refill level", 0, 30, &refill_lv) ||
       !CheckInt(c, "the rooms explored", 0, MAX_ROOMS, nullptr) ||
       !CheckInt(c, "the shield level", 0, 30, &shield_lv) ||
-      !CheckInt(c, "the shield regeneration", -100000, 100000, nullptr) ||
+      // Only ever raised while the shield is below full, and by more than it gives back
+      // at the higher levels: it grows over a long game without bound.
+      !CheckInt(c, "the shield regeneration", 0, 0x7fffffff, nullptr) ||
       !CheckInt(c, "the shield strength", 0, 30, nullptr) ||
       !CheckInt(c, "the crystals", 0, 0x7fffffff, nullptr) ||
       !CheckInt(c, "the checkpoints found", 0, MAX_ROOMS, nullptr) ||

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_save_fixture.h"
@@ -131,6 +132,39 @@ TEST(SaveDamage, ValuesNoReaderCouldUseAreRefused) {
   EXPECT_EQ(loading_save, 1);
   EXPECT_EQ(save_damaged, 0);
   CloseSaveFile();
+}
+
+// The other side of the check: values that play does reach must never make a save
+// refused, or the player could neither continue that game nor save it again.
+TEST(SaveDamage, ValuesPlayReachesAreAccepted) {
+  TempWorkdir dir;
+  SavedTinyWorld s;
+  const Layout& l = s.l;
+  struct Edit {
+    const char* name;
+    std::vector<std::pair<int, long long>> rows;  // game-state row (0-based), value
+  };
+  const Edit edits[] = {
+      // Wuss mode with the Agate Knife and the shield boost adds 2 * 90 to the
+      // accumulator every frame the shield is below full and takes back only 25: a
+      // thousand frames under fire leave 155000.
+      {"shield accumulator after a long fight", {{14, 155000}}},
+      // The Agate Knife sets every level to 30 and the hit points to 6; right after a
+      // blast at the full charge the circuit is down by the whole cap, (30 + 30) * 50 + 250.
+      {"Agate Knife, just fired", {{10, 30}, {11, 30}, {13, 30}, {15, 30}, {18, 6}, {5, -3250}}},
+      {"extra-life meter full", {{20, 87}}},
+      {"no Agate Knife", {{23, -1}}},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    std::string c = s.content;
+    for (auto row : e.rows) PutInt(c, l.player + 5 * (size_t)row.first, row.second);
+    Gzip(SAVE_PATH, c);
+    loading_save = 0;
+    OpenSaveFile(SAVE_PATH);
+    EXPECT_EQ(loading_save, 1) << save_problem;
+    CloseSaveFile();
+  }
 }
 
 TEST(SaveDamage, AStreamCutShortIsRefusedWhereverItEnds) {
