@@ -30,12 +30,15 @@ int save_damaged;
 char save_problem[200];
 
 // Limits of what a save may hold. A real world has 3000 rooms of at most 20x20 cells,
-// a few dozen doors a room, well under 200000 monsters; the limits leave room above
-// that and keep a hostile file from making us allocate without end.
-static const size_t MAX_SAVE_BYTES = 64u << 20;
+// a few dozen doors a room, well under 200000 monsters. Crystals are another matter:
+// every kind-10 monster of the final wave drops 5000 to 6000 of them, so a game can
+// leave ten million and more lying about; their number is held only to the records
+// the file really holds. The limits keep a hostile file from making us allocate
+// without end.
+static const size_t MAX_SAVE_BYTES = (size_t)512 << 20;
 static const int MAX_ROOM_DOORS = 256;
 static const int MAX_MONSTERS = 1000000;
-static const int MAX_GEMS = 3000000;
+static const size_t ENTITY_RECORD_BYTES = 4 * 5;
 static const int MAP_PIXELS = MAP_CELLS * 32;
 
 // ---------------------------------------------------------------- streams
@@ -372,7 +375,12 @@ static int CheckEntities(Checker& c, int total_rooms) {
         !CheckInt(c, "a monster's kind", 0, MONSTER_KINDS - 1, nullptr))
       return 0;
   }
-  if (!CheckInt(c, "the number of crystals", 0, MAX_GEMS, &n)) return 0;
+  size_t count_at = c.pos;
+  if (!CheckInt(c, "the number of crystals", 0, 0x7fffffff, &n)) return 0;
+  size_t room_for = (c.size - c.pos) / ENTITY_RECORD_BYTES;
+  if ((size_t)n > room_for)
+    return Fail(c, count_at, "the file ends inside the crystals: the number of crystals is %d, room for %zu", n,
+                room_for);
   for (int i = 0; i < n; i++) {
     if (!CheckInt(c, "a crystal's x", 0, MAP_PIXELS - 1, nullptr) ||
         !CheckInt(c, "a crystal's y", 0, MAP_PIXELS - 1, nullptr) ||

@@ -167,6 +167,43 @@ TEST(SaveDamage, ValuesPlayReachesAreAccepted) {
   }
 }
 
+// A final wave of kind-10 monsters drops 5000 to 6000 crystals for every one killed;
+// six hundred of them killed and the crystals left lying make more than three million.
+TEST(SaveDamage, ASaveWithMillionsOfCrystalsIsAccepted) {
+  TempWorkdir dir;
+  SavedTinyWorld s;
+  const Layout& l = s.l;
+  const int extra = 3200000;
+  const int total_gems = TinyWorld::kGems + extra;
+  std::string head = s.content.substr(0, l.gems);
+  std::string gems = s.content.substr(l.gems, l.player - l.gems);
+  // Plain values of the game-state record, to be stored again at its new place.
+  std::vector<int> state;
+  for (int i = 0; i < 24; i++) state.push_back(GetInt(s.content, l.player + 5 * i));
+  std::vector<int> items;
+  for (int i = 0; i < 12; i++) items.push_back(Plain(s.content, l.player + 120 + i));
+
+  std::string c = head;
+  PutInt(c, l.gem_count, total_gems);
+  c += gems;
+  c.resize(c.size() + (size_t)extra * 20);
+  for (int k = 0; k < extra; k++) {
+    size_t at = l.gems + (size_t)(TinyWorld::kGems + k) * 20;
+    const int record[4] = {251 * 32 + 9, 253 * 32 + 9, 0, 1 + k % 6};
+    for (int i = 0; i < 4; i++) PutInt(c, at + 5 * i, record[i]);
+  }
+  size_t player = c.size();
+  c.resize(player + 24 * 5 + 12);
+  for (int i = 0; i < 24; i++) PutInt(c, player + 5 * i, state[i]);
+  for (int i = 0; i < 12; i++) PutByte(c, player + 120 + i, items[i]);
+  // Stored as it stands: the loader reads a file that is not compressed just the same.
+  WriteFile(SAVE_PATH, c);
+  loading_save = 0;
+  OpenSaveFile(SAVE_PATH);
+  EXPECT_EQ(loading_save, 1) << save_problem;
+  CloseSaveFile();
+}
+
 TEST(SaveDamage, AStreamCutShortIsRefusedWhereverItEnds) {
   TempWorkdir dir;
   SavedTinyWorld s;
