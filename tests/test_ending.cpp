@@ -1,7 +1,9 @@
 // The ending sequence: its order of scenes and frame counts, leaving it, the circuit
 // flashes, the palettes of the scenes, the glitter and the texts' layout on the Screen.
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio.h"
 #include "boss.h"
 #include "ending.h"
 #include "gfx.h"
@@ -202,19 +205,32 @@ TEST(EndingSequence, ScenesRunInOrderWithTheirFrameCounts) {
       {30, TRUE_CREDITS_FRAME, {100, 96, 94}},  // the stream's last: s = TableSin(249 / 8) = -0.405
   };
   SetUpEnding(0);
+  std::vector<uint8_t> stream_tiles(22 * 27);
+  FILE* f = fopen("dat/d/cstream.loc", "rb");
+  ASSERT_TRUE(f != nullptr);
+  ASSERT_EQ(fread(stream_tiles.data(), 1, stream_tiles.size(), f), stream_tiles.size());
+  fclose(f);
   for (const Variant& v : variants) {
     MapAlloc();
     shield_level = v.shield;
     credits_frame = -5;
     glitter[0].y = -12345;
-    int corner = tile_at(0, 0);
-    int step = 0, credits_at = 0, stamped_at = 0, glitter_at = 0, wrong_mode = 0;
+    int corner = tile_at(0, 0), corner_room = room_at(0, 0);
+    int step = 0, credits_at = 0, stamped_at = 0, glitter_at = 0, wrong_mode = 0, stamp_wrong = 0;
     Rgb text{}, stream{}, epilogue{};
     int epilogue_at = STREAM_FRAME + (v.shield ? 250 : 880);
     RunWithHook([&] {
       step++;
       if (strcmp(screen_mode, "ending") != 0) wrong_mode++;
-      if (!stamped_at && tile_at(0, 0) != corner) stamped_at = step;
+      if (!stamped_at && tile_at(0, 0) != corner) {
+        stamped_at = step;
+        // 22 columns by 27 rows of the template, row by row; rooms kept, nothing beyond.
+        for (int r = 0; r <= 27; r++)
+          for (int c = 0; c <= 22; c++) {
+            int want = r < 27 && c < 22 ? stream_tiles[r * 22 + c] : corner;
+            stamp_wrong += tile_at(c, r) != want || room_at(c, r) != corner_room;
+          }
+      }
       if (!glitter_at && glitter[0].y != -12345) glitter_at = step;
       if (step == FIRST_TEXT_FRAME) text = PresentedAt(100);
       if (step == STREAM_FRAME) stream = PresentedAt(100);
@@ -228,6 +244,7 @@ TEST(EndingSequence, ScenesRunInOrderWithTheirFrameCounts) {
     EXPECT_EQ(true_ending, v.shield == 30);
     EXPECT_EQ(credits_at, v.credits_at) << "shield " << v.shield;
     EXPECT_EQ(stamped_at, STREAM_FRAME) << "shield " << v.shield;
+    EXPECT_EQ(stamp_wrong, 0) << "shield " << v.shield;
     EXPECT_EQ(glitter_at, v.shield ? 0 : STREAM_FRAME + 400) << "shield " << v.shield;
     EXPECT_EQ(text, (Rgb{100, 100, 139}));
     EXPECT_EQ(stream, (Rgb{100, 103, 107}));
@@ -400,6 +417,135 @@ TEST(EndingScenes, StreamRingsSpreadFromThePlayer) {
   EXPECT_EQ(CanvasAt(320, 240 - 55), 255);
   EXPECT_EQ(CanvasAt(320, 240 - 75), 225);
   EXPECT_EQ(CanvasAt(320, 240 - 95), 195);
+}
+
+TEST(EndingScenes, FlyoverRingsFollowTheFrameDraws) {
+  SetUpEnding(0);
+  // The frame's draws: the flash, then x, y, r for each of five rings. The last ring
+  // lies over the others: a band of 128 (radii r + 96 .. r + 102) under a band of 255
+  // (r + 98 .. r + 100). On its centre row the spans are those of the fast square root.
+  int checked = 0;
+  for (unsigned seed = 1; seed < 400 && checked < 6; seed++) {
+    srand(seed);
+    rand();
+    int x = 0, y = 0, r = 0;
+    for (int n = 0; n < 5; n++) {
+      x = rand() % 640;
+      y = rand() % 480;
+      r = rand() % 500;
+    }
+    auto span = [&](int radius) { return (int)FastSqrt((float)(radius * radius)); };
+    int grey_in = x + span(r + 96), white_in = x + span(r + 98), white_out = x + span(r + 100),
+        grey_out = x + span(r + 102);
+    // Only where no relic glow can reach (within 162 of the middle) and on the frame.
+    auto clear = [](int px, int py) {
+      return px >= 0 && px < ENDING_W && (px - 320) * (px - 320) + (py - 240) * (py - 240) > 170 * 170;
+    };
+    if (!clear(grey_in, y) || !clear(grey_out - 1, y) || grey_in >= white_in || white_out >= grey_out) continue;
+    srand(seed);
+    DrawFlyover(0);
+    EXPECT_EQ(CanvasAt(grey_in, y), 128) << "seed " << seed;
+    EXPECT_EQ(CanvasAt(white_in - 1, y), 128) << "seed " << seed;
+    EXPECT_EQ(CanvasAt(white_in, y), 255) << "seed " << seed;
+    EXPECT_EQ(CanvasAt(white_out - 1, y), 255) << "seed " << seed;
+    EXPECT_EQ(CanvasAt(white_out, y), 128) << "seed " << seed;
+    EXPECT_EQ(CanvasAt(grey_out - 1, y), 128) << "seed " << seed;
+    checked++;
+  }
+  EXPECT_EQ(checked, 6);
+}
+
+TEST(EndingScenes, StreamSlidesInThenJittersUnderTheSparkles) {
+  SetUpEnding(0);
+  SDL_Surface* stream = IMG_Load("dat/i/stream.png");
+  SDL_Surface* sparkle = IMG_Load("dat/i/glitter.png");
+  ASSERT_TRUE(stream != nullptr && sparkle != nullptr);
+  auto pixel = [](SDL_Surface* s, int x, int y) { return ((const uint8_t*)s->pixels)[y * s->pitch + x]; };
+  struct Spark {
+    int frame, x, y;
+  };
+  for (int j : {0, 7, 10, 200, 300, 333, 399}) {
+    const unsigned seed = 500 + j;
+    // Where the frame must put things, from its draws in order: the jitter (w, f) from
+    // 300 on, then twenty sparkles (frame, x, y).
+    srand(seed);
+    int w = 32, f = j < 10 ? 20 - 2 * j : 0;
+    if (j >= 300) {
+      int a = rand() % 32;
+      int b = rand() % 32;
+      w = a - b + 32;
+      f = rand() % 8;
+    }
+    std::vector<Spark> sparks;
+    for (int n = 0; n < 20; n++) {
+      Spark s;
+      s.frame = rand() % 3;
+      s.x = rand() % 672 - 32;
+      s.y = rand() % 124 + 3;
+      sparks.push_back(s);
+    }
+    srand(seed);
+    DrawStreamScene(j);
+
+    // Seven copies of the stream 128 apart from x = -((20 j) % 128) - w at y = 19 - f,
+    // seen wherever no sparkle lies over them.
+    int x0 = -((20 * j) % 128) - w, stream_px = 0, stream_bad = 0;
+    for (int n = 0; n < 7; n++)
+      for (int sy = 0; sy < stream->h; sy++)
+        for (int sx = 0; sx < stream->w; sx++) {
+          int cx = x0 + 128 * n + sx, cy = 19 - f + sy, v = pixel(stream, sx, sy);
+          if (v == 0 || cx < 0 || cx >= ENDING_W || cy < 0) continue;
+          bool covered = false;
+          for (const Spark& s : sparks) covered |= cx >= s.x && cx < s.x + 32 && cy >= s.y && cy < s.y + 32;
+          if (covered) continue;
+          stream_px++;
+          stream_bad += CanvasAt(cx, cy) != v;
+        }
+    EXPECT_GT(stream_px, 1000) << "j " << j;
+    EXPECT_EQ(stream_bad, 0) << "j " << j;
+    // The last sparkle lies over everything.
+    const Spark& top = sparks.back();
+    int spark_px = 0, spark_bad = 0;
+    for (int sy = 0; sy < 32; sy++)
+      for (int sx = 0; sx < 32; sx++) {
+        int cx = top.x + sx, cy = top.y + sy, v = pixel(sparkle, 32 * top.frame + sx, sy);
+        if (v == 0 || cx < 0 || cx >= ENDING_W) continue;
+        spark_px++;
+        spark_bad += CanvasAt(cx, cy) != v;
+      }
+    EXPECT_GT(spark_px, 0) << "j " << j;
+    EXPECT_EQ(spark_bad, 0) << "j " << j;
+  }
+  SDL_FreeSurface(stream);
+  SDL_FreeSurface(sparkle);
+}
+
+TEST(EndingSequence, EndingMusicThroughoutAndTheReleaseSoundOnlyInTheNormalEnding) {
+  SetUpEnding(0);
+  OpenAudio();
+  ASSERT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 1) << "the mixer did not open";
+  for (int shield : {0, 30}) {
+    MapAlloc();
+    shield_level = shield;
+    current_track = -1;
+    int step = 0, other_track = 0, sound_at = 0;
+    RunWithHook([&] {
+      step++;
+      // The frame's wait comes before its input step, which picks the music.
+      if (step > 1) other_track += current_track != 11;
+      int playing = 0;
+      for (int c = 8; c < 16; c++) playing += Mix_Playing(c) != 0;
+      if (playing && !sound_at) sound_at = step;
+      if (credits_frame == 2) ScriptPress(BTN_SELECT);
+    });
+    ScriptRelease(BTN_SELECT);
+    ScriptClearEvents();
+    EXPECT_EQ(other_track, 0) << "shield " << shield;
+    // The release at stream frame 251, which the shorter true ending never reaches.
+    EXPECT_EQ(sound_at, shield ? 0 : STREAM_FRAME + 251) << "shield " << shield;
+    HaltAllChannels();
+  }
+  CloseAudio();
 }
 
 // ---------------------------------------------------------------- glitter
