@@ -71,7 +71,10 @@ int BeginSaveStream(const char* path) {
   save_counter = 0;
   out_used = 0;
   out_failed = 0;
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // Always a new file: whatever is left under the name from an earlier attempt (a
+  // link to the save itself, say) is taken away, never written through.
+  if (unlink(path) != 0 && errno != ENOENT) return 0;
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return 0;
   out_file = gzdopen(fd, "wb9");
   if (!out_file) {

@@ -46,8 +46,9 @@ void ReadMap();
 void WriteRoom(const Room& room);
 void ReadRoom(Room& room);
 
-// The streams under the primitives. BeginSaveStream creates path as a gzip file
-// (level 9) and returns 0 when it cannot; EndSaveStream closes it and returns 1 only
+// The streams under the primitives. BeginSaveStream creates path as a new gzip file
+// (level 9; a file or link left under that name is removed, never written through) and
+// returns 0 when it cannot; EndSaveStream closes it and returns 1 only
 // when every byte reached the file. BeginLoadStream reads from a copy of bytes already
 // decompressed (the contents of a save); CloseSaveFile ends it.
 int BeginSaveStream(const char* path);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -391,24 +392,50 @@ TEST(SaveProgress, EveryStageIsReportedAtItsSteps) {
 struct WriteFailure {
   const char* name;
   void (*arrange)();
+  void (*undo)();
 };
+
+struct rlimit saved_file_limit;
 
 TEST(SaveWrite, AFailedSaveKeepsTheOldFile) {
   const WriteFailure cases[] = {
       // The temporary file cannot be created where it should be.
-      {"temporary is a directory", [] { ASSERT_EQ(mkdir(SAVE_PATH ".tmp", 0755), 0); }},
-      // The disk fills up while the save is written.
+      {"temporary is a directory", [] { ASSERT_EQ(mkdir(SAVE_PATH ".tmp", 0755), 0); }, nullptr},
+      // No room for the file while the save is written.
       {"disk full",
        [] {
-         if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-         ASSERT_EQ(symlink("/dev/full", SAVE_PATH ".tmp"), 0);
+         signal(SIGXFSZ, SIG_IGN);
+         getrlimit(RLIMIT_FSIZE, &saved_file_limit);
+         struct rlimit small = saved_file_limit;
+         small.rlim_cur = 512;
+         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+       },
+       [] {
+         setrlimit(RLIMIT_FSIZE, &saved_file_limit);
+         signal(SIGXFSZ, SIG_DFL);
        }},
       // A game state the loader would refuse is never written over a good save.
-      {"impossible game state", [] { hp = 9; }},
-      {"no world", [] {
+      {"impossible game state", [] { hp = 9; }, nullptr},
+      {"no world",
+       [] {
          ReleaseEntities();
          MapRelease();
-       }},
+       },
+       nullptr},
+      // A temporary left behind under links to the save itself: writing through them
+      // would put the refused state into the very file the save must keep.
+      {"temporary is a second name of the save",
+       [] {
+         ASSERT_EQ(link(SAVE_PATH, SAVE_PATH ".tmp"), 0);
+         hp = 9;
+       },
+       nullptr},
+      {"temporary is a link to the save",
+       [] {
+         ASSERT_EQ(symlink(SAVE_PATH, SAVE_PATH ".tmp"), 0);
+         hp = 9;
+       },
+       nullptr},
   };
   for (const WriteFailure& f : cases) {
     SCOPED_TRACE(f.name);
@@ -418,8 +445,8 @@ TEST(SaveWrite, AFailedSaveKeepsTheOldFile) {
     std::string old = ReadFile(SAVE_PATH);
     crystals = 1;  // a change the failed save would have carried
     f.arrange();
-    if (testing::Test::IsSkipped()) continue;
     EXPECT_EQ(WriteSaveFile(SAVE_PATH), 0);
+    if (f.undo) f.undo();
     EXPECT_TRUE(ReadFile(SAVE_PATH) == old);
     EXPECT_FALSE(Exists(SAVE_PATH ".damaged"));
     ReleaseEntities();
