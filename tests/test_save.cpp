@@ -167,6 +167,7 @@ struct WorldSnapshot {
   std::vector<int> room_ids;
   std::vector<std::vector<int>> fields;  // the 11 saved fields of each room
   std::vector<std::set<std::vector<int>>> doors;
+  std::vector<std::vector<int>> door_order;  // to_room of each door, in list order
   std::vector<std::vector<int>> monsters;  // living, in list order
   std::vector<std::vector<int>> gems;
   int total_rooms, final_room, monster_total, monsters_killed;
@@ -182,8 +183,13 @@ struct WorldSnapshot {
       s.fields.push_back({r.x, r.y, r.w, r.h, r.creator, r.visited, r.checkpoint, r.depth, r.door_count, r.kind,
                           r.kind_index});
       std::set<std::vector<int>> d;
-      for (Door* p = r.doors; p; p = p->next) d.insert({p->x, p->y, p->to_x, p->to_y, p->to_room});
+      std::vector<int> order;
+      for (Door* p = r.doors; p; p = p->next) {
+        d.insert({p->x, p->y, p->to_x, p->to_y, p->to_room});
+        order.push_back(p->to_room);
+      }
       s.doors.push_back(d);
+      s.door_order.push_back(order);
     }
     for (Monster* m = ::monsters; m; m = m->next)
       if (!m->delete_me) s.monsters.push_back({m->x, m->y, m->room, m->type});
@@ -213,6 +219,9 @@ void ExpectSameGame(const WorldSnapshot& saved, const WorldSnapshot& loaded) {
   for (int i = 0; i < saved.total_rooms; i++) {
     ASSERT_EQ(loaded.fields[i], saved.fields[i]) << "room " << i;
     ASSERT_EQ(loaded.doors[i], saved.doors[i]) << "room " << i;
+    // Each door read goes to the front of its room's list.
+    std::vector<int> order(saved.door_order[i].rbegin(), saved.door_order[i].rend());
+    ASSERT_EQ(loaded.door_order[i], order) << "room " << i;
   }
   std::vector<std::vector<int>> reversed(saved.monsters.rbegin(), saved.monsters.rend());
   EXPECT_TRUE(loaded.monsters == reversed);
@@ -341,6 +350,18 @@ TEST(SaveRoundTrip, MonstersDoNotDependOnTheGamePlayedBefore) {
     for (Monster* m = monsters; m; m = m->next)
       stats.push_back({m->type, m->resist, m->fire_period, m->move_period, m->drop_min, m->drop_max, m->max_hits});
     ASSERT_EQ(stats.size(), 40u);
+    // A kind-0 monster: resist 20, fire period 20, move period 3; in wuss mode 16, 30
+    // and 6; after two bosses (a = 1 + 2/3, b = 1 + 4/3) 26, 13 and 3. Kind 10 only
+    // gets the wuss values: 400, 6 and 2.
+    for (const std::vector<int>& m : stats) {
+      std::vector<int> rates(m.begin() + 1, m.begin() + 4);
+      if (m[0] == 0) {
+        EXPECT_EQ(rates, std::vector<int>({26, 13, 3}));
+      }
+      if (m[0] == 10) {
+        EXPECT_EQ(rates, std::vector<int>({400, 6, 2}));
+      }
+    }
     if (first.empty())
       first = stats;
     else
