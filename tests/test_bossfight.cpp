@@ -163,11 +163,22 @@ TEST_F(Meridian, HeadingIntoAWallTurnsUntilTheWayIsFree) {
   boss_x = 118 * 32 + 19;
   boss_y = CY;
   PlacePlayer(CX, CY);  // the pull goes west
+  const int start_x = boss_x;
+  int moved = 0;
   for (int frame = 0; frame < 200; frame++) {
     meridian_heading = 0;
+    boss_x = start_x;
+    boss_y = CY;
     Fight();
     ASSERT_EQ(BossSpotFree(boss_x, boss_y), 1) << frame;
+    // The heading drifted by a whole number of 256ths of a radian, 0..63 of them a draw,
+    // until it let the boss go.
+    double drift = fabs(meridian_heading) * 256;
+    EXPECT_NEAR(drift, floor(drift + 0.5), 1e-3) << frame;
+    EXPECT_GT(drift, 0.5) << frame;
+    moved += boss_x != start_x || boss_y != CY;
   }
+  EXPECT_EQ(moved, 200);
 }
 
 TEST_F(Meridian, BoxedInOnEverySideStaysPut) {
@@ -294,6 +305,50 @@ TEST_F(Ataraxia, RingStaysWhenItWouldTouchAWall) {
   DrawBoss();
   EXPECT_EQ(ring_radius, 64);
   EXPECT_FLOAT_EQ(ring_angle, 0.5f);
+}
+
+TEST_F(Ataraxia, RingBreathesWithTheDrawCount) {
+  // Radius 64 + 24 sin(draw_count / 80) over a free room, the quotient a real one;
+  // the angle wobbles by at most 15/128 either way.
+  SetBoss(1, 3);
+  LookAt(CX, CY);
+  struct Case {
+    int draws;  // draw_count once this drawing has counted itself
+  } cases[] = {{1}, {40}, {126}, {200}, {377}, {440}};
+  for (const Case& c : cases) {
+    draw_count = c.draws - 1;
+    ring_angle = 1.0f;
+    DrawBoss();
+    EXPECT_EQ(ring_radius, (int)(64 + 24 * TableSin((float)c.draws / 80))) << c.draws;
+    EXPECT_LE(fabs(ring_angle - 1.0), 15 / 128.0 + 1e-6) << c.draws;
+  }
+}
+
+TEST_F(Ataraxia, SpeedsOfTheSprayAndTheScatter) {
+  // The satellite's spray flies at (rand() % 16) / 10 + 7, the centre's scatter at
+  // (rand() % 16) / 10 + 3: tenths, not whole numbers.
+  SetBoss(1, 3);
+  shield_level = 30;
+  float aim = AimAtPlayer(CX, CY);
+  std::vector<Shot*> v = FightAt(28 * 3 + 1);  // A1 on frame 1 of its 28
+  int spray = 0, scatter = 0, tenths = 0;
+  for (Shot* s : v) {
+    if (s->type != 0) continue;
+    bool from_spray = s->angle == aim && s->speed >= 7.0f;
+    float base = from_spray ? 7.0f : 3.0f;
+    bool found = false;
+    for (int r = 0; r < 16; r++) {
+      float want = from_spray ? (float)(r / 10.0 + 7) : (float)r / 10.0f + 3.0f;
+      if (s->speed == want) found = true;
+    }
+    EXPECT_TRUE(found) << s->speed;
+    tenths += s->speed != floorf(s->speed);
+    (from_spray ? spray : scatter)++;
+    EXPECT_GE(s->speed, base);
+  }
+  EXPECT_EQ(spray, 30 / 2 + 1);
+  EXPECT_EQ(scatter, 2 + 30 / 4);
+  EXPECT_GT(tenths, (spray + scatter) / 2);
 }
 
 TEST_F(Ataraxia, WallOfBeamsComesOnTheLastFrameOfItsPeriod) {
