@@ -632,6 +632,143 @@ TEST(EndingTexts, EveryLineFitsTheScreenWithoutTouchingAnother) {
   }
 }
 
+// Where the texts stand on the Screen: x 34, the first text's lines from y 70 and the
+// epilogue's from y 45, 10 apart; the credits at x 60 and half their frame height.
+const int TEXT_X = 34, FIRST_TEXT_Y = 70, EPILOGUE_Y = 45, CREDITS_X = 60;
+
+// The Screen pixel under the first solid font cell of a text drawn at (x, y).
+int ColourOfTextAt(int x, int y, const char* text) {
+  for (int g = 0; text[g] && text[g] != '\n'; g++)
+    for (int c = 0; c < 8; c++)
+      for (int r = 0; r < 8; r++)
+        if (font[(unsigned char)text[g] * 64 + c * 8 + r] == 255) return shell_test::PixelAt(x + 8 * g + c, y + r);
+  return -1;
+}
+
+TEST(EndingTexts, LinesTakeTheirColoursFrameByFrame) {
+  SetUpEnding(0);
+  struct Case {
+    int epilogue, frame, variant, line, want;
+  } cases[] = {
+      // First text, a < 300: clamp(255 - 10 a + 100 l, 0, 255).
+      {0, 20, 0, 0, 55}, {0, 20, 0, 1, 155}, {0, 20, 1, 2, 255}, {0, 26, 1, 1, 95},
+      // From 300 on, every line in (5 a + 41) mod 256.
+      {0, 300, 0, 0, 5}, {0, 320, 0, 9, 105}, {0, 349, 1, 4, 250},
+      // Epilogue, b = 350 k / 500 below 300: 255 - clamp(255 - 10 b + 100 l, 0, 255).
+      {1, 100, 0, 4, 255}, {1, 100, 0, 5, 200}, {1, 100, 0, 6, 100}, {1, 100, 1, 8, 0},
+      // From b = 300 on (k 429), all lines in (214 - 5 b) mod 256.
+      {1, 429, 0, 0, 250}, {1, 450, 1, 14, 175}, {1, 499, 0, 2, 5},
+  };
+  for (const Case& c : cases) {
+    true_ending = c.variant;
+    SDL_FillRect(EndingCanvas(), nullptr, 255);
+    const char* text;
+    int y;
+    if (c.epilogue) {
+      DrawEpilogue(c.frame, c.variant);
+      text = epilogue_text[c.variant][c.line];
+      y = EPILOGUE_Y + 10 * c.line;
+    } else {
+      DrawEndingText(c.frame);
+      text = ending_text[c.variant][c.line];
+      y = FIRST_TEXT_Y + 10 * c.line;
+    }
+    ASSERT_GT(strlen(text), 0u) << "pick a line with text";
+    EXPECT_EQ(ColourOfTextAt(TEXT_X, y, text), c.want)
+        << (c.epilogue ? "epilogue" : "first text") << " frame " << c.frame << " line " << c.line;
+  }
+}
+
+TEST(EndingScenes, NoiseAndGradientsAroundTheTexts) {
+  SetUpEnding(0);
+  // The first text's noise: tile i (column i % 32, row r = i / 32, h = 2 r) at the top
+  // and its mirror 460 - 20 r at the bottom, each (h + rand() % (19 - h) - 19) mod 256,
+  // drawn top then bottom.
+  const unsigned seed = 77;
+  srand(seed);
+  int top[256], bottom[256];
+  for (int i = 0; i < 256; i++) {
+    int h = 2 * (i / 32);
+    top[i] = (h + rand() % (19 - h) - 19) & 255;
+    bottom[i] = (h + rand() % (19 - h) - 19) & 255;
+  }
+  SDL_FillRect(EndingCanvas(), nullptr, 255);
+  srand(seed);
+  DrawEndingText(5);
+  int bad = 0;
+  for (int i = 0; i < 256; i++) {
+    int c = i % 32, r = i / 32;
+    bad += CanvasAt(20 * c, 20 * r) != top[i] || CanvasAt(20 * c + 19, 20 * r + 19) != top[i];
+    bad += CanvasAt(20 * c, 460 - 20 * r) != bottom[i] || CanvasAt(20 * c + 19, 479 - 20 * r) != bottom[i];
+  }
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(CanvasAt(300, 240), 255) << "the middle keeps the white fill";
+
+  // The epilogue's gradients: 64 bands of 15 rows, the upper from y = -k/2 - 540 in
+  // (350 - b) (64 - m) / 350, the lower from 420 - k/2 in (350 - b) m / 350, b = 350 k / 500.
+  struct Band {
+    int k, y, want;
+  } bands[] = {
+      {0, 0, 28}, {0, 419, 1}, {0, 420, 0}, {0, 479, 3},
+      {3, 419, 0},  // k / 2 = 1 lifts both by a row; b = 2
+      {200, 0, 13}, {200, 319, 0}, {200, 320, 0}, {200, 479, 6},
+      {201, 469, 5}, {201, 470, 6},  // k / 2 truncates: the lower bands still from y 320
+      {499, 0, 0}, {499, 479, 0},
+  };
+  for (const Band& b : bands) {
+    DrawEpilogue(b.k, 0);
+    EXPECT_EQ(CanvasAt(600, b.y), b.want) << "k " << b.k << " y " << b.y;
+  }
+}
+
+TEST(EndingTexts, CreditsRollUpAndGiveWayToTheEndPicture) {
+  SetUpEnding(0);
+  SDL_Surface* fin = IMG_Load("dat/i/fin.png");
+  SDL_Surface* theend = IMG_Load("dat/i/theend.png");
+  SDL_Surface* true_end = IMG_Load("dat/i/true_end.png");
+  ASSERT_TRUE(fin && theend && true_end);
+  auto shows = [](SDL_Surface* image, int x0, int y0) {
+    int bad = 0;
+    for (int y = 0; y < image->h; y++)
+      for (int x = 0; x < image->w; x++)
+        bad += CanvasAt(x0 + x, y0 + y) != ((const uint8_t*)image->pixels)[y * image->pitch + x];
+    return bad == 0;
+  };
+  // Entry e stands at y = 100 e - 2 credits_frame + 800 of the frame, in 255 - |y - 240|,
+  // and only while 0 <= y < 480.
+  struct Case {
+    int frame, entry, y;  // y -1: not drawn
+  } cases[] = {
+      {0, 0, -1}, {200, 0, 400}, {280, 0, 240}, {400, 0, 0}, {401, 0, -1},
+      {400, 1, 100}, {630, 8, 340}, {929, 8, -1},
+  };
+  for (const Case& c : cases) {
+    true_ending = 0;
+    credits_frame = c.frame;
+    DrawCredits();
+    const char* text = credits_text[c.entry];
+    if (c.y >= 0) {
+      EXPECT_EQ(ColourOfTextAt(CREDITS_X, c.y / 2, text), 255 - abs(c.y - 240)) << "frame " << c.frame;
+    } else {
+      // Not drawn: an entry just above the frame would otherwise show its lower rows.
+      int lit = 0;
+      for (int y = 0; y < 8; y++)
+        for (int x = 0; x < SCREEN_W; x++) lit += shell_test::PixelAt(x, y) != 0;
+      EXPECT_EQ(lit, 0) << "frame " << c.frame;
+    }
+    EXPECT_TRUE(shows(fin, 384, 352)) << "frame " << c.frame;
+  }
+  for (int variant = 0; variant <= 1; variant++) {
+    true_ending = variant;
+    credits_frame = 930;
+    DrawCredits();
+    EXPECT_TRUE(shows(variant ? true_end : theend, 0, 0)) << "variant " << variant;
+  }
+  SDL_FreeSurface(fin);
+  SDL_FreeSurface(theend);
+  SDL_FreeSurface(true_end);
+}
+
 TEST(EndingSequence, RunsThroughWithoutAnyOfItsFiles) {
   shell_test::TempWorkdir dir(false);
   SetUpEnding(0);
