@@ -524,6 +524,23 @@ TEST_F(Merodach, OrbNeverEntersAWall) {
   }
 }
 
+TEST_F(Merodach, OrbWithNoFreeSpotStaysAfterItsTries) {
+  // Walls all round: every candidate fails, and after the tenth failure the orb stays.
+  for (int cy = RY + 1; cy < RY + RH - 1; cy++)
+    for (int cx = RX + 1; cx < RX + RW - 1; cx++) Solid(cx, cy);
+  for (int n : {1, 2}) {
+    SetBoss(2, n);
+    int ox[4], oy[4];
+    memcpy(ox, orb_x, sizeof ox);
+    memcpy(oy, orb_y, sizeof oy);
+    for (int t = 1; t <= 4; t++) FightAt(t);
+    for (int j = 0; j < n; j++) {
+      EXPECT_EQ(orb_x[j], ox[j]) << n << " orbs, orb " << j;
+      EXPECT_EQ(orb_y[j], oy[j]) << n << " orbs, orb " << j;
+    }
+  }
+}
+
 TEST_F(Merodach, BodyVolleyCounts) {
   // Every step with volley_count % (n - S/6 + 6) == 0 fires: 24 steps a frame.
   struct Case {
