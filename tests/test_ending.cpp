@@ -259,7 +259,7 @@ TEST(EndingCircuit, FlashesShowThePictureAndTheWindowMovesAtEachRun) {
   SDL_Surface* picture = IMG_Load("dat/i/circuits_1.png");
   ASSERT_TRUE(picture != nullptr);
   ASSERT_EQ(picture->format->BitsPerPixel, 8);
-  // The window each run must get: the Part's draws, 16 for every flyover frame
+  // The window each run must get: the draws in their order, 16 for every flyover frame
   // (flash, then five rings of three) and two at the first frame of a run.
   const unsigned seed = 4711;
   srand(seed);
