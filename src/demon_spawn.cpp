@@ -335,6 +335,7 @@ void ConvertToFinalMonster(Monster* m) {
   if (from) from->enemy_count -= 1;
   to.enemy_count += 1;
   m->room = target;
+  m->target_door = nullptr;  // a door it was walking to belongs to the room it left
   m->max_hits = 8;
   m->resist = 500;
   m->move_period = 1;

@@ -1,6 +1,7 @@
 // The per-frame step of the entities: gem pickup, monsters, the flight of shots and
 // their hits on the player and the shield, beams; drops, circuit hits, cancelling
 // shots and the crystal device's gathering.
+#include <limits.h>
 #include <math.h>
 #include <stdlib.h>
 
@@ -70,7 +71,7 @@ static void TakeGem(Gem* g) {
   g->delete_me = 1;
   gem_count -= 1;
   if (g->value != HEART_VALUE) {
-    crystals += g->value;
+    crystals = crystals > INT_MAX - g->value ? INT_MAX : crystals + g->value;  // a full purse stays full
     return;
   }
   if (hp < MaxHp()) {

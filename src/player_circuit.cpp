@@ -1,5 +1,6 @@
 // The PSI circuit (charge, refill, release and the blast) and the reflect shield, with
 // the lightning of the charge preview.
+#include <limits.h>
 #include <math.h>
 #include <stdlib.h>
 
@@ -73,8 +74,11 @@ void RegenerateShield() {
   if (shield_hp >= shield_level) return;
   int top = shield_level == 30 ? 1 : 0;
   int inc = (shield_level * 3) / (3 - wuss_mode - top);
-  shield_regen += inc;
-  if (artifacts[1]) shield_regen += inc;  // shield boost
+  // At the top rates the accumulator gains more than a point takes back and grows for
+  // as long as the shield is below full: it stops at the largest int.
+  auto add = [](int v, int d) { return v > INT_MAX - d ? INT_MAX : v + d; };
+  shield_regen = add(shield_regen, inc);
+  if (artifacts[1]) shield_regen = add(shield_regen, inc);  // shield boost
   if (shield_regen > 49) {
     shield_regen -= top ? 25 : 50;
     shield_hp += 1;

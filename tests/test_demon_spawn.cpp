@@ -503,6 +503,19 @@ TEST_F(DemonSpawn, FinalWaveConvertsOneInFiveIntoVisitedRooms) {
   EXPECT_EQ(rooms[0].enemy_count + rooms[2].enemy_count, 0);
 }
 
+// A monster taken to another room forgets the door it was walking to: that door lies
+// in the room it left, and the final room's setup may free the doors of that room.
+TEST_F(DemonSpawn, AConvertedMonsterForgetsTheDoorOfItsOldRoom) {
+  rooms[1].visited = 1;
+  Door far_door = {0, 0, 0, 0, 0, nullptr};
+  Monster* m = In(2, 0);
+  m->target_door = &far_door;
+  ConvertToFinalMonster(m);
+  ASSERT_EQ(m->delete_me, 0);
+  EXPECT_EQ(m->room, 1);
+  EXPECT_EQ(m->target_door, nullptr);
+}
+
 TEST_F(DemonSpawn, FinalMonsterWithoutAFittingRoomLeavesQuietly) {
   // No visited room at all.
   Monster* m = In(1, 0);

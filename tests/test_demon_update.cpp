@@ -1,6 +1,7 @@
 // The frame step of the entities: gem pickup, hearts and lives, the flight of shots
 // and their hits on the shield and the player, beams, drops, circuit hits, cancelled
 // shots and the crystal device.
+#include <limits.h>
 #include <math.h>
 
 #include "test_demon_fixture.h"
@@ -44,6 +45,13 @@ TEST_F(DemonUpdate, CrystalIsTakenWithinNineteenPixels) {
     ReleaseEntities();
     gem_count = 0;
   }
+}
+
+TEST_F(DemonUpdate, AFullPurseStaysFull) {
+  crystals = INT_MAX - 3;
+  CreateGem(cx, cy, 1, 5);
+  MoveEntities();
+  EXPECT_EQ(crystals, INT_MAX);
 }
 
 TEST_F(DemonUpdate, GemsOfBossAndArtifactRoomsStayPut) {

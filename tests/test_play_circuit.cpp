@@ -1,5 +1,6 @@
 // The PSI circuit (radius, charge, refill, release, blast), the reflect shield and the
 // lightning of the charge preview.
+#include <limits.h>
 #include <math.h>
 #include <stdlib.h>
 
@@ -226,6 +227,16 @@ TEST_F(PlayCircuit, ShieldRegeneration) {
   RegenerateShield();
   EXPECT_EQ(shield_hp, 5);
   EXPECT_EQ(shield_regen, 20);
+  // At the top rate the accumulator only grows (wuss mode with the boost: +180, -25 a
+  // frame); after days of play it stops at the largest int instead of overflowing.
+  shield_level = 30;
+  wuss_mode = 1;
+  artifacts[1] = 1;
+  shield_hp = 0;
+  shield_regen = INT_MAX - 100;
+  RegenerateShield();
+  EXPECT_EQ(shield_regen, INT_MAX - 25);
+  EXPECT_EQ(shield_hp, 1);
 }
 
 TEST_F(PlayCircuit, ShieldRings) {
