@@ -276,9 +276,7 @@ static void DrawItemIcon(int k, int x, int y) {
   if (k < 0 || k > 3 || !Screen) return;
   SDL_Surface* sheet = ArtifactsImage();
   if (!sheet) return;
-  SDL_Rect src = {(Sint16)(256 + 32 * k), 0, 32, 32};
-  SDL_Rect dst = {(Sint16)x, (Sint16)y, 0, 0};
-  SDL_BlitSurface(sheet, &src, Screen, &dst);
+  BlitImage(sheet, 256 + 32 * k, 0, 32, 32, x, y);
 }
 
 void ResetBosses() {

@@ -61,15 +61,7 @@ void BlitCell(int x, int y, int sx, int sy, int w, int h) {
   if (!boss_sprite || !Screen) return;
   int dx = x - scroll_x - w / 2, dy = y - scroll_y - h / 2;
   if (dx < -w || dy < -h || dx > Screen->w || dy > Screen->h) return;
-  SDL_Rect src, dst;
-  src.x = (Sint16)sx;
-  src.y = (Sint16)sy;
-  src.w = (Uint16)w;
-  src.h = (Uint16)h;
-  dst.x = (Sint16)dx;
-  dst.y = (Sint16)dy;
-  dst.w = dst.h = 0;
-  SDL_BlitSurface(boss_sprite, &src, Screen, &dst);
+  BlitImage(boss_sprite, sx, sy, w, h, dx, dy);
 }
 
 void BlitWhole(int x, int y) {

@@ -15,20 +15,6 @@
 // Longest beam walk drawn; rooms end far sooner.
 #define RAY_STEPS 20000
 
-static void Blit(SDL_Surface* image, int sx, int sy, int w, int h, int x, int y) {
-  if (!image || !Screen || w <= 0 || h <= 0) return;
-  SDL_Rect src, dst;
-  src.x = (Sint16)sx;
-  src.y = (Sint16)sy;
-  src.w = (Uint16)w;
-  src.h = (Uint16)h;
-  dst.x = (Sint16)x;
-  dst.y = (Sint16)y;
-  dst.w = 0;
-  dst.h = 0;
-  SDL_BlitSurface(image, &src, Screen, &dst);
-}
-
 // A filled rectangle exactly as FillRect makes it (16-bit rectangle fields, clipped to
 // the Screen), written straight into the pixels: a beam or a streak is hundreds of
 // small squares a frame, and the library fill costs more than the squares.
@@ -67,7 +53,7 @@ static void Fill(int x, int y, int w, int h, int colour) {
 }
 
 static void BlitWhole(SDL_Surface* image, int x, int y) {
-  if (image) Blit(image, 0, 0, image->w, image->h, x, y);
+  if (image) BlitImage(image, 0, 0, image->w, image->h, x, y);
 }
 
 static SDL_Surface* StarImage(int i) {
@@ -139,7 +125,7 @@ void DrawMonster(Monster* m) {
       dy += shift;
       side = L;
     }
-    Blit(sheet, src_x, src_y, side, side, dx, dy);
+    BlitImage(sheet, src_x, src_y, side, side, dx, dy);
     if (m->timer % 8 == 1 && !paused && F > 0 && sheet->w > 0) m->frame_x = (m->frame_x + F) % sheet->w;
     int mx = m->x - F / 2 - scroll_x - (128 - F) / 2, my = m->y - F / 2 - scroll_y - (128 - F) / 2;
     if (m->resist <= circuit_charge) BlitWhole(reticle, mx, my);
@@ -149,7 +135,7 @@ void DrawMonster(Monster* m) {
   if (m->delay <= 23) {
     SDL_Surface* flash = FlashImage();
     if (m->delay / 3 > 0 || !flash_frame0_empty)
-      Blit(flash, 48 * (m->delay / 3), 0, 48, 48, m->x - scroll_x - 24, m->y - scroll_y - 24);
+      BlitImage(flash, 48 * (m->delay / 3), 0, 48, 48, m->x - scroll_x - 24, m->y - scroll_y - 24);
   }
 }
 
@@ -158,7 +144,7 @@ void DrawGem(Gem* g) {
   int x = g->x - scroll_x, y = g->y - scroll_y;
   if (g->value != HEART_VALUE) {
     int size_class = g->value > 4 ? 0 : g->value >= 2 ? 1 : 2;
-    Blit(GemImage(), 8 * (g->anim % 4 + 4 * size_class), 0, 8, 8, x - 4, y - 4);
+    BlitImage(GemImage(), 8 * (g->anim % 4 + 4 * size_class), 0, 8, 8, x - 4, y - 4);
   } else {
     int m = (PlatformTicks() / 300) % 2 ? 255 : 0;
     DrawRing(x, y, 6, ((rand() % 64) ^ m) & 255);
@@ -385,14 +371,14 @@ void DrawShot(Shot* s) {
       if (d > 0)
         Rings(sx, sy, d + 4, 10 * d, d + 2, 255 - 10 * d);
       else
-        Blit(StarImage(0), 32 * (s->age % 8), 0, 32, 32, sx - 16, sy - 16);
+        BlitImage(StarImage(0), 32 * (s->age % 8), 0, 32, 32, sx - 16, sy - 16);
       break;
     case 2: DrawBeam(s); break;
     case 3:
       if (d > 0)
         Rings(sx, sy, d / 2 + 4, 10 * d, d / 2 + 2, 255 - 10 * d);
       else
-        Blit(StarImage(1), 16 * (s->age % 8), 0, 16, 16, sx - 8, sy - 8);
+        BlitImage(StarImage(1), 16 * (s->age % 8), 0, 16, 16, sx - 8, sy - 8);
       break;
     case 4:
       if (d > 0) {
@@ -419,7 +405,7 @@ void DrawShot(Shot* s) {
       if (d > 0)
         Rings(sx, sy, d + 4, 255 - 10 * d, d + 2, 10 * d);
       else
-        Blit(StarImage(2), 32 * (s->age % 8), 0, 32, 32, sx - 16, sy - 16);
+        BlitImage(StarImage(2), 32 * (s->age % 8), 0, 32, 32, sx - 16, sy - 16);
       break;
     case 7:
       if (blink)

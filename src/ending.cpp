@@ -179,32 +179,8 @@ static void FillFrame(int colour) {
   if (Screen) SDL_FillRect(Screen, nullptr, (Uint32)(colour & 255));
 }
 
-static void BlitPart(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) {
-  if (!image || !Screen) return;
-  SDL_Rect s;
-  s.x = (Sint16)sx;
-  s.y = (Sint16)sy;
-  s.w = (Uint16)w;
-  s.h = (Uint16)h;
-  SDL_Rect d;
-  d.x = (Sint16)dx;
-  d.y = (Sint16)dy;
-  d.w = 0;
-  d.h = 0;
-  SDL_BlitSurface(image, &s, Screen, &d);
-}
-
 static void BlitWhole(SDL_Surface* image, int dx, int dy) {
-  if (image) BlitPart(image, 0, 0, image->w, image->h, dx, dy);
-}
-
-static SDL_Color Entry(unsigned char r, unsigned char g, unsigned char b) {
-  SDL_Color c;
-  c.r = r;
-  c.g = g;
-  c.b = b;
-  c.unused = 0;
-  return c;
+  if (image) BlitImage(image, 0, 0, image->w, image->h, dx, dy);
 }
 
 // ---------------------------------------------------------------- text layout
@@ -256,7 +232,7 @@ void DrawFlyover(int a) {
     double v = s * i + (1 - s) * 256;
     unsigned char blue = (unsigned char)ClampByte((int)v);
     unsigned char rg = (unsigned char)ClampByte((int)(flash ? v * 0.5 : v));
-    ending_palette[i] = Entry(rg, rg, blue);
+    ending_palette[i] = MakeColour(rg, rg, blue);
   }
 
   for (int n = 0; n < 5; n++) {
@@ -279,7 +255,7 @@ void DrawFlyover(int a) {
       DrawRingFast(cx, cy, 42 - 2 * g, 0, n < 0 ? -n : n);
     }
     DrawRingFast(cx, cy, 20, 0, 0);
-    BlitPart(icons, 256 + 32 * k, 0, 32, 32, cx - 16, cy - 16);
+    BlitImage(icons, 256 + 32 * k, 0, 32, 32, cx - 16, cy - 16);
   }
   EndCanvas();
 }
@@ -299,18 +275,18 @@ void DrawCircuitFlash(int a, int mode) {
     }
   }
   BeginCanvas();
-  BlitPart(circuits_image, circuit_window.x, circuit_window.y, ENDING_W, ENDING_H, 0, 0);
+  BlitImage(circuits_image, circuit_window.x, circuit_window.y, ENDING_W, ENDING_H, 0, 0);
   EndCanvas();
   // Mode 0 brightens over its ten frames; mode 1 runs its last frames up to white.
   for (int i = 0; i < 256; i++) {
     int v = mode == 0 ? a * i / 4 : a * i / 8 + (a >= 20 ? 25 * a : 0);
     unsigned char g = (unsigned char)Min(255, v);
-    ending_palette[i] = Entry(g, g, g);
+    ending_palette[i] = MakeColour(g, g, g);
   }
 }
 
 void DrawEndingText(int a) {
-  for (int i = 0; i < 256; i++) ending_palette[i] = Entry((unsigned char)i, (unsigned char)i, (unsigned char)(3 * i / 4 + 64));
+  for (int i = 0; i < 256; i++) ending_palette[i] = MakeColour((unsigned char)i, (unsigned char)i, (unsigned char)(3 * i / 4 + 64));
 
   // Near-white noise above and below the text, calmer towards the middle. The canvas
   // keeps what earlier frames left between the two fields.
@@ -336,7 +312,7 @@ void DrawStreamScene(int j) {
   LoadStreamImages();
   float s = TableSin(j / 8);
   for (int i = 0; i < 256; i++)
-    ending_palette[i] = Entry((unsigned char)i, PaletteByte(7 * i / 8 + 16 + 16 * s),
+    ending_palette[i] = MakeColour((unsigned char)i, PaletteByte(7 * i / 8 + 16 + 16 * s),
                               PaletteByte(3 * i / 4 + 32 + 32 * s));
 
   // The frame settles in, holds, and shakes from 300 on.
@@ -368,7 +344,7 @@ void DrawStreamScene(int j) {
     int frame = rand() % 3;
     int x = rand() % 672 - 32;
     int y = rand() % 124 + 3;
-    BlitPart(glitter_image, 32 * frame, 0, 32, 32, x, y);
+    BlitImage(glitter_image, 32 * frame, 0, 32, 32, x, y);
   }
 
   // SOVAN releases the circuit: three rings spread from his centre.
@@ -409,11 +385,11 @@ void DrawGlitter(int o) {
     float dx = p.x - 16, dy = p.y - 16 - o;
     // Far off the frame there is nothing to draw (and no 16-bit position to wrap).
     if (dx > -64 && dx < ENDING_W + 64 && dy > -64 && dy < ENDING_H + 64)
-      BlitPart(glitter_image, 32 * frame, 0, 32, 32, (int)dx, (int)dy);
+      BlitImage(glitter_image, 32 * frame, 0, 32, 32, (int)dx, (int)dy);
   }
   EndCanvas();
-  for (int e = 0; e < 128; e++) ending_palette[e] = Entry((unsigned char)(2 * e), (unsigned char)(2 * e), 0);
-  for (int e = 128; e < 256; e++) ending_palette[e] = Entry(255, 255, (unsigned char)(2 * (e - 128) + 1));
+  for (int e = 0; e < 128; e++) ending_palette[e] = MakeColour((unsigned char)(2 * e), (unsigned char)(2 * e), 0);
+  for (int e = 128; e < 256; e++) ending_palette[e] = MakeColour(255, 255, (unsigned char)(2 * (e - 128) + 1));
 }
 
 void DrawEpilogue(int k, int variant) {
@@ -465,7 +441,7 @@ void DrawCredits() {
     int r = i < 128 ? 0 : 2 * (i - 128) + 1;
     int g = i;
     int b = i < 128 ? 2 * i : 255;
-    ending_palette[i] = Entry((unsigned char)(r * scale / 80), (unsigned char)(g * scale / 80),
+    ending_palette[i] = MakeColour((unsigned char)(r * scale / 80), (unsigned char)(g * scale / 80),
                               (unsigned char)(b * scale / 80));
   }
   // The end picture stays for as long as the player likes; the count stops at the top.

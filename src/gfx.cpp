@@ -175,7 +175,7 @@ void DrawRingExact(int cx, int cy, int r_out, int r_in, int colour) {
 
 void SetPhysicalPalette(const SDL_Color* colours) { PlatformSetPhysicalPalette(colours, 0, 256); }
 
-static SDL_Color Colour(unsigned char r, unsigned char g, unsigned char b) {
+SDL_Color MakeColour(unsigned char r, unsigned char g, unsigned char b) {
   SDL_Color c;
   c.r = r;
   c.g = g;
@@ -187,14 +187,14 @@ static SDL_Color Colour(unsigned char r, unsigned char g, unsigned char b) {
 void BaseColours(SDL_Color out[256]) {
   for (int j = 0; j < 256; j++) {
     float c = RampC(j), s = RampS(j);
-    out[j] = Colour(PaletteByte((c + 1.0) * 255.0), PaletteByte(((float)j + s * 255) * 0.5f),
+    out[j] = MakeColour(PaletteByte((c + 1.0) * 255.0), PaletteByte(((float)j + s * 255) * 0.5f),
                     PaletteByte(s * 255));
   }
 }
 
 void BasePalette() {
   SDL_Color grey[256];
-  for (int j = 0; j < 256; j++) grey[j] = Colour((unsigned char)j, (unsigned char)j, (unsigned char)j);
+  for (int j = 0; j < 256; j++) grey[j] = MakeColour((unsigned char)j, (unsigned char)j, (unsigned char)j);
   if (Screen) SDL_SetPalette(Screen, SDL_LOGPAL, grey, 0, 256);
   SDL_Color base[256];
   BaseColours(base);
@@ -205,7 +205,7 @@ void RampPalette(int a, int b) {
   SDL_Color p[256];
   for (int i = 0; i < 256; i++) {
     int v = b != a ? ClampByte((i - a) * 255 / (b - a)) : (i < a ? 0 : 255);
-    p[i] = Colour((unsigned char)v, (unsigned char)v, (unsigned char)v);
+    p[i] = MakeColour((unsigned char)v, (unsigned char)v, (unsigned char)v);
   }
   SetPhysicalPalette(p);
 }
@@ -223,7 +223,7 @@ void TitlePalette(int k) {
   SDL_Color p[256];
   for (int j = 0; j < 256; j++) {
     float c = RampC(j), s = RampS(j);
-    p[j] = Colour(PaletteByte((c + 1.0) * 255.0 * f + w),
+    p[j] = MakeColour(PaletteByte((c + 1.0) * 255.0 * f + w),
                   PaletteByte(((float)j + s * 255) * 0.5f * f + w), PaletteByte(s * 255 * f + w));
   }
   SetPhysicalPalette(p);
@@ -326,4 +326,18 @@ SDL_Surface* LoadImage(const char* path, int colour_key) {
 void FreeImage(SDL_Surface*& image) {
   if (image) SDL_FreeSurface(image);
   image = nullptr;
+}
+
+void BlitImage(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) {
+  if (!image || !Screen || w <= 0 || h <= 0) return;
+  SDL_Rect src, dst;
+  src.x = (Sint16)sx;
+  src.y = (Sint16)sy;
+  src.w = (Uint16)w;
+  src.h = (Uint16)h;
+  dst.x = (Sint16)dx;
+  dst.y = (Sint16)dy;
+  dst.w = 0;
+  dst.h = 0;
+  SDL_BlitSurface(image, &src, Screen, &dst);
 }

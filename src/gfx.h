@@ -66,6 +66,11 @@ void ShowLoading(int stage, float fraction);
 // after one message on the error stream; blits of nullptr draw nothing.
 SDL_Surface* LoadImage(const char* path, int colour_key);
 void FreeImage(SDL_Surface*& image);
+// Blits the w x h part at (sx, sy) of image with its top-left at (dx, dy) on the
+// Screen; the rectangle fields are 16-bit as the library has them. A missing image or
+// an empty part draws nothing.
+void BlitImage(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy);
+SDL_Color MakeColour(unsigned char r, unsigned char g, unsigned char b);
 
 // Room palettes.
 void RoomPalette(float x);

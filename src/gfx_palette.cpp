@@ -9,13 +9,6 @@
 
 int palette_anim = 0;
 
-static void Entry(SDL_Color& c, Uint8 r, Uint8 g, Uint8 b) {
-  c.r = r;
-  c.g = g;
-  c.b = b;
-  c.unused = 0;
-}
-
 // The last life of the final boss with the Agate Knife: a green wave over the indices.
 static void FinalWave(SDL_Color out[256]) {
   palette_anim += 1;
@@ -23,7 +16,7 @@ static void FinalWave(SDL_Color out[256]) {
     double v = j * 0.5 + 128;
     float s = TableSin((float)((palette_anim + j) / 24.0 * M_PI));
     Uint8 p = PaletteByte(v * (double)(float)(s * 0.5 + 0.5));
-    Entry(out[j], p, PaletteByte(v), p);
+    out[j] = MakeColour(p, PaletteByte(v), p);
   }
 }
 
@@ -42,7 +35,7 @@ void RoomColours(float x, SDL_Color out[256]) {
   if (current_room == 0 && boss_progress == 3 && boss_state > 2) {
     // The final sequence: everything fades toward white, pulsing while the circuit charges.
     if (boss_state == BOSS_ENDING) {
-      for (int j = 0; j < 256; j++) Entry(out[j], (Uint8)j, (Uint8)j, (Uint8)j);
+      for (int j = 0; j < 256; j++) out[j] = MakeColour((Uint8)j, (Uint8)j, (Uint8)j);
       return;
     }
     palette_anim += 1;
@@ -52,10 +45,10 @@ void RoomColours(float x, SDL_Color out[256]) {
     if ((double)circuit_charge < 0.1) m = 1;
     for (int j = 0; j < 256; j++) {
       float c = RampC(j), sj = RampS(j);
-      Entry(out[j], PaletteByte(255.0 - m * ((c + 1.0) * (-255.0) + 255.0)),
+      out[j] = MakeColour(PaletteByte(255.0 - m * ((c + 1.0) * (-255.0) + 255.0)),
             PaletteByte(255 - m * (float)(255 - j)), PaletteByte(255 - m * (sj * (-255) + 255)));
     }
-    Entry(out[0], 0, 0, 0);
+    out[0] = MakeColour(0, 0, 0);
     return;
   }
 
@@ -67,7 +60,7 @@ void RoomColours(float x, SDL_Color out[256]) {
       double r = (c255 * ix + (double)(x * (float)j)) * ie + (double)(e * (sj * 207 + 48));
       double g = (double)((float)j * ie) + c255 * e;
       double b = ((double)(sj * 255 * ix) + c255 * x) * ie + c255 * e;
-      Entry(out[j], PaletteByte(r), PaletteByte(g), PaletteByte(b));
+      out[j] = MakeColour(PaletteByte(r), PaletteByte(g), PaletteByte(b));
     }
     return;
   }
@@ -77,10 +70,10 @@ void RoomColours(float x, SDL_Color out[256]) {
     palette_anim += 1;
     float m = (float)(TableSin((float)(palette_anim / 33.0 * M_PI)) * 0.5 + 0.5);
     for (int j = 0; j < 256; j++)
-      Entry(out[j], (Uint8)j, PaletteByte(m * (float)(j / 3)), PaletteByte(m * (float)(2 * j / 3)));
+      out[j] = MakeColour((Uint8)j, PaletteByte(m * (float)(j / 3)), PaletteByte(m * (float)(2 * j / 3)));
   } else {
     for (int j = 0; j < 256; j++)
-      Entry(out[j], (Uint8)j, PaletteByte(x * (float)j), PaletteByte((RampC(j) + 1.0) * 255.0 * x));
+      out[j] = MakeColour((Uint8)j, PaletteByte(x * (float)j), PaletteByte((RampC(j) + 1.0) * 255.0 * x));
   }
   if (boss_progress == 3 && shield_level == 30 && current_room == 0 && boss_lives <= 1)
     FinalWave(out);

@@ -38,21 +38,6 @@ static void LoadTileSets() {
   SDL_UnlockSurface(d);
 }
 
-static void Blit(SDL_Surface* src, int sx, int sy, int w, int h, int dx, int dy) {
-  if (!src || !Screen) return;
-  SDL_Rect s;
-  s.x = (Sint16)sx;
-  s.y = (Sint16)sy;
-  s.w = (Uint16)w;
-  s.h = (Uint16)h;
-  SDL_Rect d;
-  d.x = (Sint16)dx;
-  d.y = (Sint16)dy;
-  d.w = 0;
-  d.h = 0;
-  SDL_BlitSurface(src, &s, Screen, &d);
-}
-
 void DrawRoomView(int sx, int sy, int hide_unexplored, int dim_others) {
   LoadTileSets();
   FillRect(0, 0, 320, 240, 255);
@@ -67,7 +52,7 @@ void DrawRoomView(int sx, int sy, int hide_unexplored, int dim_others) {
       int t = tile_at(cx, cy);
       if (hide_unexplored && other && !room_visited_at(cx, cy)) t = TILE_OUTSIDE;
       SDL_Surface* set = (dim_others && other) ? dimmed_tileset_image : tileset_image;
-      Blit(set, 32 * t, 0, 32, 32, 32 * j - ox, 32 * i - oy);
+      BlitImage(set, 32 * t, 0, 32, 32, 32 * j - ox, 32 * i - oy);
     }
   }
 }
@@ -77,7 +62,7 @@ void DrawPlayer(int x, int y, int dir, int frame) {
     player_tried = 1;
     player_image = LoadImage("dat/i/player.png", 0);
   }
-  Blit(player_image, 16 * frame, 24 * dir, 16, 24, x, y);
+  BlitImage(player_image, 16 * frame, 24 * dir, 16, 24, x, y);
 }
 
 void DrawMeter(int x, int y, int level) {
@@ -85,8 +70,8 @@ void DrawMeter(int x, int y, int level) {
     meter_tried = 1;
     meter_image = LoadImage("dat/i/meter.png", 0);
   }
-  Blit(meter_image, 0, 6, 150, 6, x, y);
-  if (level > 0) Blit(meter_image, 0, 0, 6 * level, 6, x, y);
+  BlitImage(meter_image, 0, 6, 150, 6, x, y);
+  if (level > 0) BlitImage(meter_image, 0, 0, 6 * level, 6, x, y);
 }
 
 SDL_Surface* ArtifactsImage() {
@@ -103,9 +88,9 @@ void DrawArtifacts() {
   for (int i = 0; i < 12; i++) {
     if (!artifacts[i]) continue;
     if (i <= 5)
-      Blit(sheet, 32 * i, 0, 32, 32, 288, 29 + 33 * i);
+      BlitImage(sheet, 32 * i, 0, 32, 32, 288, 29 + 33 * i);
     else
-      Blit(sheet, 32 * i, 0, 32, 32, 254, 29 + 33 * (i - 6));
+      BlitImage(sheet, 32 * i, 0, 32, 32, 254, 29 + 33 * (i - 6));
   }
 }
 

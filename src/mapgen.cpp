@@ -105,8 +105,7 @@ static void ClearCells() {
   for (int i = 0; i < n; i++) map.room_ids[i] = -1;
 }
 
-// Frees the door lists of rooms 0..room_count-1 and empties their records' links.
-static void FreeDoors() {
+void MapFreeDoors() {
   for (int i = 0; i < room_table.room_count && i < MAX_ROOMS; i++) {
     Door* d = rooms[i].doors;
     while (d) {
@@ -135,14 +134,14 @@ void MapAlloc() {
 }
 
 void MapReset() {
-  FreeDoors();
+  MapFreeDoors();
   room_table.room_count = 0;
   side_counter = 0;
   if (map.tiles && map.room_ids) ClearCells();
 }
 
 void MapRelease() {
-  FreeDoors();
+  MapFreeDoors();
   room_table.room_count = 0;
   free(map.tiles);
   free(map.room_ids);

@@ -77,6 +77,8 @@ int is_door_wall(int code);
 int map_class(int code);
 
 void MapAlloc();
+// Frees the door lists of rooms 0..room_count-1 and empties their links.
+void MapFreeDoors();
 void MapReset();
 void MapRelease();
 void PrepareWorld();

@@ -235,14 +235,7 @@ void ReadMap() {
 
   // The world is rebuilt from nothing: doors of an earlier world are freed and every
   // record emptied, so rooms the file does not hold read as unvisited and doorless.
-  for (int i = 0; i < room_table.room_count && i < MAX_ROOMS; i++) {
-    Door* d = rooms[i].doors;
-    while (d) {
-      Door* next = d->next;
-      free(d);
-      d = next;
-    }
-  }
+  MapFreeDoors();
   memset(rooms, 0, sizeof(Room) * MAX_ROOMS);
   room_table.room_count = 0;
   map.total_rooms = 0;
