@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <string>
+
 #include "boss.h"
 #include "ending.h"
 #include "mapgen.h"
@@ -19,7 +21,18 @@ using shell_test::TempWorkdir;
 
 bool Showing(const char* mode) { return strcmp(screen_mode, mode) == 0; }
 
-TEST(FullGame, FromTheTitleThroughTheFinalFightAndTheCreditsBackToTheMenu) {
+struct Variant {
+  bool knife;           // the Agate Knife found: shield level 30
+  int dialogue_pages;   // messages of the final dialogue
+  int boss_lives;
+  int credits_from;     // ending frames before the credits
+  int true_ending;
+};
+
+class FullGame : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(FullGame, FromTheTitleThroughTheFinalFightAndTheCreditsBackToTheMenu) {
+  const Variant v = GetParam();
   TempWorkdir dir;
   int menu_cycles = 0, game_frames = 0, ending_frames = 0, steps = 0;
   int dialogue_pages = 0, lives_taken = 0, deepest_state = 0, credits_seen = 0;
@@ -43,6 +56,7 @@ TEST(FullGame, FromTheTitleThroughTheFinalFightAndTheCreditsBackToTheMenu) {
             // final arena, and the player enters it anew.
             boss_progress = 3;
             artifacts[11] = 1;
+            if (v.knife) shield_level = 30;
             SetUpFinalRoom();
             last_room = -1;
             arena_ready = true;
@@ -81,16 +95,24 @@ TEST(FullGame, FromTheTitleThroughTheFinalFightAndTheCreditsBackToTheMenu) {
   EXPECT_TRUE(arena_ready);
   EXPECT_EQ(rooms_explored, 1);
   EXPECT_TRUE(intro_seen);
-  EXPECT_GE(dialogue_pages, 11) << "the final dialogue has eleven messages without the knife";
+  EXPECT_GE(dialogue_pages, v.dialogue_pages);
+  EXPECT_LE(dialogue_pages, v.dialogue_pages + 1);
   EXPECT_EQ(dialogue_seen, 1);
-  EXPECT_EQ(lives_taken, 2) << "the final boss has two lives without the knife";
+  EXPECT_EQ(lives_taken, v.boss_lives);
   EXPECT_EQ(deepest_state, BOSS_ENDING);
-  // The normal ending runs its scenes into the credits; SELECT there leaves it.
-  EXPECT_GT(ending_frames, 2261);
+  // The ending runs its scenes into the credits; SELECT there leaves it.
+  EXPECT_GT(ending_frames, v.credits_from);
   EXPECT_GE(credits_seen, 100);
-  EXPECT_EQ(true_ending, 0);
+  EXPECT_EQ(true_ending, v.true_ending);
   EXPECT_EQ(menu_cycles, 2) << "back to the title menu after the credits";
   EXPECT_GT(lives, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, FullGame,
+                         ::testing::Values(Variant{false, 11, 2, 2261, 0},
+                                           Variant{true, 8, 3, 1631, 1}),
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                           return std::string(info.param.knife ? "TrueEnding" : "NormalEnding");
+                         });
 
 }  // namespace
