@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "test_text_fixture.h"
 #include "pngio.h"
 
 #include "boss.h"
@@ -138,27 +139,6 @@ class BossWorld : public ::testing::Test {
   int At(int x, int y) {
     if (x < 0 || y < 0 || x >= Screen->w || y >= Screen->h) return -1;
     return *Pixel(x, y);
-  }
-
-  // A font whose glyph g carries g in the bits of its first column (row r = bit r), so
-  // ReadText can tell which codes were drawn where.
-  void CodeFont() {
-    memset(font, 0, sizeof font);
-    for (int g = 1; g < 128; g++)
-      for (int r = 0; r < 7; r++) font[g * 64 + 0 * 8 + r] = (g >> r) & 1 ? 255 : 0;
-  }
-  // The codes drawn in colour at (x, y) by DrawText with CodeFont, up to the first cell
-  // that holds none.
-  std::string ReadText(int x, int y, int colour) {
-    std::string s;
-    for (int cx = x; cx + 8 <= SCREEN_W; cx += 8) {
-      int g = 0;
-      for (int r = 0; r < 7 && y + r < SCREEN_H; r++)
-        if (*Pixel(cx, y + r) == colour) g |= 1 << r;
-      if (g == 0) break;
-      s += (char)g;
-    }
-    return s;
   }
 
   // Runs the test from a fresh directory whose dat/i/artifacts.png has icon i filled
