@@ -17,6 +17,7 @@
 #include "mapgen.h"
 #include "platform.h"
 #include "player.h"
+#include "rng.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::vector<Shot> shot_starts;  // oldest first
 std::vector<int> parent_of;     // index of each starting shot's carrier, or -1
 long frames_run;                // every frame measured so far, for callgrind's totals
 
-int Inside(int lo, int cells) { return lo * 32 + 40 + rand() % (cells * 32 - 80); }
+int Inside(int lo, int cells) { return lo * 32 + 40 + Rand() % (cells * 32 - 80); }
 
 void BuildWorld() {
   static bool done = false;
@@ -48,7 +49,7 @@ void BuildWorld() {
   BasePalette();
   BuildSineTable();
   LoadFont();
-  srand(7);
+  SeedRandom(7);
 
   MapAlloc();
   Room& r = rooms[1];
@@ -86,19 +87,19 @@ void BuildWorld() {
   int made = 0;
   for (int i = 0; i < 10; i++, made++) {
     stars[i] = SpawnShot(Inside(RX, RW), Inside(RY, RH), owners[i], 6, RandomAngle(), 2);
-    stars[i]->age = rand() % 30;
+    stars[i]->age = Rand() % 30;
   }
   for (int i = 0; i < 30; i++, made++) {
     Shot* b = SpawnBeam(Inside(RX, RW), Inside(RY, RH), i < 20 ? owners[i] : nullptr, RandomAngle(), 20, 30,
                         i % 3 ? 0.05f : 20.0f, 2);
-    b->age = rand() % 45;
+    b->age = Rand() % 45;
     if (i >= 20) b->parent = stars[i - 20];
   }
   static const int kinds[] = {0, 0, 0, 0, 0, 0, 0, 3, 4, 5, 1, 7, 8};
   for (; made < 800; made++) {
     int k = kinds[made % 13];
     SpawnShot(Inside(RX, RW), Inside(RY, RH), owners[made % 200], k, RandomAngle(),
-              1.0f + (rand() % 300) / 100.0f);
+              1.0f + (Rand() % 300) / 100.0f);
   }
   for (int i = 0; i < 20; i++) CreateGem(Inside(RX, 6), Inside(RY, RH), 1, i % 5 ? 1 + i % 7 : HEART_VALUE);
   // Shots oldest first, so that restoring pushes them back in the same order.

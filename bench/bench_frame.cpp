@@ -15,6 +15,7 @@
 #include "platform.h"
 #include "player.h"
 #include "scripted.h"
+#include "rng.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void NewGame() {
     MapRelease();
     ReleaseEntities();
   }
-  srand(1);
+  SeedRandom(1);
   wuss_mode = 0;
   loading_save = 0;
   StartGame("");

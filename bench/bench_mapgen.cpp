@@ -10,6 +10,7 @@
 #include "gfx.h"
 #include "mapgen.h"
 #include "platform.h"
+#include "rng.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void BM_PrepareWorld(benchmark::State& state) {
   unsigned seed = 1;
   long attempts = 0, worlds = 0;
   for (auto _ : state) {
-    srand(seed++);
+    SeedRandom(seed++);
     PrepareWorld();
     attempts += generate_attempts;
     worlds++;
@@ -50,7 +51,7 @@ void BM_SuccessfulGenerate(benchmark::State& state) {
   unsigned seed = 1;
   for (auto _ : state) {
     for (;;) {
-      srand(seed++);
+      SeedRandom(seed++);
       auto t0 = std::chrono::steady_clock::now();
       int ok = Generate();
       auto t1 = std::chrono::steady_clock::now();
@@ -74,7 +75,7 @@ void BM_AttemptsOver100Seeds(benchmark::State& state) {
     long total = 0;
     most = 0;
     for (unsigned seed = 1; seed <= 100; seed++) {
-      srand(seed);
+      SeedRandom(seed);
       PrepareWorld();
       total += generate_attempts;
       if (generate_attempts > most) most = generate_attempts;

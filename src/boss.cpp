@@ -14,6 +14,7 @@
 #include "input.h"
 #include "mapgen.h"
 #include "player.h"
+#include "rng.h"
 
 int boss_progress, boss_state, boss_room, boss_down, boss_flash;
 int dialogue_step, dialogue_seen, home_signal;
@@ -551,7 +552,7 @@ void UpdatePedestal() {
        DistanceToPlayer(cx, cy) <= 31) &&
       room.enemy_count == 0) {
     int t = pickup_timer;
-    int colour = 64 + rand() % 192;
+    int colour = 64 + Rand() % 192;
     DrawRing(player_x + 8 - scroll_x, player_y + 12 - scroll_y, 401 - 4 * t, colour);
     pickup_timer += 1;
     if (pickup_timer == 1) PlaySound("dat/a/crystal2.wav", 100, 0);
@@ -572,8 +573,8 @@ void UpdatePedestal() {
   int y = (int)((float)(cy - height - 16) + (float)bob * TableSin((float)(pedestal_phase / 20)));
 
   if (monsters_killed >= quota) {
-    int radius = 35 + 4 * pickup_timer + rand() % 5;
-    int colour = 128 + rand() % 128;
+    int radius = 35 + 4 * pickup_timer + Rand() % 5;
+    int colour = 128 + Rand() % 128;
     DrawRing(x + 16 - scroll_x, y + 16 - scroll_y, radius, colour);
     DrawItemIcon(k, x - scroll_x, y - scroll_y);
   }
@@ -584,12 +585,12 @@ void UpdatePedestal() {
   int motes = (int)(FastSqrt((float)missing) + 5);
   for (int i = 0; i < motes; i++) {
     float a = RandomAngle();
-    int dist = rand() % 20;
+    int dist = Rand() % 20;
     int mx = (int)(cx + TableCos(a) * dist);
     int my = (int)(y + 16 + TableSin(a) * dist);
-    int outer = 1 + rand() % 5;
+    int outer = 1 + Rand() % 5;
     DrawRing(mx - scroll_x, my - scroll_y, outer, 0);
-    int inner = 1 + rand() % 3;
+    int inner = 1 + Rand() % 3;
     DrawRing(mx - scroll_x, my - scroll_y, inner, 64);
   }
 

@@ -9,6 +9,7 @@
 #include "gfx.h"
 #include "mapgen.h"
 #include "player.h"
+#include "rng.h"
 
 int fight_frames, draw_count;
 SDL_Surface* boss_sprite;
@@ -75,8 +76,8 @@ void Fire(int x, int y, int kind, float angle, float speed) {
 // ---- MERIDIAN ----
 
 void MeridianDrift() {
-  meridian_heading = meridian_heading + (float)(rand() % 64) / 256.0f * meridian_turn;
-  if (rand() % 48 == 0) meridian_turn = -meridian_turn;
+  meridian_heading = meridian_heading + (float)(Rand() % 64) / 256.0f * meridian_turn;
+  if (Rand() % 48 == 0) meridian_turn = -meridian_turn;
 }
 
 void MeridianCandidate(float ca, float sa, int c, int* x, int* y) {
@@ -103,9 +104,9 @@ void MoveMeridian(float ca, float sa) {
 
 // A point between the boss and 47 pixels toward the player, x and y drawn apart.
 void AlongAim(float ca, float sa, int* x, int* y) {
-  int rx = rand() % 48;
+  int rx = Rand() % 48;
   *x = (int)(boss_x + ca * (float)rx);
-  int ry = rand() % 48;
+  int ry = Rand() % 48;
   *y = (int)(boss_y + sa * (float)ry);
 }
 
@@ -113,7 +114,7 @@ void MeridianAttack(float aim, float ca, float sa) {
   if (boss_flash > 15) return;
   int S = shield_level, L = boss_lives;
   int bx = (int)(boss_x + 24 * ca), by = (int)(boss_y + 8 * sa);
-  int K = (rand() % (S / 2 + 1)) / 2;
+  int K = (Rand() % (S / 2 + 1)) / 2;
   int x, y;
   double d;
   float a;
@@ -175,8 +176,8 @@ void DrawMeridian(int f) {
   } else {
     // The boss stays close: the trail quivers.
     for (int k = 0; k < trail_len; k++) {
-      trail_x[k] += rand() % 3 - 1;
-      trail_y[k] += rand() % 3 - 1;
+      trail_x[k] += Rand() % 3 - 1;
+      trail_y[k] += Rand() % 3 - 1;
     }
   }
   for (int k = 0; k < trail_len; k++) Disc(trail_x[k], trail_y[k], 48 - 3 * k, f ^ 96);
@@ -208,9 +209,9 @@ int SatellitesFree(const int* sx, const int* sy, int e) {
 
 void MoveAtaraxia(float ca, float sa) {
   int pull = (3 - boss_lives) / 2 + 2;
-  int jx = rand() % 13 - 6;
+  int jx = Rand() % 13 - 6;
   int x = (int)((float)(boss_x + jx) + ca * (float)pull);
-  int jy = rand() % 13 - 6;
+  int jy = Rand() % 13 - 6;
   int y = (int)((float)(boss_y + jy) + sa * (float)pull);
   int e = SatelliteCount(), sx[5], sy[5];
   Satellites(x, y, (float)ring_radius, ring_angle, e, sx, sy);
@@ -229,8 +230,8 @@ void AtaraxiaAttack(float aim, float ca, float sa) {
   if (p1 > 0 && fight_frames % p1 == 1) {
     int s = (fight_frames / p1) % e;
     for (int i = 0; i < S / 2 + 1; i++) {
-      float speed = (float)((rand() % 16) / 10.0 + 7);
-      int r = rand() % 48;
+      float speed = (float)((Rand() % 16) / 10.0 + 7);
+      int r = Rand() % 48;
       Fire((int)(sx[s] + ca * (float)r), (int)(sy[s] + sa * (float)r), 0, aim, speed);
     }
     Fire(sx[s], sy[s], 4, aim, 10.0f);
@@ -238,7 +239,7 @@ void AtaraxiaAttack(float aim, float ca, float sa) {
   // A2: the centre scatters.
   for (int i = 0; i < e + S / 4; i++) {
     float a = RandomAngle();
-    float speed = (float)(rand() % 16) / 10.0f + 3.0f;
+    float speed = (float)(Rand() % 16) / 10.0f + 3.0f;
     Fire(boss_x, boss_y, 0, a, speed);
   }
   // A3
@@ -250,7 +251,7 @@ void AtaraxiaAttack(float aim, float ca, float sa) {
     for (int k = 0; k < m; k++) {
       float a = (float)k * (2.0f * PI_F) / (float)m;
       int x = (int)(boss_x + 20 * TableCos(a)), y = (int)(boss_y + 20 * TableSin(a));
-      SpawnFreeBeam(x, y, aim, 15 + rand() % 16, 5, 0, S / 3 + 1);
+      SpawnFreeBeam(x, y, aim, 15 + Rand() % 16, 5, 0, S / 3 + 1);
     }
   }
   // A5
@@ -266,8 +267,8 @@ void DrawAtaraxia(int f) {
   int e = SatelliteCount(), sx[5], sy[5];
   // The ring breathes and wobbles, unless that would push a satellite into a wall.
   float radius = 64.0f + 24.0f * TableSin((float)draw_count / 80.0f);
-  int r1 = rand() % 16;
-  int r2 = rand() % 16;
+  int r1 = Rand() % 16;
+  int r2 = Rand() % 16;
   float angle = (float)(ring_angle + r1 / 128.0 - r2 / 128.0);
   Satellites(boss_x, boss_y, radius, angle, e, sx, sy);
   if (SatellitesFree(sx, sy, e)) {
@@ -281,9 +282,9 @@ void DrawAtaraxia(int f) {
       for (int s = 0; s <= 4; s++) {
         int x = sx[k] + s * (nx - sx[k]) / 4, y = sy[k] + s * (ny - sy[k]) / 4;
         if (pass == 0)
-          Disc(x, y, 24 + abs(12 * s - 24) + rand() % 6, f ^ 96);
+          Disc(x, y, 24 + abs(12 * s - 24) + Rand() % 6, f ^ 96);
         else
-          Disc(x, y, 20 + abs(10 * s - 20) + rand() % 6, f);
+          Disc(x, y, 20 + abs(10 * s - 20) + Rand() % 6, f);
       }
     }
   for (int k = 0; k < e; k++) BlitWhole(sx[k], sy[k]);
@@ -322,7 +323,7 @@ void MoveOrbs() {
         break;
       }
       if (tries == 10) break;
-      float dir = (float)(AimAtPlayer(orb_x[j], orb_y[j]) - 0.3 + (rand() % 16) * 0.6);
+      float dir = (float)(AimAtPlayer(orb_x[j], orb_y[j]) - 0.3 + (Rand() % 16) * 0.6);
       x = (int)(orb_x[j] + 5 * TableCos(dir));
       y = (int)(orb_y[j] + 5 * TableSin(dir));
       if (n == 1) {
@@ -410,7 +411,7 @@ void DrawMerodach(int f) {
   int steps[4];
   for (int i = 0; i < n; i++) {
     steps[i] = TentacleWalk(i, n, wx[i], wy[i]);
-    for (int s = 0; s < steps[i]; s++) Disc(wx[i][s], wy[i][s], 16 + rand() % 8, f);
+    for (int s = 0; s < steps[i]; s++) Disc(wx[i][s], wy[i][s], 16 + Rand() % 8, f);
   }
   for (int i = 0; i < n; i++) Disc(orb_x[i], orb_y[i], 28, f);
   int row = f != 0 ? 32 : 0;

@@ -10,6 +10,7 @@
 #include "gfx.h"
 #include "mapgen.h"
 #include "player.h"
+#include "rng.h"
 
 float final_heading;
 int ending_timer;
@@ -73,7 +74,7 @@ void EdgeBeam(int side, int start, int length, float turn, int cost, double offs
     default: px = EDGE_RIGHT; py = EDGE_BOTTOM - 416 * f; break;
   }
   int x = (int)px, y = (int)py;
-  float angle = (float)(AimAtPlayer(x, y) - 0.1 + (rand() % 16) * 0.125);
+  float angle = (float)(AimAtPlayer(x, y) - 0.1 + (Rand() % 16) * 0.125);
   if (offset != 0) angle = (float)(angle + offset);
   SpawnFreeBeam(x, y, angle, start, length, turn, cost);
 }
@@ -194,9 +195,9 @@ void DivineSeal() {
   circuit_charge = (int)(circuit_max * 0.75 * ending_timer / 220);
   int cx = player_x + 8, cy = player_y + 12;
   for (int i = 0; i < 10; i++) {
-    int d = 50 + rand() % 350;
-    int r = 5 + rand() % 30;
-    int colour = 128 + rand() % 128;
+    int d = 50 + Rand() % 350;
+    int r = 5 + Rand() % 30;
+    int colour = 128 + Rand() % 128;
     int x = (int)(cx + TableCos(seal_angle) * (float)d);
     int y = (int)(cy + TableSin(seal_angle) * (float)d);
     DrawRing(x - scroll_x, y - scroll_y, r, colour);
@@ -264,14 +265,14 @@ void FinalBossFight(float aim) {
   float h = final_heading;
   for (int i = 0; i < passes; i++) {
     Phase(p, h);
-    h = (float)(h + ((rand() % 16) * 0.125 - 0.1));
+    h = (float)(h + ((Rand() % 16) * 0.125 - 0.1));
   }
 }
 
 void DrawFinalBoss(int f) {
-  int r1 = rand(), r2 = rand();
+  int r1 = Rand(), r2 = Rand();
   DrawRingFast(boss_x - scroll_x, boss_y - scroll_y, 64 + r1 % 4, 0, ((r2 % 64 - 64) ^ f) & 255);
-  int r3 = rand(), r4 = rand();
+  int r3 = Rand(), r4 = Rand();
   DrawRingFast(boss_x - scroll_x, boss_y - scroll_y, 48 + r3 % 4, 0, (f ^ (r4 % 64)) & 255);
   if (boss_sprite && Screen) {
     SDL_Rect d;

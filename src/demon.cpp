@@ -8,6 +8,7 @@
 #include "gfx.h"
 #include "mapgen.h"
 #include "save.h"
+#include "rng.h"
 
 Monster* monsters;
 Monster* active_monsters;
@@ -86,7 +87,7 @@ void CreateGem(int x, int y, int room, int value) {
   g->y = y;
   g->room = room;
   g->value = value;
-  g->anim = rand() % 65536;
+  g->anim = Rand() % 65536;
   g->next = gems;
   gems = g;
   g->prv_in_room = nullptr;

@@ -11,6 +11,7 @@
 #include "mapgen.h"
 #include "platform.h"
 #include "player.h"
+#include "rng.h"
 
 static const double PI = 3.14159265358979323846;
 
@@ -38,7 +39,7 @@ Shot* SpawnShot(int x, int y, Monster* owner, int kind, float angle, float speed
   s->owner = owner;
   s->parent = nullptr;
   s->room = owner ? owner->room : room_at(x / 32, y / 32);
-  s->age = rand() % 65536;
+  s->age = Rand() % 65536;
   s->angle = angle;
   s->speed = speed;
   s->type = kind;
@@ -211,8 +212,8 @@ int FireVolley(Monster* m, int k) {
     }
     case 9: {
       // The nearer the player, the likelier the burst: at distance 0 it always fires.
-      int r1 = rand();
-      int r2 = rand();
+      int r1 = Rand();
+      int r2 = Rand();
       if (r1 % (r2 % (DistanceToPlayer(x, y) + 1) + 1) >= 15) break;
       PlayShotSound(9, DistanceToPlayer(x, y));
       float step = (float)(2000 - m->resist) / 2500.0f;
@@ -250,12 +251,12 @@ static void KillMonster(Monster* m) {
   if (rm) rm->enemy_count -= 1;
   monsters_killed += 1;
   int span = m->drop_max - m->drop_min + 1;
-  int n = m->drop_min + (span > 0 ? rand() % span : 0);
+  int n = m->drop_min + (span > 0 ? Rand() % span : 0);
   for (int i = 0; i < n; i++) {
-    int gx = m->x + rand() % 32 - 16;
-    int gy = m->y + rand() % 32 - 16;
-    int v = 1 + rand() % 4;
-    v += (rand() * artifacts[2]) % 3;
+    int gx = m->x + Rand() % 32 - 16;
+    int gy = m->y + Rand() % 32 - 16;
+    int v = 1 + Rand() % 4;
+    v += (Rand() * artifacts[2]) % 3;
     DropCrystal(gx, gy, m->room, v);
   }
   if (rm && rm->kind == ROOM_ARTIFACT) ClearArtifactRoom(m->room);
@@ -301,7 +302,7 @@ void UpdateMonster(Monster* m) {
     return;
   }
   int k = m->type;
-  if (k == 10) k = rand() % 10;
+  if (k == 10) k = Rand() % 10;
 
   if (m->hit_timer == 0) {
     if (m->timer % m->fire_period == 0 && m->room == current_room) {
@@ -311,7 +312,7 @@ void UpdateMonster(Monster* m) {
     if (m->timer % m->move_period == 0) {
       if (m->room == current_room) {
         m->target_door = nullptr;
-        if (m->timer % (m->move_period * (8 + rand() % 6)) == 0) m->angle = RandomAngle();
+        if (m->timer % (m->move_period * (8 + Rand() % 6)) == 0) m->angle = RandomAngle();
         TryMoveMonster(m, (int)((float)m->x + TableCos(m->angle) * 5.0f),
                        (int)((float)m->y + TableSin(m->angle) * 5.0f));
       } else if (CanChase(m->room)) {
@@ -351,7 +352,7 @@ static int FindChestCell(const Room& rm, int parity, int* ox, int* oy) {
   for (int cy = rm.y; cy < rm.y + span_y && !reachable; cy++)
     for (int cx = rm.x; cx < rm.x + span_x && !reachable; cx++) reachable = ChestCellFree(cx, cy, parity);
   while (reachable) {
-    int cx = rm.x + rand() % span_x, cy = rm.y + rand() % span_y;
+    int cx = rm.x + Rand() % span_x, cy = rm.y + Rand() % span_y;
     if (ChestCellFree(cx, cy, parity)) {
       *ox = cx;
       *oy = cy;
@@ -382,7 +383,7 @@ void ClearArtifactRoom(int r) {
       int t = tile_at(rm->x + col, rm->y + row);
       if (t >= TILE_SEALED_S && t <= TILE_SEALED_W) set_cell(rm->x + col, rm->y + row, t - 8, r);
     }
-  int n = 2 + rand() % (rm->depth / 8 + 1);
+  int n = 2 + Rand() % (rm->depth / 8 + 1);
   for (int i = 0; i < n; i++) {
     int cx, cy;
     if (!FindChestCell(*rm, i == 0 ? 0 : 1, &cx, &cy)) break;

@@ -11,6 +11,7 @@
 #include "mapgen.h"
 #include "platform.h"
 #include "player.h"
+#include "rng.h"
 
 // Longest beam walk drawn; rooms end far sooner.
 #define RAY_STEPS 20000
@@ -147,8 +148,8 @@ void DrawGem(Gem* g) {
     BlitImage(GemImage(), 8 * (g->anim % 4 + 4 * size_class), 0, 8, 8, x - 4, y - 4);
   } else {
     int m = (PlatformTicks() / 300) % 2 ? 255 : 0;
-    DrawRing(x, y, 6, ((rand() % 64) ^ m) & 255);
-    int colour = (((rand() % 56) - 56) ^ m) & 255;
+    DrawRing(x, y, 6, ((Rand() % 64) ^ m) & 255);
+    int colour = (((Rand() % 56) - 56) ^ m) & 255;
     DrawText(x - 4, y - 4, "\x03", colour);
   }
   g->anim += 1;
@@ -324,11 +325,11 @@ static void DrawBeam(Shot* s) {
   for (int i = 0; i < n; i++) {
     int qx = wx[i], qy = wy[i];
     Fill(qx - 2, qy - 2, 6, 6, 255 - p);
-    int ox = rand() % 12;
-    ox -= rand() % 12;
-    int oy = rand() % 12;
-    oy -= rand() % 12;
-    Fill(qx + ox, qy + oy, 2, 2, rand() % (256 - p));
+    int ox = Rand() % 12;
+    ox -= Rand() % 12;
+    int oy = Rand() % 12;
+    oy -= Rand() % 12;
+    Fill(qx + ox, qy + oy, 2, 2, Rand() % (256 - p));
   }
   DrawRing(bx, by, 7, ((510 - p) / 2) & 255);
   DrawRing(exs, eys, 6, (255 - p) & 255);

@@ -8,6 +8,7 @@
 #include "gfx.h"
 #include "mapgen.h"
 #include "player.h"
+#include "rng.h"
 
 struct MonsterKind {
   int sheet;  // index into monster_sprites
@@ -55,7 +56,7 @@ static Room* RoomOf(int r) { return (r >= 0 && r < MAX_ROOMS) ? &rooms[r] : null
 // A random starting column of the sheet; the draw is made even without a sheet so that
 // the random sequence does not depend on the art.
 static int RandomFrame(SDL_Surface* sheet, int max_hits) {
-  int r = rand();
+  int r = Rand();
   if (!sheet || max_hits <= 0) return 0;
   int f = sheet->h / max_hits;
   if (f <= 0 || sheet->w / f <= 0) return 0;
@@ -70,7 +71,7 @@ Monster* SpawnMonster(int x, int y, int room, int kind) {
   m->room = room;
   Room* rm = RoomOf(room);
   if (rm) rm->enemy_count += 1;
-  m->timer = rand() % 65536;
+  m->timer = Rand() % 65536;
   m->type = kind;
   m->target_door = nullptr;
 
@@ -109,10 +110,10 @@ Monster* SpawnRandomMonster(int x, int y, int room) {
   Room* rm = RoomOf(room);
   int d = rm ? rm->depth : 0;
   if (d < 0) d = 0;
-  int k = rand() % (d / 5 + 1);
-  if (rm && rm->kind == ROOM_WEAPON) k += rand() % 3;
-  if (k > 8) k = 6 + rand() % 3;
-  if (d > 14 && rand() % 64 == 0) k = 9;
+  int k = Rand() % (d / 5 + 1);
+  if (rm && rm->kind == ROOM_WEAPON) k += Rand() % 3;
+  if (k > 8) k = 6 + Rand() % 3;
+  if (d > 14 && Rand() % 64 == 0) k = 9;
   return SpawnMonster(x, y, room, k);
 }
 
@@ -134,7 +135,7 @@ static void PopulateRoom(int r) {
   Room& rm = rooms[r];
   int W = rm.w - 2, H = rm.h - 2;
   if (W <= 0 || H <= 0) return;  // no inside: not a room
-  int budget = rand() % (W * H / 4 + 1);
+  int budget = Rand() % (W * H / 4 + 1);
   switch (rm.kind) {
     case ROOM_BOSS: return;
     case ROOM_ARTIFACT: budget = budget + (W * H + budget) / 2; break;
@@ -146,8 +147,8 @@ static void PopulateRoom(int r) {
   while (budget > 0) {
     int gx = 0, gy = 0, found = 0;
     for (int t = 0; t < SPOT_TRIES && !found; t++) {
-      gx = (rm.x + 1) * 32 + rand() % (W * 32 - 63);
-      gy = (rm.y + 1) * 32 + rand() % (H * 32 - 63);
+      gx = (rm.x + 1) * 32 + Rand() % (W * 32 - 63);
+      gy = (rm.y + 1) * 32 + Rand() % (H * 32 - 63);
       found = !is_solid(tile_at((gx + 16) / 32, (gy + 16) / 32)) &&
               !is_solid(tile_at((gx + 48) / 32, (gy + 16) / 32)) &&
               !is_solid(tile_at((gx + 16) / 32, (gy + 48) / 32)) &&
@@ -212,10 +213,10 @@ void EnterRoomMonsters(int r) {
     if (m->delete_me || m->room != r || m->active) continue;
     ActivateMonster(m);
     // The warp-in of an artifact room's guardians, locked kinds included.
-    if (rm->kind == ROOM_ARTIFACT) m->delay = 50 + rand() % 1500;
+    if (rm->kind == ROOM_ARTIFACT) m->delay = 50 + Rand() % 1500;
   }
   for (Door* d = rm->doors; d; d = d->next) {
-    int even = (rand() & 1) == 0;
+    int even = (Rand() & 1) == 0;
     Room* to = RoomOf(d->to_room);
     if (even && to && to->kind != ROOM_BOSS && to->kind != ROOM_ARTIFACT)
       SpreadActivation(d->to_room);
@@ -227,12 +228,12 @@ void SpreadActivation(int r) {
   if (!rm || spread_marks[r]) return;
   spread_marks[r] = 1;
   for (Monster* m = monsters; m; m = m->next) {
-    int draw = rand();
+    int draw = Rand();
     if (m->delete_me || m->room != r || draw % 4 != 0 || m->active) continue;
     TryActivate(m);
   }
   for (Door* d = rm->doors; d; d = d->next)
-    if (rand() % 3 == 0) SpreadActivation(d->to_room);
+    if (Rand() % 3 == 0) SpreadActivation(d->to_room);
 }
 
 // Picks by index over every candidate, so a world of any size is covered without a
@@ -242,7 +243,7 @@ void ActivateRandomMonster() {
   for (Monster* m = monsters; m; m = m->next)
     if (!m->delete_me && !m->active) count++;
   if (count == 0) return;
-  int pick = rand() % count;
+  int pick = Rand() % count;
   for (Monster* m = monsters; m; m = m->next) {
     if (m->delete_me || m->active) continue;
     if (pick-- == 0) {
@@ -324,7 +325,7 @@ void ConvertToFinalMonster(Monster* m) {
   // A room drawn at random among all candidates until one fits.
   int target = -1;
   for (int t = 0; t < FINAL_ROOM_PICKS && target < 0; t++) {
-    int r = final_rooms[rand() % final_room_count];
+    int r = final_rooms[Rand() % final_room_count];
     if (FinalRoomFits(r)) target = r;
   }
   if (target < 0) target = first_fit;
@@ -340,7 +341,7 @@ void ConvertToFinalMonster(Monster* m) {
   m->resist = 500;
   m->move_period = 1;
   m->sprite = monster_sprites[9];
-  m->fire_period = 1 + rand() % 4;
+  m->fire_period = 1 + Rand() % 4;
   m->drop_min = 5000;
   m->drop_max = 6000;
   m->cost = 6;

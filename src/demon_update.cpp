@@ -12,6 +12,7 @@
 #include "mapgen.h"
 #include "platform.h"
 #include "player.h"
+#include "rng.h"
 
 static const double PI = 3.14159265358979323846;
 
@@ -30,7 +31,7 @@ static inline void Burst(Shot* s) { s->dying = 1; }
 
 void DropCrystal(int x, int y, int room, int value) {
   if (value <= 0) return;
-  int r = rand() % 1000;
+  int r = Rand() % 1000;
   int L = (int)log((double)value);
   if (r < 2 + L / 4 + (hp == 1 ? 5 : 0))
     CreateGem(x, y, room, HEART_VALUE);
@@ -314,11 +315,11 @@ void GatherCrystals() {
     Room* own = RoomOf(g->room);
     if (own && own->kind == ROOM_ARTIFACT) continue;
     for (;;) {
-      int px = here->x * 32 + 32 + rand() % (here->w * 32 - 64);
-      int py = here->y * 32 + 32 + rand() % (here->h * 32 - 64);
+      int px = here->x * 32 + 32 + Rand() % (here->w * 32 - 64);
+      int py = here->y * 32 + 32 + Rand() % (here->h * 32 - 64);
       if (current_room == 0) {
-        px = here->x * 32 + 192 + rand() % 256;
-        py = here->y * 32 + 192 + rand() % 160;
+        px = here->x * 32 + 192 + Rand() % 256;
+        py = here->y * 32 + 192 + Rand() % 160;
       }
       if (!is_solid(tile_at(px / 32, py / 32))) {
         g->x = px;

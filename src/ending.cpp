@@ -20,6 +20,7 @@
 #include "mapgen.h"
 #include "platform.h"
 #include "player.h"
+#include "rng.h"
 
 SDL_Color ending_palette[256];
 EndingPoint circuit_window;
@@ -227,7 +228,7 @@ void DrawFlyover(int a) {
   DrawRoomView(4 * a + 4692, 20 * a, 0, 0);
 
   double s = TableSin(a / 10) * 0.2 + 0.4;
-  int flash = rand() % 10 == 9;
+  int flash = Rand() % 10 == 9;
   for (int i = 0; i < 256; i++) {
     double v = s * i + (1 - s) * 256;
     unsigned char blue = (unsigned char)ClampByte((int)v);
@@ -236,9 +237,9 @@ void DrawFlyover(int a) {
   }
 
   for (int n = 0; n < 5; n++) {
-    int x = rand() % 640;
-    int y = rand() % 480;
-    int r = rand() % 500;
+    int x = Rand() % 640;
+    int y = Rand() % 480;
+    int r = Rand() % 500;
     DrawRingFast(x, y, r + 102, r + 96, 128);
     DrawRingFast(x, y, r + 100, r + 98, 255);
   }
@@ -270,8 +271,8 @@ void DrawCircuitFlash(int a, int mode) {
       circuit_window.x = 320;
       circuit_window.y = 240;
     } else {
-      circuit_window.x = rand() % 641;
-      circuit_window.y = rand() % 481;
+      circuit_window.x = Rand() % 641;
+      circuit_window.y = Rand() % 481;
     }
   }
   BeginCanvas();
@@ -293,9 +294,9 @@ void DrawEndingText(int a) {
   BeginCanvas();
   for (int i = 0; i < 256; i++) {
     int c = i % 32, r = i / 32, h = 2 * r;
-    int top = h + rand() % (19 - h) - 19;
+    int top = h + Rand() % (19 - h) - 19;
     FillRect(20 * c, 20 * r, 20, 20, top);
-    int bottom = h + rand() % (19 - h) - 19;
+    int bottom = h + Rand() % (19 - h) - 19;
     FillRect(20 * c, 460 - 20 * r, 20, 20, bottom);
   }
   EndCanvas();
@@ -324,10 +325,10 @@ void DrawStreamScene(int j) {
     f = 0;
     py = 228;
   } else {
-    int r1 = rand() % 32;
-    int r2 = rand() % 32;
+    int r1 = Rand() % 32;
+    int r2 = Rand() % 32;
     w = r1 - r2 + 32;
-    f = rand() % 8;
+    f = Rand() % 8;
     px = 344 - w;
     py = 228 - f;
   }
@@ -341,9 +342,9 @@ void DrawStreamScene(int j) {
   for (int n = 0; n < 7; n++) BlitWhole(stream_image, x0 + 128 * n, 19 - f);
 
   for (int n = 0; n < 20; n++) {
-    int frame = rand() % 3;
-    int x = rand() % 672 - 32;
-    int y = rand() % 124 + 3;
+    int frame = Rand() % 3;
+    int x = Rand() % 672 - 32;
+    int y = Rand() % 124 + 3;
     BlitImage(glitter_image, 32 * frame, 0, 32, 32, x, y);
   }
 
@@ -362,9 +363,9 @@ void InitGlitter() {
     GlitterParticle& p = glitter[i];
     p.x = 320;
     p.y = 960;
-    p.vx = (float)((rand() % 101) / 33.333 - 1.5);
-    p.vy = (float)((rand() % 101) / 10 - 16.1);
-    p.delay = rand() % 100;
+    p.vx = (float)((Rand() % 101) / 33.333 - 1.5);
+    p.vy = (float)((Rand() % 101) / 10 - 16.1);
+    p.delay = Rand() % 100;
   }
 }
 
@@ -381,7 +382,7 @@ void DrawGlitter(int o) {
       p.x += p.vx;
       p.y += p.vy;
     }
-    int frame = rand() % 3;
+    int frame = Rand() % 3;
     float dx = p.x - 16, dy = p.y - 16 - o;
     // Far off the frame there is nothing to draw (and no 16-bit position to wrap).
     if (dx > -64 && dx < ENDING_W + 64 && dy > -64 && dy < ENDING_H + 64)

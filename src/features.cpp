@@ -22,6 +22,7 @@
 #include "mapgen.h"
 #include "player.h"
 #include "save.h"
+#include "rng.h"
 
 int message_blink;
 int help_hint_frames;
@@ -193,7 +194,7 @@ void OpenChest(int room, int parity) {
     return;
   }
   for (;;) {
-    int k = rand() % 4;
+    int k = Rand() % 4;
     if (k == 1 && shield_level <= 24) {
       shield_level += 1;
       message_id = 10;
@@ -212,12 +213,12 @@ void OpenChest(int room, int parity) {
     if (k == 0) {
       message_id = 20;
       // The bound doubles every seven doors of depth. Past depth 146 it no longer fits
-      // an int; held wide, it is simply larger than any rand() from there on.
+      // an int; held wide, it is simply larger than any Rand() from there on.
       int shift = rm.depth / 7;
       if (shift < 0) shift = 0;
       if (shift > 32) shift = 32;
       int64_t bound = (int64_t)1500 << shift;
-      AddCrystals((int)(rand() % bound));
+      AddCrystals((int)(Rand() % bound));
       break;
     }
   }

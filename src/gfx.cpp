@@ -14,6 +14,7 @@
 #include "game.h"
 #include "input.h"
 #include "platform.h"
+#include "rng.h"
 
 SDL_Surface* Screen = nullptr;
 float sine_table[512];
@@ -61,7 +62,7 @@ int Distance(int x1, int y1, int x2, int y2) {
 }
 
 float RandomAngle() {
-  int n = rand() % 256;
+  int n = Rand() % 256;
   return (float)(((float)n * M_PI) * 2 * (1.0 / 256));
 }
 

@@ -18,6 +18,7 @@
 #include "platform.h"
 #include "player.h"
 #include "save.h"
+#include "rng.h"
 
 int selection, last_dir, wave_phase, program_running, menu_active;
 int save_exists, frame_no, cursor_y;
@@ -227,7 +228,7 @@ int VantorelMain() {
             SDL_GetError());
     return 1;
   }
-  srand(PlatformSeed());
+  SeedRandom(PlatformSeed());
   splash_image = LoadImage("dat/i/ostrel.png", -1);
   icon_image = LoadImage("dat/i/icon.png", -1);
 

@@ -1,5 +1,5 @@
 // The world generator: 3000 rooms grown outward from the start room, their doors,
-// depths and the special rooms. Every rand() draw below happens in a fixed order,
+// depths and the special rooms. Every Rand() draw below happens in a fixed order,
 // so one seed always makes the same world.
 #include "mapgen.h"
 
@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include "gfx.h"
+#include "rng.h"
 
 #define ROOM_TARGET 3000
 #define MAX_ATTACH_ATTEMPTS 100000
@@ -22,7 +23,7 @@ static void MapgenAssert(const char* condition, const char* routine) {
   abort();
 }
 
-int RandUpto(int n) { return rand() % (n + 1); }
+int RandUpto(int n) { return Rand() % (n + 1); }
 
 int RandBetween(int a, int b) {
   if (a == b) return a;
@@ -91,8 +92,8 @@ void MakeDoor(int cx, int cy, int side) {
 
 // A random interior cell of the room: column first, then row.
 static void RandomInterior(int c, int r, int nw, int nh, int* x, int* y) {
-  *x = c + 1 + rand() % (nw - 2);
-  *y = r + 1 + rand() % (nh - 2);
+  *x = c + 1 + Rand() % (nw - 2);
+  *y = r + 1 + Rand() % (nh - 2);
 }
 
 // Puts a feature on a random interior cell if that cell is still bare floor.
@@ -104,7 +105,7 @@ static void PlaceFeature(int c, int r, int nw, int nh, int i, int floor, int cod
 
 void DrawRoom(int c, int r, int nw, int nh, int i) {
   static const int floors[4] = {TILE_FLOOR, 18, 19, 20};
-  int floor = floors[rand() % 4];
+  int floor = floors[Rand() % 4];
 
   set_cell(c, r, TILE_CORNER_NW, i);
   set_cell(c + nw - 1, r, TILE_CORNER_NE, i);
@@ -114,18 +115,18 @@ void DrawRoom(int c, int r, int nw, int nh, int i) {
   // Straight walls; one in sixteen carries one of two decorations.
   for (int cx = c + 1; cx <= c + nw - 2; cx++) {
     int bottom = TILE_WALL_S;
-    if ((rand() & 15) == 0) bottom = 45 + 4 * (rand() % 2);
+    if ((Rand() & 15) == 0) bottom = 45 + 4 * (Rand() % 2);
     set_cell(cx, r + nh - 1, bottom, i);
     int top = TILE_WALL_N;
-    if ((rand() & 15) == 0) top = 46 + 4 * (rand() % 2);
+    if ((Rand() & 15) == 0) top = 46 + 4 * (Rand() % 2);
     set_cell(cx, r, top, i);
   }
   for (int cy = r + 1; cy <= r + nh - 2; cy++) {
     int right = TILE_WALL_E;
-    if ((rand() & 15) == 0) right = 47 + 4 * (rand() % 2);
+    if ((Rand() & 15) == 0) right = 47 + 4 * (Rand() % 2);
     set_cell(c + nw - 1, cy, right, i);
     int left = TILE_WALL_W;
-    if ((rand() & 15) == 0) left = 48 + 4 * (rand() % 2);
+    if ((Rand() & 15) == 0) left = 48 + 4 * (Rand() % 2);
     set_cell(c, cy, left, i);
   }
 
@@ -137,7 +138,7 @@ void DrawRoom(int c, int r, int nw, int nh, int i) {
     RandomInterior(c, r, nw, nh, &x, &y);
     if (tile_at(x, y) == floor) {
       RandomInterior(c, r, nw, nh, &x, &y);
-      int kind = rand() % 3;
+      int kind = Rand() % 3;
       set_cell(x, y, TILE_UPGRADE_SHIELD + kind, i);
     }
   }
@@ -327,7 +328,7 @@ void PlaceSpecialRooms() {
     int room = ArtifactRoomFor(lo, lo + 4);
     if (room < 0) continue;
     int number;
-    do number = rand() % 8;
+    do number = Rand() % 8;
     while (given[number]);
     given[number] = 1;
     rooms[room].kind = ROOM_ARTIFACT;
@@ -347,8 +348,8 @@ void PlaceSpecialRooms() {
   for (int by = 0; by < 8; by++) {
     for (int bx = 0; bx < 8; bx++) {
       for (int k = 0; k < 20; k++) {
-        int cx = bx * 64 + rand() % 64;
-        int cy = by * 64 + rand() % 64;
+        int cx = bx * 64 + Rand() % 64;
+        int cy = by * 64 + Rand() % 64;
         int r = room_at(cx, cy);
         if (r < 0 || r >= count || rooms[r].kind != ROOM_NORMAL) continue;
         Room& hit = rooms[r];
@@ -362,7 +363,7 @@ void PlaceSpecialRooms() {
 }
 
 int Generate() {
-  side_counter = rand() % 4;
+  side_counter = Rand() % 4;
   NewRoom(map.w / 2 - 10, map.h / 2 - 7, 20, 15, -1);
   int attempts = 0;
   for (;;) {

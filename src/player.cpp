@@ -15,6 +15,7 @@
 #include "mapgen.h"
 #include "platform.h"
 #include "save.h"
+#include "rng.h"
 
 int player_x, player_y, checkpoint_x, checkpoint_y, entry_x, entry_y;
 int scroll_x, scroll_y, camera_mode, current_room, last_room = -1;
@@ -291,9 +292,9 @@ void ResolveHurt() {
   if (ValidRoom(current_room)) {
     const Room& room = rooms[current_room];
     while (drop > 0) {
-      int x = room.x * 32 + rand() % (room.w * 32 - 64) + 32;
-      int y = room.y * 32 + rand() % (room.h * 32 - 64) + 32;
-      int amount = rand() % (drop / 4 + 2);
+      int x = room.x * 32 + Rand() % (room.w * 32 - 64) + 32;
+      int y = room.y * 32 + Rand() % (room.h * 32 - 64) + 32;
+      int amount = Rand() % (drop / 4 + 2);
       drop -= amount;
       DropCrystal(x, y, current_room, amount);
     }

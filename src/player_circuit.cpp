@@ -11,6 +11,7 @@
 #include "gfx.h"
 #include "input.h"
 #include "player.h"
+#include "rng.h"
 
 void UpdateCircuitStats() {
   circuit_max = (charge_level + refill_level) * 50 + 250;
@@ -116,7 +117,7 @@ void DrawChargePreview() {
   double step = 2 * M_PI / n;
   for (int i = 0; i < n; i++) {
     DrawBolt(player_x - scroll_x + 8, player_y - scroll_y + 12, circuit_radius, a);
-    a = (float)(a + (rand() % 16) * 0.0625 * step);
+    a = (float)(a + (Rand() % 16) * 0.0625 * step);
   }
 }
 
@@ -126,21 +127,21 @@ static int BoltY(int y, double a, int dist) { return (int)(y + TableSin((float)a
 
 void DrawBolt(int x, int y, int r, float angle) {
   const double A = angle;
-  int colour = rand() % 128 + 63;
+  int colour = Rand() % 128 + 63;
   if (r <= 0) return;
   int jx = x, jy = y;
   int g = 0;
   do {
-    int g1 = g + rand() % 5 + 25;
-    int k1 = rand() % 16;
-    int k2 = rand() % 16;
+    int g1 = g + Rand() % 5 + 25;
+    int k1 = Rand() % 16;
+    int k2 = Rand() % 16;
     double a1 = A + k1 * M_PI / 120;
     double a2 = A - k2 * M_PI / 120;
-    int k3 = rand() % 16;
-    int k4 = rand() % 16;
+    int k3 = Rand() % 16;
+    int k4 = Rand() % 16;
     double a3 = A + k3 * M_PI / 160 - k4 * M_PI / 160;
-    int brighter = rand() % 30;
-    int darker = rand() % 30;
+    int brighter = Rand() % 30;
+    int darker = Rand() % 30;
     colour = ClampByte(colour + brighter - darker);
 
     int p1x = BoltX(x, a1, g1), p1y = BoltY(y, a1, g1);
@@ -149,14 +150,14 @@ void DrawBolt(int x, int y, int r, float angle) {
     DrawLine(jx, jy, p2x, p2y, colour);
 
     for (int s = 0; s < 5; s++) {
-      int kx = rand() % 16;
-      int ky = rand() % 16;
-      int spark = rand() % 128 + 63;
+      int kx = Rand() % 16;
+      int ky = Rand() % 16;
+      int spark = Rand() % 128 + 63;
       FillRect(BoltX(x, A - M_PI / 10 + kx * M_PI / 80, g1), BoltY(y, A - M_PI / 10 + ky * M_PI / 80, g1),
                1, 1, spark);
     }
 
-    int g2 = g1 + rand() % 5 + 25;
+    int g2 = g1 + Rand() % 5 + 25;
     int p3x = BoltX(x, a3, g2), p3y = BoltY(y, a3, g2);
     DrawLine(p1x, p1y, p3x, p3y, colour);
     DrawLine(p2x, p2y, p3x, p3y, colour);

@@ -24,6 +24,7 @@
 #include "mapgen.h"
 #include "player.h"
 #include "test_world_fixture.h"
+#include "rng.h"
 
 class BossWorld : public ::testing::Test {
  public:
@@ -64,7 +65,7 @@ class BossWorld : public ::testing::Test {
     MakeTestRoom(BOSS_ROOM, BX, BY, BS, BS, ROOM_BOSS, 0, 6);
     room_table.final_room = FINAL_ROOM;
     for (int i = 0; i < MAX_ROOMS; i++) rooms[i].visited = 1;
-    srand(1);
+    SeedRandom(1);
   }
 
   void TearDown() override {

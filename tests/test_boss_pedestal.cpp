@@ -1,6 +1,7 @@
 // The kill quota, the weapon and seal pedestals, the floating weapon of a cleared boss
 // room, and the held-item icon.
 #include "test_boss_fixture.h"
+#include "rng.h"
 
 class BossQuota : public BossWorld {};
 class BossPedestal : public BossWorld {
@@ -138,14 +139,14 @@ TEST_F(BossPedestal, AClearedBossRoomShowsItsWeaponButKeepsIt) {
   EXPECT_LE(y, CentreY(BOSS_ROOM) - 48 - 16 + 16 - scroll_y);
 }
 
-// The rand() draws of one UpdatePedestal call, counted by replaying the sequence.
+// The Rand() draws of one UpdatePedestal call, counted by replaying the sequence.
 static int DrawsOfOneFrame() {
-  srand(12345);
+  SeedRandom(12345);
   UpdatePedestal();
-  int next = rand();
-  srand(12345);
+  int next = Rand();
+  SeedRandom(12345);
   for (int n = 0; n < 1000; n++)
-    if (rand() == next) return n;
+    if (Rand() == next) return n;
   return -1;
 }
 

@@ -1,6 +1,7 @@
 // The fights of MERIDIAN, ATARAXIA and MERODACH frame by frame: what they fire and when,
 // how they move, how they are drawn, and the box they keep free of walls.
 #include "test_bossfight_fixture.h"
+#include "rng.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(Meridian, PeriodicBeamsAndTheirCost) {
     EXPECT_EQ(beams[2]->beam_length, c.length);
     EXPECT_EQ(beams[2]->shield_cost, 4 * beams[0]->shield_cost);
     EXPECT_EQ(beams[0]->shield_cost, beams[1]->shield_cost);
-    EXPECT_LE(beams[0]->shield_cost, 7);  // (rand() % 16) / 2
+    EXPECT_LE(beams[0]->shield_cost, 7);  // (Rand() % 16) / 2
   }
 }
 
@@ -325,8 +326,8 @@ TEST_F(Ataraxia, RingBreathesWithTheDrawCount) {
 }
 
 TEST_F(Ataraxia, SpeedsOfTheSprayAndTheScatter) {
-  // The satellite's spray flies at (rand() % 16) / 10 + 7, the centre's scatter at
-  // (rand() % 16) / 10 + 3: tenths, not whole numbers.
+  // The satellite's spray flies at (Rand() % 16) / 10 + 7, the centre's scatter at
+  // (Rand() % 16) / 10 + 3: tenths, not whole numbers.
   SetBoss(1, 3);
   shield_level = 30;
   float aim = AimAtPlayer(CX, CY);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "test_bossfight_fixture.h"
+#include "rng.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST_F(FinalBoss, KnifeRunsThreePassesWithThreeHeadings) {
     EXPECT_EQ(sturdy[2 * p]->angle, sturdy[2 * p + 1]->angle);
     EXPECT_EQ(sturdy[2 * p]->sturdy, 1);
   }
-  // H grows by (rand() % 16) * 0.125 - 0.1 after each pass.
+  // H grows by (Rand() % 16) * 0.125 - 0.1 after each pass.
   for (int p = 1; p < 3; p++) {
     double step = sturdy[2 * p]->angle - sturdy[2 * p - 2]->angle;
     double k = (step + 0.1) / 0.125;
@@ -112,7 +113,7 @@ TEST_F(FinalBoss, KnifeRunsThreePassesWithThreeHeadings) {
 TEST_F(FinalBoss, PassHeadingIsAnAngleKeptInSinglePrecision) {
   // Phase 2 on the frames with t % 4 == 2: each pass fires (8, H + spin) twice, then four
   // kind-0 shots at H + k pi/6 + spin. H is a float: after each pass it takes the sum
-  // H + (rand() % 16) * 0.125 - 0.1, formed in double and stored back as a float.
+  // H + (Rand() % 16) * 0.125 - 0.1, formed in double and stored back as a float.
   for (int t = 2; t < 200; t += 4) {
     ReleaseEntities();
     SetFinal(3, 333, true);

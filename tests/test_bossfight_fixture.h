@@ -19,6 +19,7 @@
 #include "mapgen.h"
 #include "player.h"
 #include "test_world_fixture.h"
+#include "rng.h"
 
 class BossRoom : public ::testing::Test {
  protected:
@@ -60,7 +61,7 @@ class BossRoom : public ::testing::Test {
     ring_radius = 64;
     trail_len = 0;
     PlacePlayer(CX + 160, CY + 60);
-    srand(1);
+    SeedRandom(1);
   }
 
   void TearDown() override {

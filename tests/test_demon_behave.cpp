@@ -4,6 +4,7 @@
 
 #include "platform.h"
 #include "test_demon_fixture.h"
+#include "rng.h"
 
 class DemonBehave : public DemonWorld {
  protected:
@@ -223,9 +224,9 @@ TEST_F(DemonBehave, KindTenTakesThePeriodOfTheVolleyItFired) {
     Monster* m = Awake(106, 102, 1, 10);
     m->timer = 11;
     m->fire_period = 4;
-    srand(seed);
-    int k = rand() % 10;
-    srand(seed);
+    SeedRandom(seed);
+    int k = Rand() % 10;
+    SeedRandom(seed);
     UpdateMonster(m);
     ASSERT_EQ(m->fire_period, next_period[k]) << "volley " << k;
     seen[k] = true;
@@ -441,7 +442,7 @@ TEST_F(DemonBehave, AStunnedMonstersShotsTurnToCrystalsOnItsSecondUpdate) {
     Shot* own1 = SpawnShot(Px(93) + 5, Px(102) + 7, m, 0, 0, 1);
     Shot* own2 = SpawnShot(Px(94), Px(105), m, 4, 0, 1);
     Shot* foreign = SpawnShot(Px(93), Px(104), other, 0, 0, 1);
-    srand(3);
+    SeedRandom(3);
     HitMonster(m);
     UpdateMonster(m);
     EXPECT_EQ(CountShots(), 3);
@@ -503,7 +504,7 @@ TEST_F(DemonBehave, ChestsFindAPlaceOrGiveUpInCrampedRooms) {
   set_cell(132, 102, TILE_FLOOR, 5);
   set_cell(130, 102, TILE_SEALED_W, 5);
   for (int r : {5, 6}) {
-    srand(7);
+    SeedRandom(7);
     ClearArtifactRoom(r);
     EXPECT_EQ(rooms[r].kind, ROOM_CLEARED);
   }
@@ -526,19 +527,19 @@ TEST_F(DemonBehave, ChestsInAHallWithFewFreeCellsGoWhereTheDrawsFallFirst) {
     for (const auto& c : free_cells) set_cell(c[0], c[1], TILE_FLOOR, 5);
     rooms[5].kind = ROOM_ARTIFACT;
     // The draws of the room's rule: the chest count (depth 0: two), then cells.
-    srand(seed);
-    ASSERT_EQ(2 + rand() % 1, 2);
+    SeedRandom(seed);
+    ASSERT_EQ(2 + Rand() % 1, 2);
     int want[2][2];
     for (int i = 0; i < 2; i++)
       do {
-        want[i][0] = 200 + rand() % 58;
-        want[i][1] = 200 + rand() % 58;
+        want[i][0] = 200 + Rand() % 58;
+        want[i][1] = 200 + Rand() % 58;
       } while ((want[i][0] + want[i][1]) % 2 != i || is_solid(tile_at(want[i][0], want[i][1])));
-    int next = rand();
-    srand(seed);
+    int next = Rand();
+    SeedRandom(seed);
     ClearArtifactRoom(5);
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     for (const auto& w : want) EXPECT_EQ(tile_at(w[0], w[1]), TILE_CHEST) << w[0] << "," << w[1];
-    EXPECT_EQ(rand(), next);  // and no draw more or less
+    EXPECT_EQ(Rand(), next);  // and no draw more or less
   }
 }

@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "test_demon_fixture.h"
+#include "rng.h"
 
 class DemonDraw : public DemonWorld {
  protected:
@@ -287,11 +288,11 @@ static void ReferenceBeam(const Shot* s) {
   DrawRing(exs, eys, 8, e);
   for (int i = 0; i < n; i++) {
     FillRect(X(i) - 2, Y(i) - 2, 6, 6, 255 - p);
-    int ox = rand() % 12;
-    ox -= rand() % 12;
-    int oy = rand() % 12;
-    oy -= rand() % 12;
-    FillRect(X(i) + ox, Y(i) + oy, 2, 2, rand() % (256 - p));
+    int ox = Rand() % 12;
+    ox -= Rand() % 12;
+    int oy = Rand() % 12;
+    oy -= Rand() % 12;
+    FillRect(X(i) + ox, Y(i) + oy, 2, 2, Rand() % (256 - p));
   }
   DrawRing(bx, by, 7, (510 - p) / 2);
   DrawRing(exs, eys, 6, 255 - p);
@@ -313,11 +314,11 @@ TEST_F(DemonDraw, BeamsPaintExactlyTheirSquares) {
         Shot* b = SpawnFreeBeam(Px(205) + 5, Px(206) + 9, a, 30, 30, 0.0f, 1);
         b->age = age;
         ClearScreen(0);
-        srand(77);
+        SeedRandom(77);
         DrawShot(b);
         memcpy(mine.data(), Screen->pixels, mine.size());
         ClearScreen(0);
-        srand(77);
+        SeedRandom(77);
         ReferenceBeam(b);
         memcpy(ref.data(), Screen->pixels, ref.size());
         int differ = 0;
@@ -350,11 +351,11 @@ TEST_F(DemonDraw, CarriedBeamsCrossingTheMapsMiddlePaintExactlyTheirSquares) {
         b->y = c.across ? side : lead;
         b->age = age;
         ClearScreen(0);
-        srand(5);
+        SeedRandom(5);
         DrawShot(b);
         memcpy(mine.data(), Screen->pixels, mine.size());
         ClearScreen(0);
-        srand(5);
+        SeedRandom(5);
         ReferenceBeam(b);
         memcpy(ref.data(), Screen->pixels, ref.size());
         int differ = 0;

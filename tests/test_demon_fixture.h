@@ -18,6 +18,7 @@
 #include "mapgen.h"
 #include "test_world_fixture.h"
 #include "player.h"
+#include "rng.h"
 
 class DemonWorld : public ::testing::Test {
  protected:
@@ -54,7 +55,7 @@ class DemonWorld : public ::testing::Test {
     current_room = 0;
     volley_sound_ms = 0;
     volley_sound_gap = 150;
-    srand(1);
+    SeedRandom(1);
   }
 
   void TearDown() override {

@@ -1,6 +1,7 @@
 // Monster kinds and spawning: the kind table with its adjustments, world population,
 // activation, and the population changes of the boss fights.
 #include "test_demon_fixture.h"
+#include "rng.h"
 
 class DemonSpawn : public DemonWorld {
  protected:
@@ -127,7 +128,7 @@ TEST_F(DemonSpawn, PopulateWorldFillsByBudgetAndKeepsSpecialRoomsApart) {
   for (int y = 241; y < 247; y++)
     for (int x = 271; x < 277; x++) set_cell(x, y, 34, 5);
   for (int seed = 1; seed <= 20; seed++) {
-    srand(seed);
+    SeedRandom(seed);
     for (int r = 0; r < 6; r++) rooms[r].enemy_count = 0;
     PopulateWorld();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -166,7 +167,7 @@ TEST_F(DemonSpawn, AHallWithOneFreeSpotStillTakesItsWholeBudget) {
       if ((x != 280 && x != 281) || (y != 247 && y != 248)) set_cell(x, y, 34, 5);
   for (int seed = 1; seed <= 20; seed++) {
     for (int r = 0; r < 6; r++) rooms[r].enemy_count = 0;
-    srand(seed);
+    SeedRandom(seed);
     PopulateWorld();
     int cost = 0;
     for (Monster* m = monsters; m; m = m->next)
@@ -187,7 +188,7 @@ TEST_F(DemonSpawn, EveryRoomDrawsItsBudgetEvenWhenNothingCanStandInIt) {
     else
       MakeRoom(5, 290, 240, 10, 10, ROOM_BOSS, 2);
     for (int r = 0; r < 7; r++) rooms[r].enemy_count = 0;
-    srand(7);
+    SeedRandom(7);
     PopulateWorld();
     for (Monster* m = monsters; m; m = m->next) {
       EXPECT_NE(m->room, 5);
@@ -260,11 +261,11 @@ TEST_F(DemonSpawn, RandomActivationWaitsForALockedKind) {
   EXPECT_EQ(m->active, 1);
   EXPECT_EQ(active_monsters, m);
   // Nothing left to pick: no draw, nothing happens.
-  srand(5);
-  int expected = rand();
-  srand(5);
+  SeedRandom(5);
+  int expected = Rand();
+  SeedRandom(5);
   ActivateRandomMonster();
-  EXPECT_EQ(rand(), expected);
+  EXPECT_EQ(Rand(), expected);
 }
 
 TEST_F(DemonSpawn, RandomActivationReachesBeyondTwentyThousandCandidates) {
@@ -274,11 +275,11 @@ TEST_F(DemonSpawn, RandomActivationReachesBeyondTwentyThousandCandidates) {
   unsigned seed = 1;
   int pick = 0;
   for (;; seed++) {
-    srand(seed);
-    pick = rand() % N;
+    SeedRandom(seed);
+    pick = Rand() % N;
     if (pick >= 20000) break;
   }
-  srand(seed);
+  SeedRandom(seed);
   ActivateRandomMonster();
   ASSERT_EQ(CountActive(), 1);
   int index = 0;
@@ -315,7 +316,7 @@ TEST_F(DemonSpawn, SpreadReachesNeighboursOnceAndNeverSpecialRooms) {
   for (int i = 0; i < 40; i++) In(4, 0);
   bool spread = false;
   for (int seed = 1; seed < 40 && !spread; seed++) {
-    srand(seed);
+    SeedRandom(seed);
     memset(spread_marks, 0, sizeof spread_marks);
     EnterRoomMonsters(1);
     spread = spread_marks[0];
@@ -331,11 +332,11 @@ TEST_F(DemonSpawn, SpreadReachesNeighboursOnceAndNeverSpecialRooms) {
   EXPECT_EQ(woke4, 0);
   EXPECT_EQ(spread_marks[4], 0);
   // A marked room takes no part in a second spread: no draws at all.
-  srand(9);
-  int expected = rand();
-  srand(9);
+  SeedRandom(9);
+  int expected = Rand();
+  SeedRandom(9);
   SpreadActivation(0);
-  EXPECT_EQ(rand(), expected);
+  EXPECT_EQ(Rand(), expected);
 }
 
 TEST_F(DemonSpawn, ActivationDrawsFollowTheDoorsAndEveryRecord) {
@@ -344,11 +345,11 @@ TEST_F(DemonSpawn, ActivationDrawsFollowTheDoorsAndEveryRecord) {
   bool seen[2] = {false, false};
   for (unsigned seed = 1; seed <= 24; seed++) {
     memset(spread_marks, 0, sizeof spread_marks);
-    srand(seed);
-    rand();
-    rand();
-    bool even = (rand() & 1) == 0;
-    srand(seed);
+    SeedRandom(seed);
+    Rand();
+    Rand();
+    bool even = (Rand() & 1) == 0;
+    SeedRandom(seed);
     EnterRoomMonsters(1);
     EXPECT_EQ(spread_marks[2] != 0, even) << "seed " << seed;
     seen[even] = true;
@@ -365,10 +366,10 @@ TEST_F(DemonSpawn, ActivationDrawsFollowTheDoorsAndEveryRecord) {
     for (Monster* m : {oldest, mid, newest}) m->active = 0;
     active_monsters = nullptr;
     memset(spread_marks, 0, sizeof spread_marks);
-    srand(seed);
-    rand();
-    bool wake = rand() % 4 == 0;
-    srand(seed);
+    SeedRandom(seed);
+    Rand();
+    bool wake = Rand() % 4 == 0;
+    SeedRandom(seed);
     SpreadActivation(2);
     EXPECT_EQ(mid->active == 1, wake) << "seed " << seed;
     woke[wake] = true;

@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include "test_demon_fixture.h"
+#include "rng.h"
 
 class DemonUpdate : public DemonWorld {
  protected:
@@ -417,7 +418,7 @@ TEST_F(DemonUpdate, HeartOddsOfADrop) {
   };
   for (const Case& c : cases) {
     hp = c.hp;
-    srand(11);
+    SeedRandom(11);
     int hearts = 0;
     for (int i = 0; i < 100000; i++) {
       DropCrystal(cx, cy, 1, c.value);
@@ -500,22 +501,22 @@ TEST_F(DemonUpdate, GatheredGemsLandWhereTheRoomsDrawsFall) {
     current_room = c.room;
     const Room& r = rooms[c.room];
     // The rule's draws, gem by gem in list order.
-    srand(9);
+    SeedRandom(9);
     std::vector<std::pair<int, int>> want;
     for (Gem* g = gems; g; g = g->next) {
       int px, py;
       do {
-        px = r.x * 32 + 32 + rand() % (r.w * 32 - 64);
-        py = r.y * 32 + 32 + rand() % (r.h * 32 - 64);
+        px = r.x * 32 + 32 + Rand() % (r.w * 32 - 64);
+        py = r.y * 32 + 32 + Rand() % (r.h * 32 - 64);
         if (c.room == 0) {
-          px = r.x * 32 + 192 + rand() % 256;
-          py = r.y * 32 + 192 + rand() % 160;
+          px = r.x * 32 + 192 + Rand() % 256;
+          py = r.y * 32 + 192 + Rand() % 160;
         }
       } while (is_solid(tile_at(px / 32, py / 32)));
       want.push_back({px, py});
     }
-    int next = rand();
-    srand(9);
+    int next = Rand();
+    SeedRandom(9);
     GatherCrystals();
     SCOPED_TRACE(testing::Message() << "room " << c.room);
     size_t i = 0;
@@ -524,6 +525,6 @@ TEST_F(DemonUpdate, GatheredGemsLandWhereTheRoomsDrawsFall) {
       EXPECT_EQ(g->x, want[i].first);
       EXPECT_EQ(g->y, want[i].second);
     }
-    EXPECT_EQ(rand(), next);
+    EXPECT_EQ(Rand(), next);
   }
 }

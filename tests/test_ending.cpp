@@ -21,6 +21,7 @@
 #include "player.h"
 #include "scripted.h"
 #include "test_shell_fixture.h"
+#include "rng.h"
 
 namespace {
 
@@ -262,24 +263,24 @@ TEST(EndingCircuit, FlashesShowThePictureAndTheWindowMovesAtEachRun) {
   // The window each run must get: the draws in their order, 16 for every flyover frame
   // (flash, then five rings of three) and two at the first frame of a run.
   const unsigned seed = 4711;
-  srand(seed);
+  SeedRandom(seed);
   std::vector<EndingPoint> windows;
   for (int i = 0; i < 500; i++) {
     int t = i % 60;
     if (t >= 24 && t <= 33) {
       if (t == 24) {
         EndingPoint p;
-        p.x = rand() % 641;
-        p.y = rand() % 481;
+        p.x = Rand() % 641;
+        p.y = Rand() % 481;
         windows.push_back(p);
       }
     } else {
-      for (int n = 0; n < 16; n++) rand();
+      for (int n = 0; n < 16; n++) Rand();
     }
   }
   ASSERT_EQ(windows.size(), 8u);  // runs from 24, 84, .. 444
 
-  srand(seed);
+  SeedRandom(seed);
   int frame = 0, bad_picture = 0, bad_window = 0, bad_palette = 0;
   RunWithHook([&] {
     int i = frame++;
@@ -321,12 +322,12 @@ TEST(EndingPalettes, EachSceneBuildsItsOwn) {
     Rgb want;
   } cases[] = {
       // Flyover without a flash: v = s i + (1 - s) 256, s = TableSin(a / 10) 0.2 + 0.4.
-      {"flyover 0", [] { srand(1); DrawFlyover(0); }, 0, {153, 153, 153}},
-      {"flyover 0", [] { srand(1); DrawFlyover(0); }, 100, {193, 193, 193}},
-      {"flyover 0", [] { srand(1); DrawFlyover(0); }, 255, {255, 255, 255}},
-      {"flyover 50", [] { srand(1); DrawFlyover(50); }, 0, {202, 202, 202}},
-      {"flyover 59", [] { srand(1); DrawFlyover(59); }, 100, {223, 223, 223}},  // a / 10 still 5
-      {"flyover 60", [] { srand(1); DrawFlyover(60); }, 100, {202, 202, 202}},
+      {"flyover 0", [] { SeedRandom(1); DrawFlyover(0); }, 0, {153, 153, 153}},
+      {"flyover 0", [] { SeedRandom(1); DrawFlyover(0); }, 100, {193, 193, 193}},
+      {"flyover 0", [] { SeedRandom(1); DrawFlyover(0); }, 255, {255, 255, 255}},
+      {"flyover 50", [] { SeedRandom(1); DrawFlyover(50); }, 0, {202, 202, 202}},
+      {"flyover 59", [] { SeedRandom(1); DrawFlyover(59); }, 100, {223, 223, 223}},  // a / 10 still 5
+      {"flyover 60", [] { SeedRandom(1); DrawFlyover(60); }, 100, {202, 202, 202}},
       // Flashes: min(255, a i / 4), and a i / 8 + 25 a from a = 20 in the closing run.
       {"flash 4", [] { DrawCircuitFlash(4, 0); }, 100, {100, 100, 100}},
       {"flash 9", [] { DrawCircuitFlash(9, 0); }, 100, {225, 225, 225}},
@@ -371,9 +372,9 @@ TEST(EndingPalettes, EachSceneBuildsItsOwn) {
 
   // A flash frame halves red and green; which frames flash is the frame's first draw.
   for (unsigned seed = 1; seed < 200; seed++) {
-    srand(seed);
-    bool flash = rand() % 10 == 9;
-    srand(seed);
+    SeedRandom(seed);
+    bool flash = Rand() % 10 == 9;
+    SeedRandom(seed);
     DrawFlyover(0);
     Rgb want = flash ? Rgb{96, 96, 193} : Rgb{193, 193, 193};
     ASSERT_EQ(PaletteAt(100), want) << "seed " << seed;
@@ -426,13 +427,13 @@ TEST(EndingScenes, FlyoverRingsFollowTheFrameDraws) {
   // (r + 98 .. r + 100). On its centre row the spans are those of the fast square root.
   int checked = 0;
   for (unsigned seed = 1; seed < 400 && checked < 6; seed++) {
-    srand(seed);
-    rand();
+    SeedRandom(seed);
+    Rand();
     int x = 0, y = 0, r = 0;
     for (int n = 0; n < 5; n++) {
-      x = rand() % 640;
-      y = rand() % 480;
-      r = rand() % 500;
+      x = Rand() % 640;
+      y = Rand() % 480;
+      r = Rand() % 500;
     }
     auto span = [&](int radius) { return (int)FastSqrt((float)(radius * radius)); };
     int grey_in = x + span(r + 96), white_in = x + span(r + 98), white_out = x + span(r + 100),
@@ -442,7 +443,7 @@ TEST(EndingScenes, FlyoverRingsFollowTheFrameDraws) {
       return px >= 0 && px < ENDING_W && (px - 320) * (px - 320) + (py - 240) * (py - 240) > 170 * 170;
     };
     if (!clear(grey_in, y) || !clear(grey_out - 1, y) || grey_in >= white_in || white_out >= grey_out) continue;
-    srand(seed);
+    SeedRandom(seed);
     DrawFlyover(0);
     EXPECT_EQ(CanvasAt(grey_in, y), 128) << "seed " << seed;
     EXPECT_EQ(CanvasAt(white_in - 1, y), 128) << "seed " << seed;
@@ -468,23 +469,23 @@ TEST(EndingScenes, StreamSlidesInThenJittersUnderTheSparkles) {
     const unsigned seed = 500 + j;
     // Where the frame must put things, from its draws in order: the jitter (w, f) from
     // 300 on, then twenty sparkles (frame, x, y).
-    srand(seed);
+    SeedRandom(seed);
     int w = 32, f = j < 10 ? 20 - 2 * j : 0;
     if (j >= 300) {
-      int a = rand() % 32;
-      int b = rand() % 32;
+      int a = Rand() % 32;
+      int b = Rand() % 32;
       w = a - b + 32;
-      f = rand() % 8;
+      f = Rand() % 8;
     }
     std::vector<Spark> sparks;
     for (int n = 0; n < 20; n++) {
       Spark s;
-      s.frame = rand() % 3;
-      s.x = rand() % 672 - 32;
-      s.y = rand() % 124 + 3;
+      s.frame = Rand() % 3;
+      s.x = Rand() % 672 - 32;
+      s.y = Rand() % 124 + 3;
       sparks.push_back(s);
     }
-    srand(seed);
+    SeedRandom(seed);
     DrawStreamScene(j);
 
     // Seven copies of the stream 128 apart from x = -((20 j) % 128) - w at y = 19 - f,
@@ -553,11 +554,11 @@ TEST(EndingSequence, EndingMusicThroughoutAndTheReleaseSoundOnlyInTheNormalEndin
 TEST(EndingGlitter, ParticlesStartFromTheirDrawsThenWaitAndFall) {
   SetUpEnding(0);
   const unsigned seed = 99;
-  srand(seed);
+  SeedRandom(seed);
   InitGlitter();
-  srand(seed);
+  SeedRandom(seed);
   for (int i = 0; i < GLITTER_COUNT; i++) {
-    int rx = rand() % 101, ry = rand() % 101, rd = rand() % 100;
+    int rx = Rand() % 101, ry = Rand() % 101, rd = Rand() % 100;
     const GlitterParticle& p = glitter[i];
     ASSERT_EQ(p.x, 320.0f) << i;
     ASSERT_EQ(p.y, 960.0f) << i;
@@ -682,18 +683,18 @@ TEST(EndingTexts, LinesTakeTheirColoursFrameByFrame) {
 TEST(EndingScenes, NoiseAndGradientsAroundTheTexts) {
   SetUpEnding(0);
   // The first text's noise: tile i (column i % 32, row r = i / 32, h = 2 r) at the top
-  // and its mirror 460 - 20 r at the bottom, each (h + rand() % (19 - h) - 19) mod 256,
+  // and its mirror 460 - 20 r at the bottom, each (h + Rand() % (19 - h) - 19) mod 256,
   // drawn top then bottom.
   const unsigned seed = 77;
-  srand(seed);
+  SeedRandom(seed);
   int top[256], bottom[256];
   for (int i = 0; i < 256; i++) {
     int h = 2 * (i / 32);
-    top[i] = (h + rand() % (19 - h) - 19) & 255;
-    bottom[i] = (h + rand() % (19 - h) - 19) & 255;
+    top[i] = (h + Rand() % (19 - h) - 19) & 255;
+    bottom[i] = (h + Rand() % (19 - h) - 19) & 255;
   }
   SDL_FillRect(EndingCanvas(), nullptr, 255);
-  srand(seed);
+  SeedRandom(seed);
   DrawEndingText(5);
   int bad = 0;
   for (int i = 0; i < 256; i++) {

@@ -26,6 +26,7 @@
 #include "save.h"
 #include "test_shell_fixture.h"
 #include "test_world_fixture.h"
+#include "rng.h"
 
 namespace {
 
@@ -512,7 +513,7 @@ TEST_F(Features, OddChestGivesARandomReward) {
   SetTile(cx, cy, TILE_CHEST);
   PlaceCentreOn(cx, cy);
   shield_level = charge_level = refill_level = 25;  // only crystals are left to give
-  srand(11);
+  SeedRandom(11);
   key_b = 1;
   Frame();
   EXPECT_EQ(artifacts[5], 0);
@@ -529,7 +530,7 @@ TEST_F(Features, RandomRewardNeverRaisesALevelPast25) {
   struct Case {
     int shield, charge, refill;
   } cases[] = {{24, 24, 24}, {25, 24, 30}, {30, 30, 24}, {25, 25, 25}, {30, 30, 30}, {0, 25, 25}};
-  srand(3);
+  SeedRandom(3);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.shield << " " << c.charge << " " << c.refill);
     int gifts[4] = {0, 0, 0, 0};  // crystals, shield, charge, refill
@@ -565,15 +566,15 @@ TEST_F(Features, RandomRewardNeverRaisesALevelPast25) {
 }
 
 TEST_F(Features, CrystalRewardDoublesEverySevenDoors) {
-  // With every level at the top the draws are rand() % 4 until a 0, then the amount
-  // rand() % (1500 x 2^(depth / 7)).
+  // With every level at the top the draws are Rand() % 4 until a 0, then the amount
+  // Rand() % (1500 x 2^(depth / 7)).
   struct Case {
     int depth;
     int64_t bound;
   } cases[] = {{0, 1500}, {6, 1500}, {7, 3000}, {13, 3000}, {20, 6000}, {70, 1500 << 10},
                {146, (int64_t)1500 << 20}, {147, (int64_t)1500 << 21},
-               // Any bound above the largest rand() leaves the draw as it is.
-               {400, (int64_t)RAND_MAX + 1},
+               // Any bound above the largest Rand() leaves the draw as it is.
+               {400, (int64_t)RAND_LIMIT + 1},
                // An uncomputed depth (-1) counts as 0; so does any other negative one.
                {-1, 1500}, {-30, 1500}};
   MakeTestRoom(1, 265, 250, 9, 9, ROOM_CLEARED, 0, 0);
@@ -581,22 +582,22 @@ TEST_F(Features, CrystalRewardDoublesEverySevenDoors) {
     SCOPED_TRACE(c.depth);
     rooms[1].depth = c.depth;
     for (unsigned seed : {1u, 2u, 99u}) {
-      srand(seed);
-      while (rand() % 4 != 0) {
+      SeedRandom(seed);
+      while (Rand() % 4 != 0) {
       }
-      int64_t amount = rand() % c.bound;
-      int after = rand();
+      int64_t amount = Rand() % c.bound;
+      int after = Rand();
       shield_level = charge_level = refill_level = 30;
       crystals = 7;
-      srand(seed);
+      SeedRandom(seed);
       OpenChest(1, 1);
       EXPECT_EQ(crystals, 7 + amount) << seed;
-      EXPECT_EQ(rand(), after) << "no further draws";
+      EXPECT_EQ(Rand(), after) << "no further draws";
     }
   }
   // The purse stops at the largest int.
   rooms[1].depth = 400;
-  srand(5);
+  SeedRandom(5);
   crystals = INT_MAX - 3;
   for (int n = 0; n < 5; n++) OpenChest(1, 1);
   EXPECT_EQ(crystals, INT_MAX);

@@ -8,6 +8,7 @@
 
 #include "gfx.h"
 #include "platform.h"
+#include "rng.h"
 
 namespace {
 
@@ -96,9 +97,9 @@ TEST_F(GfxTest, SmallHelpers) {
 TEST_F(GfxTest, RandomAngleIsTheNearestFloatOfItsStep) {
   bool seen[256] = {};
   for (unsigned seed = 1; seed <= 3000; seed++) {
-    srand(seed);
-    int n = rand() % 256;
-    srand(seed);
+    SeedRandom(seed);
+    int n = Rand() % 256;
+    SeedRandom(seed);
     float a = RandomAngle();
     ASSERT_EQ(a, (float)(n * M_PI / 128)) << "n " << n;
     seen[n] = true;
@@ -295,12 +296,12 @@ TEST_F(GfxTest, RingsMatchTheirRowByRowDefinition) {
   auto grab = [&](std::vector<uint8_t>& v) {
     for (int y = 0; y < SCREEN_H; y++) memcpy(&v[y * SCREEN_W], Pixel(0, y), SCREEN_W);
   };
-  srand(5);
+  SeedRandom(5);
   for (int k = 0; k < 300; k++) {
-    int cx = rand() % 600 - 140, cy = rand() % 500 - 130;
-    int r_out = rand() % 140 - 5, r_in = rand() % 150 - 20;  // inner beyond outer too
+    int cx = Rand() % 600 - 140, cy = Rand() % 500 - 130;
+    int r_out = Rand() % 140 - 5, r_in = Rand() % 150 - 20;  // inner beyond outer too
     bool exact = k % 3 == 0;
-    int colour = rand() % 300;
+    int colour = Rand() % 300;
     Clear(0);
     ReferenceRing(cx, cy, r_out, r_in, colour, exact);
     grab(want);

@@ -13,6 +13,7 @@
 
 #include "game.h"
 #include "mapgen.h"
+#include "rng.h"
 
 namespace {
 
@@ -230,12 +231,12 @@ TEST(MapRandom, RandUptoAndRandBetweenIncludeBothEnds) {
   const Case cases[] = {{3, 3, 3, 0}, {2, 9, 2, 8}, {9, 2, 2, 8}, {-4, -1, -4, 4}, {0, 1, 0, 2}};
   for (unsigned seed : {1u, 77u, 123456u}) {
     for (const Case& c : cases) {
-      srand(seed);
-      int first = rand();
-      int second = rand();
-      srand(seed);
+      SeedRandom(seed);
+      int first = Rand();
+      int second = Rand();
+      SeedRandom(seed);
       int got = RandBetween(c.a, c.b);
-      int next = rand();
+      int next = Rand();
       if (c.span == 0) {
         EXPECT_EQ(got, c.a);
         EXPECT_EQ(next, first) << "equal ends must not draw";
@@ -244,9 +245,9 @@ TEST(MapRandom, RandUptoAndRandBetweenIncludeBothEnds) {
         EXPECT_EQ(next, second) << "exactly one draw";
       }
     }
-    srand(seed);
-    int first = rand();
-    srand(seed);
+    SeedRandom(seed);
+    int first = Rand();
+    SeedRandom(seed);
     EXPECT_EQ(RandUpto(6), first % 7);
   }
 }
@@ -254,7 +255,7 @@ TEST(MapRandom, RandUptoAndRandBetweenIncludeBothEnds) {
 TEST(MapRandom, RoomSizesFavourSmallRooms) {
   // Width and height are 5..12, and a 12 is redrawn over 12..15: 5..11 each have a
   // chance of 1/8, 12..15 share one eighth.
-  srand(99);
+  SeedRandom(99);
   int widths[16] = {0}, heights[16] = {0};
   const int n = 64000;
   for (int k = 0; k < n; k++) {
@@ -277,13 +278,13 @@ TEST(MapRandom, RoomSizesFavourSmallRooms) {
 TEST(MapRandom, RoomSizeDrawOrder) {
   // width, height, then the width's redraw, then the height's.
   for (unsigned seed = 1; seed < 400; seed++) {
-    srand(seed);
+    SeedRandom(seed);
     int d[4];
-    for (int& v : d) v = rand();
+    for (int& v : d) v = Rand();
     int w = 5 + d[0] % 8, h = 5 + d[1] % 8, k = 2;
     if (w == 12) w = 12 + d[k++] % 4;
     if (h == 12) h = 12 + d[k++] % 4;
-    srand(seed);
+    SeedRandom(seed);
     int gw, gh;
     RandomRoomSize(&gw, &gh);
     ASSERT_EQ(gw, w) << "seed " << seed;
@@ -378,7 +379,7 @@ TEST_F(MapFixture, NewRoomJoinsItsCreatorAndOneOtherNeighbour) {
   PaintRoom(0, 100, 100, 10, 10);
   PaintRoom(1, 110, 100, 10, 10);
   // Above both, touching each along five columns; the creator is room 1.
-  srand(5);
+  SeedRandom(5);
   NewRoom(105, 93, 10, 7, 1);
   ASSERT_EQ(room_table.room_count, 3);
   const Room& r = rooms[2];
@@ -428,9 +429,9 @@ TEST_F(MapFixture, NewRoomPicksDoorsInCandidateOrder) {
   for (unsigned seed = 1; seed <= 50; seed++) {
     // The two picks follow the room's own drawing.
     MapReset();
-    srand(seed);
+    SeedRandom(seed);
     DrawRoom(100, 100, 7, 7, 5);
-    int a = rand(), b = rand();
+    int a = Rand(), b = Rand();
 
     MapReset();
     memset(&room_table, 0, sizeof room_table);
@@ -439,7 +440,7 @@ TEST_F(MapFixture, NewRoomPicksDoorsInCandidateOrder) {
     PaintRoom(3, 99, 107, 9, 7);
     PaintRoom(4, 107, 100, 7, 7);
     room_table.room_count = 5;
-    srand(seed);
+    SeedRandom(seed);
     NewRoom(100, 100, 7, 7, 1);
     const Room& r = rooms[5];
     ASSERT_EQ(r.door_count, 2);
@@ -462,7 +463,7 @@ TEST_F(MapFixture, NewRoomNeverPutsADoorInACorner) {
     memset(&room_table, 0, sizeof room_table);
     PaintRoom(0, 100, 100, 10, 10);
     PaintRoom(1, 100, 110, 10, 10);
-    srand(seed);
+    SeedRandom(seed);
     NewRoom(110, 103, 6, 9, 0);
     const Room& r = rooms[2];
     ASSERT_EQ(r.door_count, 1) << "room 1 only shows its corner";
@@ -476,7 +477,7 @@ TEST_F(MapFixture, NewRoomNeverPutsADoorInACorner) {
 }
 
 TEST_F(MapFixture, StartRoomHasCheckpointAndNoDoors) {
-  srand(3);
+  SeedRandom(3);
   NewRoom(246, 249, 20, 15, -1);
   const Room& r = rooms[0];
   EXPECT_EQ(r.checkpoint, 1);
@@ -492,7 +493,7 @@ TEST(MapDeath, AssertionNamesConditionSourceAndRoutine) {
       {
         MapAlloc();
         memset(&room_table, 0, sizeof room_table);
-        srand(1);
+        SeedRandom(1);
         NewRoom(246, 249, 20, 15, -1);
         NewRoom(10, 10, 6, 6, 0);
       },
@@ -523,7 +524,7 @@ TEST_F(MapFixture, RoomFitsOnlyOnOutsideInsideTheMap) {
 }
 
 TEST_F(MapFixture, AttachRoomTouchesParentAndJoinsIt) {
-  srand(11);
+  SeedRandom(11);
   NewRoom(246, 249, 20, 15, -1);
   for (int k = 0; k < 200; k++) {
     int parent = room_table.room_count - 1;
@@ -567,7 +568,7 @@ TEST_F(MapFixture, DrawRoomWallsFloorAndFeatures) {
   for (unsigned seed : {1u, 2u, 3u}) {
     for (const Case& c : cases) {
       MapReset();
-      srand(seed);
+      SeedRandom(seed);
       const int x = 40, y = 60, w = 9, h = 7;
       DrawRoom(x, y, w, h, c.index);
       SCOPED_TRACE(testing::Message() << "room " << c.index << " seed " << seed);
@@ -615,9 +616,9 @@ TEST_F(MapFixture, DrawRoomDrawOrder) {
   const int floors[4] = {12, 18, 19, 20};
   for (int index : {1, 29, 20, 48, 19, 59}) {
     for (unsigned seed = 1; seed <= 60; seed++) {
-      srand(seed);
+      SeedRandom(seed);
       std::vector<int> s(200);
-      for (int& v : s) v = rand();
+      for (int& v : s) v = Rand();
       size_t k = 0;
       int want[h][w];
       int floor = floors[s[k++] % 4];
@@ -656,9 +657,9 @@ TEST_F(MapFixture, DrawRoomDrawOrder) {
       }
 
       MapReset();
-      srand(seed);
+      SeedRandom(seed);
       DrawRoom(x, y, w, h, index);
-      ASSERT_EQ(rand(), s[k]) << "room " << index << " seed " << seed << ": draws used";
+      ASSERT_EQ(Rand(), s[k]) << "room " << index << " seed " << seed << ": draws used";
       for (int cy = 0; cy < h; cy++)
         for (int cx = 0; cx < w; cx++)
           ASSERT_EQ(tile_at(x + cx, y + cy), want[cy][cx]) << "room " << index << " seed " << seed << " cell " << cx << "," << cy;
@@ -674,9 +675,9 @@ TEST_F(MapFixture, AttachRoomDrawOrder) {
       MapReset();
       memset(&room_table, 0, sizeof room_table);
       PaintRoom(0, 200, 200, 9, 7);
-      srand(seed);
+      SeedRandom(seed);
       std::vector<int> s(8);
-      for (int& v : s) v = rand();
+      for (int& v : s) v = Rand();
       size_t k = 0;
       int nw = 5 + s[k++] % 8, nh = 5 + s[k++] % 8;
       if (nw == 12) nw = 12 + s[k++] % 4;
@@ -690,7 +691,7 @@ TEST_F(MapFixture, AttachRoomDrawOrder) {
         c = start == 2 ? 200 - nw : 209;
       }
       side_counter = start;
-      srand(seed);
+      SeedRandom(seed);
       ASSERT_EQ(AttachRoom(0), 1);
       EXPECT_EQ(side_counter, start + 1);
       const Room& got = rooms[1];
@@ -710,7 +711,7 @@ TEST_F(MapFixture, WeaponRoomTemplateReplacesItsFeatures) {
   fclose(f);
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     MapReset();
-    srand(seed);
+    SeedRandom(seed);
     DrawRoom(300, 300, 20, 15, 1499);
     for (int i = 0; i < 13; i++)
       for (int j = 0; j < 18; j++) {
@@ -885,7 +886,7 @@ TEST_F(MapFixture, ArtifactRoomsAreTheLargestOfTheirBands) {
   const int singles[][2] = {{30, 15}, {31, 24}, {32, 25}, {33, 34}, {34, 35}, {35, 44}};
   for (const auto& s : singles) SetRoom(s[0], s[1], 6, 6);
   SetRoom(40, 45, 15, 15);  // beyond the last band
-  srand(1);
+  SeedRandom(1);
   PlaceSpecialRooms();
   std::vector<int> got = ArtifactRooms();
   std::set<int> chosen(got.begin(), got.end());
@@ -906,15 +907,15 @@ TEST_F(MapFixture, ArtifactNumbersComeInDrawOrderShallowBandsFirst) {
   for (int b = 0; b < 8; b++) SetRoom(100 + b, 5 + 5 * b, 6, 6);
   for (unsigned seed : {1u, 2u, 3u}) {
     for (int b = 0; b < 8; b++) rooms[100 + b].kind = ROOM_NORMAL;
-    srand(seed);
+    SeedRandom(seed);
     // Redraws until an unused number, band by band.
     std::vector<int> expected;
     std::set<int> used;
     while (expected.size() < 8) {
-      int k = rand() % 8;
+      int k = Rand() % 8;
       if (used.insert(k).second) expected.push_back(k);
     }
-    srand(seed);
+    SeedRandom(seed);
     PlaceSpecialRooms();
     for (int b = 0; b < 8; b++) EXPECT_EQ(rooms[100 + b].kind_index, expected[b]) << "band " << b;
   }
@@ -940,14 +941,14 @@ TEST_F(MapFixture, EmptyBandTakesTheNearestRoomLeft) {
     for (int b = 0; b < 8; b++)
       if (b != c.band) SetRoom(200 + b, 7 + 5 * b, 10, 10);
     for (const auto& d : c.extra) SetRoom(d.first, d.second, 5, 5);
-    srand(4);
+    SeedRandom(4);
     std::vector<int> numbers;
     std::set<int> used;
     while (numbers.size() < 8) {
-      int k = rand() % 8;
+      int k = Rand() % 8;
       if (used.insert(k).second) numbers.push_back(k);
     }
-    srand(4);
+    SeedRandom(4);
     PlaceSpecialRooms();
     std::vector<int> got = ArtifactRooms();
     std::set<int> distinct(got.begin(), got.end());
@@ -963,7 +964,7 @@ TEST_F(MapFixture, TooFewRoomsForEveryArtifact) {
   // Only the start room and three others: three artifacts, all distinct, no crash.
   room_table.room_count = 4;
   for (int i = 0; i < 4; i++) SetRoom(i, i * 7, 6, 6);
-  srand(2);
+  SeedRandom(2);
   PlaceSpecialRooms();
   std::vector<int> got = ArtifactRooms();
   int placed = 0;
@@ -979,7 +980,7 @@ TEST_F(MapFixture, FinalRoomIsDeepestLowestIndex) {
   SetRoom(2999, 80, 20, 15);  // a boss room is never the final room
   SetRoom(1499, 70, 20, 15);  // nor a weapon room
   for (int b = 0; b < 8; b++) SetRoom(10 + b, 5 + 5 * b, 6, 6);  // the artifacts' rooms
-  srand(1);
+  SeedRandom(1);
   PlaceSpecialRooms();
   EXPECT_EQ(room_table.final_room, 300);
   EXPECT_EQ(rooms[300].kind, ROOM_FINAL);
@@ -1012,7 +1013,7 @@ TEST_F(MapFixture, CheckpointsGoToOrdinaryRoomsHitInTheirBlock) {
   rooms[0].h = 15;
   rooms[2].depth = 90;  // takes the final room, so room 1 stays ordinary
   for (int b = 0; b < 8; b++) rooms[10 + b].depth = 5 + 5 * b;  // and the artifacts
-  srand(8);
+  SeedRandom(8);
   PlaceSpecialRooms();
   EXPECT_EQ(rooms[1].checkpoint, 1);
   EXPECT_EQ(tile_at(32, 32), TILE_CHECKPOINT);
@@ -1037,9 +1038,9 @@ TEST_F(MapFixture, CheckpointDrawOrder) {
       rooms[i].checkpoint = 0;
       set_cell(rooms[i].x + 16, rooms[i].y + 32, TILE_FLOOR, i);
     }
-    srand(seed);
+    SeedRandom(seed);
     std::vector<int> s(2 * 20 * 64 + 1);
-    for (int& v : s) v = rand();
+    for (int& v : s) v = Rand();
     size_t k = 0;
     std::set<int> want;
     for (int by = 0; by < 8; by++)
@@ -1052,9 +1053,9 @@ TEST_F(MapFixture, CheckpointDrawOrder) {
           want.insert(room);
           break;
         }
-    srand(seed);
+    SeedRandom(seed);
     PlaceSpecialRooms();
-    EXPECT_EQ(rand(), s[k]) << "seed " << seed << ": draws used";
+    EXPECT_EQ(Rand(), s[k]) << "seed " << seed << ": draws used";
     std::set<int> got;
     for (int i = 0; i < 128; i++) {
       if (rooms[i].checkpoint) got.insert(i);
@@ -1070,7 +1071,7 @@ TEST_F(MapFixture, DiscardedAttemptLeavesTheMapCleared) {
   // Some seeds grow a first world that is too shallow; find one and check what is left.
   bool found = false;
   for (unsigned seed = 1; seed < 40 && !found; seed++) {
-    srand(seed);
+    SeedRandom(seed);
     if (Generate()) {
       MapReset();
       continue;
@@ -1095,18 +1096,18 @@ TEST(MapPrepare, CountsGenerateCallsUntilSuccess) {
   // PrepareWorld retries until one attempt succeeds and counts them: replay the same
   // seed by hand and count.
   for (unsigned seed : {3u, 8u}) {
-    srand(seed);
+    SeedRandom(seed);
     MapAlloc();
     int calls = 1;
     while (!Generate()) calls++;
-    unsigned next = rand();
+    unsigned next = Rand();
     MapRelease();
 
     loading_save = 0;
-    srand(seed);
+    SeedRandom(seed);
     PrepareWorld();
     EXPECT_EQ(generate_attempts, calls) << "seed " << seed;
-    EXPECT_EQ((unsigned)rand(), next);
+    EXPECT_EQ((unsigned)Rand(), next);
     EXPECT_EQ(room_table.room_count, 3000);
     MapRelease();
   }

@@ -17,6 +17,7 @@
 
 #include "game.h"
 #include "mapgen.h"
+#include "rng.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ TEST(MapWorld, GeneratedWorldsKeepEveryRule) {
   // In world 80 the boss rooms 999 and 1999 touch and share a door.
   for (unsigned seed : {1u, 2u, 80u, 20260u}) {
     loading_save = 0;
-    srand(seed);
+    SeedRandom(seed);
     PrepareWorld();
     EXPECT_GE(generate_attempts, 1);
     CheckWorld(seed);
@@ -300,7 +301,7 @@ TEST(MapWorld, GeneratedWorldsKeepEveryRule) {
 
 TEST(MapWorld, SameSeedSameWorld) {
   loading_save = 0;
-  srand(42);
+  SeedRandom(42);
   PrepareWorld();
   std::vector<unsigned char> tiles(map.tiles, map.tiles + 512 * 512);
   std::vector<int> ids(map.room_ids, map.room_ids + 512 * 512);
@@ -310,7 +311,7 @@ TEST(MapWorld, SameSeedSameWorld) {
     for (const Door* d = r.doors; d; d = d->next) doors.push_back({d->x, d->y, d->to_x, d->to_y, d->to_room});
   int attempts = generate_attempts, final_room = room_table.final_room;
 
-  srand(42);
+  SeedRandom(42);
   PrepareWorld();  // releases the first world on the way
   EXPECT_EQ(generate_attempts, attempts);
   EXPECT_EQ(room_table.final_room, final_room);
@@ -424,7 +425,7 @@ TEST(MapgenTool, DumpMatchesTheWorldAndRepeats) {
 
   // The same world in this process.
   loading_save = 0;
-  srand(7);
+  SeedRandom(7);
   PrepareWorld();
   EXPECT_EQ(memcmp(tiles.data(), map.tiles, tiles.size()), 0);
   for (int i = 0; i < 512 * 512; i++) {

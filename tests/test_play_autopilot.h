@@ -13,6 +13,7 @@
 #include "mapgen.h"
 #include "platform.h"
 #include "player.h"
+#include "rng.h"
 
 namespace autopilot {
 
@@ -84,7 +85,7 @@ inline uint32_t Buttons(State& s) {
   s.last_y = player_y;
   if (s.still > 40 && s.wander == 0) {
     s.wander = 15;
-    s.wander_dir = rand() % 8;
+    s.wander_dir = Rand() % 8;
   }
   if (s.wander > 0) {
     s.wander--;

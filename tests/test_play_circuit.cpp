@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "test_play_fixture.h"
+#include "rng.h"
 
 namespace {
 
@@ -23,11 +24,11 @@ std::vector<Uint8> Snapshot() {
   return v;
 }
 
-// The value rand() gives after n draws from seed.
+// The value Rand() gives after n draws from seed.
 int NthRand(unsigned seed, int n) {
-  srand(seed);
-  for (int i = 0; i < n; i++) rand();
-  return rand();
+  SeedRandom(seed);
+  for (int i = 0; i < n; i++) Rand();
+  return Rand();
 }
 
 TEST_F(PlayCircuit, RadiusFromCharge) {
@@ -310,21 +311,21 @@ TEST_F(PlayCircuit, BoltDrawsItsRandomNumbersInOrder) {
     int r, draws;
   } cases[] = {{0, 1}, {-5, 1}, {1, 24}, {50, 24}};
   for (const Case& c : cases) {
-    srand(7);
+    SeedRandom(7);
     DrawBolt(160, 120, c.r, 0.0f);
-    int next = rand();
+    int next = Rand();
     EXPECT_EQ(next, NthRand(7, c.draws)) << c.r;
   }
   // A link reaches 50 to 58 pixels further: length 100 always takes two.
-  srand(11);
+  SeedRandom(11);
   DrawBolt(160, 120, 100, 0.0f);
-  int next = rand();
+  int next = Rand();
   EXPECT_EQ(next, NthRand(11, 47));
 }
 
 TEST_F(PlayCircuit, BoltRunsOutAlongItsAngle) {
   for (unsigned seed = 1; seed <= 20; seed++) {
-    srand(seed);
+    SeedRandom(seed);
     ClearScreen(0);
     DrawBolt(100, 120, 100, 0.0f);  // along +x
     int drawn = 0;
@@ -340,7 +341,7 @@ TEST_F(PlayCircuit, BoltRunsOutAlongItsAngle) {
     EXPECT_GT(drawn, 40) << seed;
   }
   // Pointing down (pi/2) the bolt goes down the screen.
-  srand(3);
+  SeedRandom(3);
   ClearScreen(0);
   DrawBolt(160, 20, 100, (float)(M_PI / 2));
   EXPECT_EQ(CountIn(0, 0, SCREEN_W, 20, 0), SCREEN_W * 20);
@@ -356,9 +357,9 @@ TEST_F(PlayCircuit, PreviewBoltsGrowWithTheCharge) {
     circuit_charge = c.charge;
     circuit_max = c.max;
     circuit_radius = 1;
-    srand(5);
+    SeedRandom(5);
     DrawChargePreview();
-    int next = rand();
+    int next = Rand();
     EXPECT_EQ(next, NthRand(5, 1 + c.bolts * 25)) << c.charge;
   }
 }

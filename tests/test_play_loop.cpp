@@ -11,6 +11,7 @@
 #include "dump.h"
 #include "features.h"
 #include "test_play_fixture.h"
+#include "rng.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(PlayNewGame, FirstFrameEntersTheCentreRoom) {
   BuildSineTable();
   Screen = PlatformOpenScreen();
   ASSERT_NE(Screen, nullptr);
-  srand(1);
+  SeedRandom(1);
   wuss_mode = 0;
   StartGame("");
   EXPECT_EQ(player_x, 8184);

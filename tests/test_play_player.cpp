@@ -5,6 +5,7 @@
 
 #include "features.h"
 #include "test_play_fixture.h"
+#include "rng.h"
 
 namespace {
 
@@ -303,7 +304,7 @@ class PlayDeath : public PlayWorld {
 
 TEST_F(PlayDeath, TenCrystalsLoseThreeAndScatterTwo) {
   crystals = 10;
-  srand(1);
+  SeedRandom(1);
   ResolveHurt();
   EXPECT_EQ(crystals, 7);
   EXPECT_EQ(lives, 4);
@@ -337,22 +338,22 @@ TEST_F(PlayDeath, ScatterDrawsXThenYThenAmount) {
     // The scatter the draws give: x, y, amount; every crystal that is made draws twice
     // more (heart or crystal, then its sparkle phase).
     std::vector<Drop> want;
-    srand(seed);
+    SeedRandom(seed);
     for (int drop = 95; drop > 0;) {
-      int x = 200 * 32 + rand() % (12 * 32 - 64) + 32;
-      int y = 200 * 32 + rand() % (5 * 32 - 64) + 32;
-      int amount = rand() % (drop / 4 + 2);
+      int x = 200 * 32 + Rand() % (12 * 32 - 64) + 32;
+      int y = 200 * 32 + Rand() % (5 * 32 - 64) + 32;
+      int amount = Rand() % (drop / 4 + 2);
       drop -= amount;
       if (amount == 0) continue;
-      rand();
-      rand();
+      Rand();
+      Rand();
       want.push_back({x, y, amount});
     }
     ReleaseEntities();
     crystals = 300;
     hp = 1;
     hurt_timer = 31;
-    srand(seed);
+    SeedRandom(seed);
     ResolveHurt();
     EXPECT_EQ(crystals, 200);
     std::vector<Drop> got;

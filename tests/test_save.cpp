@@ -20,6 +20,7 @@
 #include "platform.h"
 #include "scripted.h"
 #include "test_save_fixture.h"
+#include "rng.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ void ExpectSameGame(const WorldSnapshot& saved, const WorldSnapshot& loaded) {
 
 TEST(SaveRoundTrip, AGeneratedGameIsContinuedWhole) {
   TempWorkdir dir;
-  srand(2024);
+  SeedRandom(2024);
   loading_save = 0;
   wuss_mode = 0;
   PrepareWorld();
@@ -524,7 +525,7 @@ TEST(SaveWrite, ANewSaveReplacesASoundOneAndSetsADamagedOneAside) {
 // the old one or the new one, never a part of either.
 TEST(SaveWrite, AnInterruptedSaveLeavesASaveThatLoads) {
   TempWorkdir dir;
-  srand(77);
+  SeedRandom(77);
   loading_save = 0;
   PrepareWorld();
   PopulateWorld();

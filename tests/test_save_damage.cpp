@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "test_save_fixture.h"
+#include "rng.h"
 
 namespace {
 
@@ -231,9 +232,9 @@ TEST(SaveDamage, FilesThatAreNotSavesAreRefused) {
   TempWorkdir dir;
   SavedTinyWorld s;
   std::string marker(1, (char)(SAVE_MARKER ^ SAVE_MASK));
-  srand(99);
+  SeedRandom(99);
   std::string garbage = marker;
-  for (int i = 0; i < 5000; i++) garbage += (char)(rand() & 255);
+  for (int i = 0; i < 5000; i++) garbage += (char)(Rand() & 255);
   struct Case {
     const char* name;
     std::string bytes;

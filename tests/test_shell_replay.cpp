@@ -10,6 +10,7 @@
 
 #include "pngio.h"
 #include "test_shell_fixture.h"
+#include "rng.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST(ShellReplay, QuitCommandAndUnwritableShot) {
   EXPECT_NE(r.err.find("/nonexistent/x.png"), std::string::npos) << r.err;
 }
 
-// A recorded game replays to the same state: the world, the monsters and every rand()
+// A recorded game replays to the same state: the world, the monsters and every Rand()
 // draw depend only on the seed and the buttons, even while the music plays (its
 // tracker player must not draw from the game's random source).
 TEST(ShellReplay, TheSameSeedAndButtonsGiveTheSameGame) {

@@ -29,7 +29,7 @@ struct PlatformEvent {
 int PlatformInit();
 void PlatformQuit();
 
-// Seed for srand at start-up: the clock in seconds, or the scripted seed.
+// Seed for the game's random generator at start-up: the clock in seconds, or the scripted seed.
 unsigned PlatformSeed();
 
 // Milliseconds since start-up.

@@ -23,6 +23,7 @@
 #include "mapgen.h"
 #include "platform.h"
 #include "pngio.h"
+#include "rng.h"
 
 static void Usage() {
   fprintf(stderr, "usage: vantorel-mapgen --seed N [--png FILE] [--dump DIR]\n");
@@ -231,7 +232,7 @@ int main(int argc, char** argv) {
   LoadFont();
 
   loading_save = 0;
-  srand(seed);
+  SeedRandom(seed);
   PrepareWorld();
 
   int deepest = 0;

@@ -1,0 +1,46 @@
+// The game's random generator, bit for bit the GNU C library's rand()/srand(): the
+// seed fills 31 words by the minimal-standard recurrence 16807 * x mod (2^31 - 1), the
+// first 310 outputs are thrown away, and each draw adds the word three places back to
+// the current one and returns the sum shifted down by one bit. No lock: the game draws
+// from the main thread only.
+#include "rng.h"
+
+static RandomState state;
+
+int Rand() {
+  uint32_t sum = (uint32_t)state.table[state.front] + (uint32_t)state.table[state.rear];
+  state.table[state.front] = (int32_t)sum;
+  if (++state.front == 31) state.front = 0;
+  if (++state.rear == 31) state.rear = 0;
+  return (int)(sum >> 1);
+}
+
+void SeedRandom(unsigned seed) {
+  if (seed == 0) seed = 1;
+  int32_t word = (int32_t)seed;
+  state.table[0] = word;
+  for (int i = 1; i < 31; i++) {
+    // 16807 * word mod (2^31 - 1) without overflowing 32 bits (Schrage's method).
+    int32_t hi = word / 127773;
+    int32_t lo = word % 127773;
+    word = 16807 * lo - 2836 * hi;
+    if (word < 0) word += 2147483647;
+    state.table[i] = word;
+  }
+  state.front = 3;
+  state.rear = 0;
+  for (int i = 0; i < 310; i++) Rand();
+}
+
+RandomState GetRandomState() { return state; }
+
+void SetRandomState(const RandomState& s) {
+  state = s;
+  if (state.front < 0 || state.front > 30) state.front = 3;
+  if (state.rear < 0 || state.rear > 30) state.rear = 0;
+}
+
+// Seeded like the C library's generator before its first srand().
+static struct RandomSeeder {
+  RandomSeeder() { SeedRandom(1); }
+} seeder;
