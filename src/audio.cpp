@@ -6,6 +6,7 @@
 #include "audio.h"
 
 #include <SDL_mixer.h>
+#include <stdio.h>
 
 #include "boss.h"
 #include "gfx.h"
@@ -30,6 +31,21 @@ static Mix_Chunk* channel_chunks[MIXER_CHANNELS];
 // The master volume while the mixer is closed (the mixer's own default until set).
 static int closed_volume = MIX_MAX_VOLUME;
 
+// Tracks whose file would not load: not tried again until the mixer opens anew (the
+// mixer keeps a little memory for every failed attempt, and the file will not mend
+// itself while the game runs).
+static int track_failed[MUSIC_TRACKS];
+
+static Mix_Music* LoadTrack(int track) {
+  if (track < 0 || track >= MUSIC_TRACKS || track_failed[track]) return nullptr;
+  Mix_Music* m = Mix_LoadMUS(music_tracks[track]);
+  if (!m) {
+    track_failed[track] = 1;
+    fprintf(stderr, "vantorel: cannot load the music %s: %s\n", music_tracks[track], Mix_GetError());
+  }
+  return m;
+}
+
 static void FreeChannelChunk(int c) {
   if (channel_chunks[c]) {
     Mix_FreeChunk(channel_chunks[c]);
@@ -49,6 +65,7 @@ void OpenAudio() {
   if (audio_open) return;
   if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 512) != 0) return;  // no device: run silent
   Mix_AllocateChannels(MIXER_CHANNELS);
+  for (int t = 0; t < MUSIC_TRACKS; t++) track_failed[t] = 0;
   audio_open = 1;
 }
 
@@ -70,7 +87,7 @@ void PlayTitleMusic() {
     return;
   }
   StopMusic();
-  music = Mix_LoadMUS(music_tracks[TRACK_TITLE]);
+  music = LoadTrack(TRACK_TITLE);
   HaltAllChannels();
   if (music) Mix_PlayMusic(music, -1);
   current_track = TRACK_TITLE;
@@ -129,10 +146,8 @@ void UpdateMusic() {
   int track = ChooseTrack();
   if (track == current_track) return;
   StopMusic();
-  if (track >= 0 && track < MUSIC_TRACKS) {
-    music = Mix_LoadMUS(music_tracks[track]);
-    if (music) Mix_PlayMusic(music, -1);
-  }
+  music = LoadTrack(track);
+  if (music) Mix_PlayMusic(music, -1);
   current_track = track;
 }
 

@@ -74,7 +74,10 @@ static void FeatureText(int code, int column, int row, char* text) {
       else
         strcpy(text, "Your circuit refill rate is already at its highest");
       break;
-    case TILE_SAVE_POINT: strcpy(text, "Press B to record your progress"); break;
+    case TILE_SAVE_POINT:
+      // A failed save is told at once, over the point's own text.
+      if (message_id != MESSAGE_SAVE_FAILED) strcpy(text, "Press B to record your progress");
+      break;
     case TILE_CRYSTAL_DEVICE:
       if (gem_count > 0)
         strcpy(text, "Press B to activate the crystal device");
@@ -172,7 +175,12 @@ void UseFeature(int code, int column, int row) {
     case TILE_UPGRADE_SHIELD: Upgrade(&shield_level, 0); break;
     case TILE_UPGRADE_CHARGE: Upgrade(&charge_level, 1); break;
     case TILE_UPGRADE_REFILL: Upgrade(&refill_level, 2); break;
-    case TILE_SAVE_POINT: SaveGame(); break;
+    case TILE_SAVE_POINT:
+      if (!SaveGame()) {
+        message_id = MESSAGE_SAVE_FAILED;
+        message_timer = SAVE_FAILED_FRAMES;
+      }
+      break;
     case TILE_CRYSTAL_DEVICE:
       GatherCrystals();
       PlaySound("dat/a/crystal.wav", 80, 0);
@@ -412,6 +420,7 @@ const char* MessageText(int id) {
     case 41: return "Amenonuhoko will remain here, where the ley lines are strong";
     case 42: return "Gandiva will remain here, where the ley lines are strong";
     case 50: return ". . . . . .   retrieved 'Agate Knife'";
+    case MESSAGE_SAVE_FAILED: return "The game could not be saved.";
     default: return "ERROR: NO MESSAGE VALUE GIVEN";
   }
 }

@@ -617,9 +617,9 @@ int WriteSaveFile(const char* path) {
   return 1;
 }
 
-void SaveGame() {
+int SaveGame() {
   ShowSaving(0, 0);
-  WriteSaveFile(SAVE_PATH);
+  return WriteSaveFile(SAVE_PATH);
 }
 
 static void Damaged(const char* path, const char* why) {
@@ -672,6 +672,10 @@ void OpenSaveFile(const char* path) {
 }
 
 int SaveFileExists() {
+  // A directory, a device or a pipe under the name is no save (and opening a pipe
+  // would wait for a writer).
+  struct stat st;
+  if (stat(SAVE_PATH, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   FILE* f = fopen(SAVE_PATH, "rb");
   if (!f) return 0;
   fclose(f);
