@@ -208,11 +208,12 @@ void PlayReleaseSound(int power) {
 
 void PlayEffect(const char* path, int v) {
   if (!audio_open) return;
-  if (volume_offset >= 128 && v - volume_offset <= 0) return;
+  // An effect whose channel volume comes out at zero or below is not played: the mixer
+  // ignores a negative volume and would play it at the channel's previous, full one.
+  if (v - volume_offset <= 0) return;
   int c = FindFreeChannel();
   if (c < 0) return;  // eight effects already sound: this one is dropped
   channel_chunks[c] = Mix_LoadWAV(path);
-  // A negative level is ignored by the mixer: the channel keeps its previous volume.
   Mix_Volume(c, v - volume_offset);
   if (channel_chunks[c]) Mix_PlayChannel(c, channel_chunks[c], 0);  // a missing file plays nothing
 }
