@@ -123,6 +123,9 @@ void ActivateMonster(Monster* m);
 void TryActivate(Monster* m);
 void EnterRoomMonsters(int room);
 void SpreadActivation(int room);
+// EnterRoomMonsters for every visited room in order (a continued game), with progress
+// called after each room.
+void EnterVisitedRoomsMonsters(void (*progress)(int room));
 void ActivateRandomMonster();
 void ScaleMonsters();
 void CullMonsters(int n);

@@ -21,6 +21,9 @@ void SeedRandom(unsigned seed);
 // As rand(): 0 .. RAND_LIMIT.
 int Rand();
 
+// As n calls of Rand() whose results are not needed, only faster.
+void SkipRandom(long n);
+
 RandomState GetRandomState();
 void SetRandomState(const RandomState& state);
 
