@@ -36,21 +36,7 @@ static void Fill(int x, int y, int w, int h, int colour) {
   Uint8* row = (Uint8*)Screen->pixels + y0 * Screen->pitch + x0;
   const int len = x1 - x0;
   const Uint8 c = (Uint8)colour;
-  const uint64_t pattern = 0x0101010101010101ull * c;
-  for (int yy = y0; yy < y1; yy++, row += Screen->pitch) {
-    // Rows of a few bytes: two overlapping word stores cover them.
-    if (len >= 8 && len <= 16) {
-      memcpy(row, &pattern, 8);
-      memcpy(row + len - 8, &pattern, 8);
-    } else if (len >= 4 && len < 8) {
-      memcpy(row, &pattern, 4);
-      memcpy(row + len - 4, &pattern, 4);
-    } else if (len < 4) {
-      for (int i = 0; i < len; i++) row[i] = c;
-    } else {
-      memset(row, c, (size_t)len);
-    }
-  }
+  for (int yy = y0; yy < y1; yy++, row += Screen->pitch) FillBytes(row, len, c);
 }
 
 static void BlitWhole(SDL_Surface* image, int x, int y) {
@@ -130,8 +116,9 @@ void DrawMonster(Monster* m) {
     if (m->timer % 8 == 1 && !paused && F > 0 && sheet->w > 0) m->frame_x = (m->frame_x + F) % sheet->w;
     int mx = m->x - F / 2 - scroll_x - (128 - F) / 2, my = m->y - F / 2 - scroll_y - (128 - F) / 2;
     if (m->resist <= circuit_charge) BlitWhole(reticle, mx, my);
-    int px = m->x - player_x, py = m->y - player_y;
-    if (FastSqrt((float)(px * px + py * py)) < circuit_radius) BlitWhole(inrange, mx, my);
+    int px = m->x - player_x, py = m->y - player_y, v = px * px + py * py;
+    // A root below an integer radius is one whose whole part is.
+    if (v >= 0 ? FastRoot(v) < circuit_radius : FastSqrt((float)v) < circuit_radius) BlitWhole(inrange, mx, my);
   }
   if (m->delay <= 23) {
     SDL_Surface* flash = FlashImage();
@@ -207,7 +194,7 @@ static int BeamWalk(const Shot* s, float dx, float dy) {
 static inline void Span(Uint8* line, int clip_lo, int clip_hi, Uint8 c, int lo, int hi) {
   if (lo < clip_lo) lo = clip_lo;
   if (hi > clip_hi) hi = clip_hi;
-  if (lo < hi) memset(line + lo, c, (size_t)(hi - lo));
+  if (lo < hi) FillBytes(line + lo, hi - lo, c);
 }
 
 // Squares of side S and one colour, top-left (walk point + o), at points 0..n-1 of the

@@ -54,7 +54,7 @@ void HitMonsters(int x, int y, int radius, int power) {
   int room = room_at(CellOf(x), CellOf(y));
   for (Monster* m = active_monsters; m; m = m->next_active) {
     int dx = m->x - x, dy = m->y - y;
-    int d = (int)FastSqrt((float)(dx * dx + dy * dy));
+    int d = FastRoot(dx * dx + dy * dy);
     if (d < radius && m->resist <= power && m->room == room) HitMonster(m);
   }
 }

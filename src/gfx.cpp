@@ -40,10 +40,27 @@ static int TableIndex(float x) {
   return (int)v;
 }
 
-float TableSin(float x) { return sine_table[TableIndex(x) & 511]; }
+// Shots and monsters ask for the sine and cosine of the same few angles frame after
+// frame, and the index costs a float division (a library call on the console): the last
+// index of each of 256 slots is kept, by the angle's bits. Zeroed slots hold the
+// index of +0, which is 0.
+static inline int CachedTableIndex(float x) {
+  static uint32_t keys[256];
+  static int values[256];
+  uint32_t bits;
+  memcpy(&bits, &x, sizeof bits);
+  unsigned slot = (bits ^ (bits >> 11) ^ (bits >> 22)) & 255;
+  if (keys[slot] != bits) {
+    keys[slot] = bits;
+    values[slot] = TableIndex(x);
+  }
+  return values[slot];
+}
+
+float TableSin(float x) { return sine_table[CachedTableIndex(x) & 511]; }
 
 float TableCos(float x) {
-  int a = TableIndex(x);
+  int a = CachedTableIndex(x);
   unsigned mag = a < 0 ? 0u - (unsigned)a : (unsigned)a;
   return sine_table[(mag + 128u) & 511u];
 }
@@ -54,6 +71,32 @@ float FastSqrt(float v) {
   bits = (bits >> 1) + 0x1fc00000;
   memcpy(&v, &bits, sizeof v);
   return v;
+}
+
+int FastRoot(int v) {
+  if (v <= 0) return v == 0 ? 0 : (int)FastSqrt((float)v);
+  // The float nearest v, bit for bit: exact below 2^24, rounded to even above.
+  int e = 31 - __builtin_clz((unsigned)v);
+  uint32_t mant;
+  if (e <= 23) {
+    mant = (uint32_t)v << (23 - e);
+  } else {
+    int shift = e - 23;
+    mant = (uint32_t)v >> shift;
+    uint32_t rest = (uint32_t)v & ((1u << shift) - 1), half = 1u << (shift - 1);
+    if (rest > half || (rest == half && (mant & 1))) mant++;
+    if (mant == 1u << 24) {
+      mant >>= 1;
+      e++;
+    }
+  }
+  uint32_t bits = ((uint32_t)(e + 127) << 23) | (mant & 0x7fffff);
+  bits = (bits >> 1) + 0x1fc00000;  // FastSqrt
+  // Truncated toward zero.
+  int E = (int)(bits >> 23) - 127;
+  if (E < 0) return 0;
+  uint32_t m = (bits & 0x7fffff) | 0x800000;
+  return E >= 23 ? (int)(m << (E - 23)) : (int)(m >> (23 - E));
 }
 
 int Distance(int x1, int y1, int x2, int y2) {
@@ -108,12 +151,10 @@ void FillRect(int x, int y, int w, int h, int colour) {
   int y1 = r.y + r.h < c.y + c.h ? r.y + r.h : c.y + c.h;
   if (x0 >= x1 || y0 >= y1) return;
   Uint8* row = (Uint8*)Screen->pixels + y0 * Screen->pitch + x0;
-  for (int yy = y0; yy < y1; yy++, row += Screen->pitch) memset(row, colour & 255, (size_t)(x1 - x0));
+  for (int yy = y0; yy < y1; yy++, row += Screen->pitch) FillBytes(row, x1 - x0, (Uint8)(colour & 255));
 }
 
-static int RingRoot(int v, bool exact) {
-  return exact ? (int)sqrt((double)v) : (int)FastSqrt((float)v);
-}
+static int RingRoot(int v, bool exact) { return exact ? (int)sqrt((double)v) : FastRoot(v); }
 
 // A ring is a few thousand one-row rectangles a frame for a screenful of shots, so its
 // spans are written here directly, with FillRect's rectangle rules (16-bit fields,
@@ -131,8 +172,7 @@ struct SpanTarget {
     if (a < x0) a = x0;
     if (b > x1) b = x1;
     if (a >= b) return;
-    Uint8* p = pixels + y * pitch + a;
-    for (int n = b - a; n > 0; n--) *p++ = colour;
+    FillBytes(pixels + y * pitch + a, b - a, colour);
   }
 };
 }  // namespace

@@ -5,15 +5,8 @@
 // from the main thread only.
 #include "rng.h"
 
-static RandomState state;
-
-int Rand() {
-  uint32_t sum = (uint32_t)state.table[state.front] + (uint32_t)state.table[state.rear];
-  state.table[state.front] = (int32_t)sum;
-  if (++state.front == 31) state.front = 0;
-  if (++state.rear == 31) state.rear = 0;
-  return (int)(sum >> 1);
-}
+RandomState random_state;
+static RandomState& state = random_state;
 
 void SkipRandom(long n) {
   int32_t* t = state.table;
