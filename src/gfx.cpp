@@ -25,8 +25,19 @@ static const float PI_F = 3.1415927f;
 
 // ---------------------------------------------------------------- numeric kit
 
+// The two ramps of every palette, for the 256 indices: filled by BuildSineTable.
+static float ramp_c[256], ramp_s[256];
+static int ramps_ready;
+static float RampCOf(int j);
+static float RampSOf(int j);
+
 void BuildSineTable() {
   for (int i = 0; i < 512; i++) sine_table[i] = sinf((float)i * PI_F / 256);
+  for (int j = 0; j < 256; j++) {
+    ramp_c[j] = RampCOf(j);
+    ramp_s[j] = RampSOf(j);
+  }
+  ramps_ready = 1;
 }
 
 // Table index of an angle: truncated toward zero, so slow motions step visibly.
@@ -42,14 +53,14 @@ static int TableIndex(float x) {
 
 // Shots and monsters ask for the sine and cosine of the same few angles frame after
 // frame, and the index costs a float division (a library call on the console): the last
-// index of each of 256 slots is kept, by the angle's bits. Zeroed slots hold the
+// index of each of 1024 slots is kept, by the angle's bits. Zeroed slots hold the
 // index of +0, which is 0.
 static inline int CachedTableIndex(float x) {
-  static uint32_t keys[256];
-  static int values[256];
+  static uint32_t keys[1024];
+  static int values[1024];
   uint32_t bits;
   memcpy(&bits, &x, sizeof bits);
-  unsigned slot = (bits ^ (bits >> 11) ^ (bits >> 22)) & 255;
+  unsigned slot = (bits ^ (bits >> 10) ^ (bits >> 20)) & 1023;
   if (keys[slot] != bits) {
     keys[slot] = bits;
     values[slot] = TableIndex(x);
@@ -114,19 +125,33 @@ int Min(int a, int b) { return a < b ? a : b; }
 int ClampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 unsigned char PaletteByte(double v) {
+  // Below 2^52 in size the truncation is taken from the bits (no double arithmetic,
+  // which the console does in software); the rest as written.
+  uint64_t bits;
+  memcpy(&bits, &v, sizeof bits);
+  int exponent = (int)((bits >> 52) & 0x7ff);
+  if (exponent < 1023) return 0;  // |v| < 1 (zero and subnormals included)
+  if (exponent < 1023 + 52) {
+    uint64_t whole = ((bits & 0xfffffffffffffull) | 0x10000000000000ull) >> (1075 - exponent);
+    return (unsigned char)((bits >> 63) ? 0u - (unsigned)whole : (unsigned)whole);
+  }
   if (!(v > -9.2e18 && v < 9.2e18)) return 0;
   return (unsigned char)(long long)v;
 }
 
-float RampC(int j) {
+static float RampCOf(int j) {
   double t = (double)((float)j / 255) * M_PI * 0.5;
   return TableCos((float)(t + M_PI));
 }
 
-float RampS(int j) {
+float RampC(int j) { return ramps_ready && (unsigned)j < 256 ? ramp_c[j] : RampCOf(j); }
+
+static float RampSOf(int j) {
   double t = (double)((float)j / 255) * M_PI * 0.5;
   return TableSin((float)t);
 }
+
+float RampS(int j) { return ramps_ready && (unsigned)j < 256 ? ramp_s[j] : RampSOf(j); }
 
 // ---------------------------------------------------------------- drawing kit
 

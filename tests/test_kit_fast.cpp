@@ -60,4 +60,35 @@ TEST(KitFast, TableLookupsOfRepeatedAndCollidingAnglesStayRight) {
     }
 }
 
+TEST(KitFast, PaletteByteFromBitsIsTheTruncation) {
+  auto plain = [](double v) -> unsigned char {
+    if (!(v > -9.2e18 && v < 9.2e18)) return 0;
+    return (unsigned char)(long long)v;
+  };
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 255.0, 255.999999, 256.0, -256.5,
+                                4503599627370495.5, 4503599627370496.0, 9.1e18, -9.1e18, 9.3e18,
+                                1e300, -1e300, INFINITY, -INFINITY, NAN, 5e-324, -5e-324};
+  SeedRandom(21);
+  for (int i = 0; i < 200000; i++) {
+    double base = (Rand() % 2000000 - 1000000) / 1000.0;  // palette arithmetic's range
+    values.push_back(base);
+    values.push_back(nextafter(floor(base), -INFINITY));
+    values.push_back(nextafter(floor(base), INFINITY));
+    uint64_t bits = ((uint64_t)Rand() << 33) ^ ((uint64_t)Rand() << 2) ^ (uint64_t)Rand();
+    double any;
+    memcpy(&any, &bits, sizeof any);
+    values.push_back(any);
+  }
+  for (double v : values) ASSERT_EQ(PaletteByte(v), plain(v)) << v;
+}
+
+TEST(KitFast, RampTablesHoldTheRampsAsComputed) {
+  BuildSineTable();
+  for (int j = 0; j < 256; j++) {
+    double t = (double)((float)j / 255) * M_PI * 0.5;
+    ASSERT_EQ(RampC(j), TableCos((float)(t + M_PI))) << j;
+    ASSERT_EQ(RampS(j), TableSin((float)t)) << j;
+  }
+}
+
 }  // namespace
