@@ -8,7 +8,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "game.h"
@@ -258,10 +260,13 @@ void BaseColours(SDL_Color out[256]) {
   }
 }
 
+static void NoteGreyScreen();
+
 void BasePalette() {
   SDL_Color grey[256];
   for (int j = 0; j < 256; j++) grey[j] = MakeColour((unsigned char)j, (unsigned char)j, (unsigned char)j);
   if (Screen) SDL_SetPalette(Screen, SDL_LOGPAL, grey, 0, 256);
+  NoteGreyScreen();
   SDL_Color base[256];
   BaseColours(base);
   SetPhysicalPalette(base);
@@ -377,6 +382,126 @@ void ShowLoading(int stage, float fraction) {
 
 // ---------------------------------------------------------------- images
 
+// Colour-keyed images are blitted here from runs of their opaque pixels, made once at
+// load: the library's run-length blit calls memcpy for every run and costs a few
+// thousand instructions a call, and a frame blits hundreds of sprites. The result is
+// the library's colour-key blit exactly: its clipping, and pixels copied index for
+// index, which the library also does when the image's palette is the first entries of
+// the Screen's grey logical one (only then are runs made). Keyed images are never
+// written after loading.
+namespace {
+struct KeyedRuns {
+  std::vector<uint32_t> row_first;  // per row, index of its first run; h + 1 of them
+  std::vector<uint16_t> runs;       // start and length of each run of opaque pixels
+};
+std::map<const SDL_Surface*, KeyedRuns> keyed_runs;
+const SDL_Surface* grey_screen;
+const SDL_Palette* grey_screen_palette;
+
+bool GreyPrefix(const SDL_Palette* p) {
+  if (!p || p->ncolors > 256) return false;
+  for (int i = 0; i < p->ncolors; i++) {
+    const SDL_Color& c = p->colors[i];
+    if (c.r != i || c.g != i || c.b != i || c.unused != 0) return false;
+  }
+  return true;
+}
+
+void MakeRuns(SDL_Surface* image, Uint8 key) {
+  if (image->format->BitsPerPixel != 8 || (image->flags & SDL_SRCALPHA) || SDL_MUSTLOCK(image) ||
+      !GreyPrefix(image->format->palette) || image->w > 65535)
+    return;
+  KeyedRuns& k = keyed_runs[image];
+  k.row_first.assign(1, 0);
+  for (int y = 0; y < image->h; y++) {
+    const Uint8* row = (const Uint8*)image->pixels + y * image->pitch;
+    for (int x = 0; x < image->w;) {
+      if (row[x] == key) {
+        x++;
+        continue;
+      }
+      int start = x;
+      while (x < image->w && row[x] != key) x++;
+      k.runs.push_back((uint16_t)start);
+      k.runs.push_back((uint16_t)(x - start));
+    }
+    k.row_first.push_back((uint32_t)(k.runs.size() / 2));
+  }
+}
+
+inline void CopyBytes(Uint8* to, const Uint8* from, int n) {
+  if (n >= 32) {
+    memcpy(to, from, (size_t)n);
+    return;
+  }
+  for (int i = 0; i < n; i++) to[i] = from[i];
+}
+
+// The library's blit rectangle rules: the source rectangle clipped to the image (moving
+// the destination with it), then the destination to the Screen's clip rectangle.
+bool BlitRuns(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) {
+  if (Screen != grey_screen || Screen->format->palette != grey_screen_palette ||
+      Screen->format->BitsPerPixel != 8 || SDL_MUSTLOCK(Screen) || !(image->flags & SDL_SRCCOLORKEY))
+    return false;
+  auto it = keyed_runs.find(image);
+  if (it == keyed_runs.end()) return false;
+  int srcx = (Sint16)sx, srcy = (Sint16)sy;
+  int cw = (Uint16)w, ch = (Uint16)h;
+  Sint16 dstx = (Sint16)dx, dsty = (Sint16)dy;
+  if (srcx < 0) {
+    cw += srcx;
+    dstx = (Sint16)(dstx - srcx);
+    srcx = 0;
+  }
+  if (image->w - srcx < cw) cw = image->w - srcx;
+  if (srcy < 0) {
+    ch += srcy;
+    dsty = (Sint16)(dsty - srcy);
+    srcy = 0;
+  }
+  if (image->h - srcy < ch) ch = image->h - srcy;
+  const SDL_Rect& clip = Screen->clip_rect;
+  int d = clip.x - dstx;
+  if (d > 0) {
+    cw -= d;
+    dstx = (Sint16)(dstx + d);
+    srcx += d;
+  }
+  d = dstx + cw - clip.x - clip.w;
+  if (d > 0) cw -= d;
+  d = clip.y - dsty;
+  if (d > 0) {
+    ch -= d;
+    dsty = (Sint16)(dsty + d);
+    srcy += d;
+  }
+  d = dsty + ch - clip.y - clip.h;
+  if (d > 0) ch -= d;
+  if (cw <= 0 || ch <= 0) return true;
+  const KeyedRuns& k = it->second;
+  const int x_end = srcx + cw, shift = dstx - srcx;
+  for (int y = 0; y < ch; y++) {
+    const int row = srcy + y;
+    const Uint8* from = (const Uint8*)image->pixels + row * image->pitch;
+    Uint8* to = (Uint8*)Screen->pixels + (dsty + y) * Screen->pitch + shift;
+    for (uint32_t r = k.row_first[row]; r < k.row_first[row + 1]; r++) {
+      int a = k.runs[2 * r], b = a + k.runs[2 * r + 1];
+      if (b <= srcx) continue;
+      if (a >= x_end) break;
+      if (a < srcx) a = srcx;
+      if (b > x_end) b = x_end;
+      CopyBytes(to + a, from + a, b - a);
+    }
+  }
+  return true;
+}
+}  // namespace
+
+static void NoteGreyScreen() {
+  grey_screen = Screen;
+  grey_screen_palette = Screen ? Screen->format->palette : nullptr;
+}
+
 SDL_Surface* LoadImage(const char* path, int colour_key) {
   SDL_Surface* image = IMG_Load(path);
   if (!image) {
@@ -385,12 +510,18 @@ SDL_Surface* LoadImage(const char* path, int colour_key) {
     if (reported.insert(path).second) fprintf(stderr, "vantorel: cannot load %s\n", path);
     return nullptr;
   }
-  if (colour_key >= 0) SDL_SetColorKey(image, SDL_SRCCOLORKEY | SDL_RLEACCEL, (Uint32)colour_key);
+  if (colour_key >= 0) {
+    SDL_SetColorKey(image, SDL_SRCCOLORKEY, (Uint32)colour_key);
+    MakeRuns(image, (Uint8)colour_key);
+  }
   return image;
 }
 
 void FreeImage(SDL_Surface*& image) {
-  if (image) SDL_FreeSurface(image);
+  if (image) {
+    keyed_runs.erase(image);
+    SDL_FreeSurface(image);
+  }
   image = nullptr;
 }
 
@@ -405,5 +536,6 @@ void BlitImage(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy)
   dst.y = (Sint16)dy;
   dst.w = 0;
   dst.h = 0;
+  if (BlitRuns(image, sx, sy, w, h, dx, dy)) return;
   SDL_BlitSurface(image, &src, Screen, &dst);
 }

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <vector>
 
 #include "gfx.h"
+#include "platform.h"
+#include "pngio.h"
 #include "rng.h"
 
 namespace {
@@ -89,6 +92,63 @@ TEST(KitFast, RampTablesHoldTheRampsAsComputed) {
     ASSERT_EQ(RampC(j), TableCos((float)(t + M_PI))) << j;
     ASSERT_EQ(RampS(j), TableSin((float)t)) << j;
   }
+}
+
+// The run blit of keyed images against the library's own colour-key blit of the same
+// image: every source and destination rectangle, clipped at every side, Screen clip
+// rectangles, 16-bit wrap of the coordinates, and an image whose palette is not grey
+// (left to the library).
+TEST(KitFast, RunBlitIsTheLibrarysColourKeyBlit) {
+  SDL_Init(0);
+  char dir[] = "/tmp/vantorel_blit_XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  std::string sparse = std::string(dir) + "/sparse.png", other = std::string(dir) + "/other.png";
+  IndexedImage img;
+  img.w = 70;
+  img.h = 50;
+  img.palette = GreyPalette();
+  SeedRandom(8);
+  for (int i = 0; i < img.w * img.h; i++) img.pixels.push_back(Rand() % 3 ? 0 : (uint8_t)(Rand() % 256));
+  ASSERT_TRUE(WritePng8(sparse, img));
+  img.palette[5] = Rgb{1, 2, 3};
+  ASSERT_TRUE(WritePng8(other, img));
+
+  SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 8, 0, 0, 0, 0);
+  SDL_Surface* ref = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 8, 0, 0, 0, 0);
+  SDL_Surface* saved = Screen;
+  Screen = screen;
+  BasePalette();
+  SDL_Color grey[256];
+  for (int j = 0; j < 256; j++) grey[j] = MakeColour((Uint8)j, (Uint8)j, (Uint8)j);
+  SDL_SetPalette(ref, SDL_LOGPAL, grey, 0, 256);
+  SDL_Surface* images[2] = {LoadImage(sparse.c_str(), 0), LoadImage(other.c_str(), 0)};
+  ASSERT_TRUE(images[0] && images[1]);
+  for (int c = 0; c < 6000; c++) {
+    SDL_Surface* image = images[c % 7 == 0];
+    int sx = Rand() % 120 - 30, sy = Rand() % 90 - 20, w = Rand() % 100, h = Rand() % 80;
+    int dx = Rand() % 460 - 90, dy = Rand() % 360 - 70;
+    if (c % 50 == 0) dx += 65536;  // 16-bit fields wrap
+    if (c % 53 == 0) w = 70000;
+    SDL_Rect clip = {0, 0, 320, 240};
+    if (c % 3 == 0) clip = {(Sint16)(Rand() % 100), (Sint16)(Rand() % 100), (Uint16)(Rand() % 250), (Uint16)(Rand() % 150)};
+    SDL_SetClipRect(screen, &clip);
+    SDL_SetClipRect(ref, &clip);
+    Uint8 background = (Uint8)(Rand() % 256);
+    for (SDL_Surface* s : {screen, ref}) memset(s->pixels, background, (size_t)(s->pitch * s->h));
+    BlitImage(image, sx, sy, w, h, dx, dy);
+    SDL_Rect src = {(Sint16)sx, (Sint16)sy, (Uint16)w, (Uint16)h}, dst = {(Sint16)dx, (Sint16)dy, 0, 0};
+    SDL_BlitSurface(image, &src, ref, &dst);
+    ASSERT_EQ(memcmp(screen->pixels, ref->pixels, (size_t)(screen->pitch * screen->h)), 0)
+        << "case " << c << ": " << sx << "," << sy << " " << w << "x" << h << " at " << dx << "," << dy;
+  }
+  FreeImage(images[0]);
+  FreeImage(images[1]);
+  Screen = saved;
+  SDL_FreeSurface(screen);
+  SDL_FreeSurface(ref);
+  unlink(sparse.c_str());
+  unlink(other.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
