@@ -171,20 +171,20 @@ static int BeamWalk(const Shot* s, float dx, float dy) {
   int cell_x = INT_MIN, cell_y = 0, solid = 0;
   int n = 0, prev_x = 0, wide = 0;
   for (; n < RAY_STEPS; n++, px += dx, py += dy) {
-    int cx = (int)(px * (1.0f / CELL)), cy = (int)(py * (1.0f / CELL));
+    int cx = TruncFloat(px, -5), cy = TruncFloat(py, -5);  // (int)(p / CELL), CELL = 32
     if (cx != cell_x || cy != cell_y) {
       cell_x = cx;
       cell_y = cy;
       solid = is_solid(tile_at(cx, cy));
     }
     if (solid) break;
-    int ix = (int)px - pcx, iy = (int)py - pcy;
+    int ix = TruncFloat(px) - pcx, iy = TruncFloat(py) - pcy;
     if (ix * ix + iy * iy <= reach) break;
-    int wx = (int)(px - scroll_x);
+    int wx = TruncFloat(px - scroll_x);
     wide |= n > 0 && (wx - prev_x > 2 || prev_x - wx > 2);
     prev_x = wx;
     walk_x[n] = wx;
-    walk_y[n] = (int)(py - scroll_y);
+    walk_y[n] = TruncFloat(py - scroll_y);
   }
   walk_wide_step = wide;
   return n;
@@ -329,8 +329,8 @@ static void DrawStreak(const Shot* s) {
   float tx = s->x - 80 * c - scroll_x, ty = s->y - 80 * sn - scroll_y;
   int qx[40], qy[40];
   for (int i = 0; i < 40; i++) {
-    qx[i] = (int)(hx + (tx - hx) * i / 39);
-    qy[i] = (int)(hy + (ty - hy) * i / 39);
+    qx[i] = TruncFloat(hx + (tx - hx) * i / 39);
+    qy[i] = TruncFloat(hy + (ty - hy) * i / 39);
   }
   for (int i = 0; i < 40; i++) {
     int C = i < 11 ? i / 2 : (40 - i) / 7;
@@ -343,7 +343,7 @@ static void DrawStreak(const Shot* s) {
 }
 
 void DrawShot(Shot* s) {
-  int sx = (int)(s->x - scroll_x), sy = (int)(s->y - scroll_y);
+  int sx = TruncFloat(s->x - scroll_x), sy = TruncFloat(s->y - scroll_y);
   int d = s->dying;
   int blink = s->age % 8 > 3;
   switch (s->type) {

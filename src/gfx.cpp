@@ -393,6 +393,7 @@ namespace {
 struct KeyedRuns {
   std::vector<uint32_t> row_first;  // per row, index of its first run; h + 1 of them
   std::vector<uint16_t> runs;       // start and length of each run of opaque pixels
+  int top = 0, bottom = 0;          // rows top..bottom-1 hold every run
 };
 std::map<const SDL_Surface*, KeyedRuns> keyed_runs;
 const SDL_Surface* grey_screen;
@@ -427,14 +428,26 @@ void MakeRuns(SDL_Surface* image, Uint8 key) {
     }
     k.row_first.push_back((uint32_t)(k.runs.size() / 2));
   }
+  k.top = image->h;
+  for (int y = 0; y < image->h; y++)
+    if (k.row_first[y + 1] > k.row_first[y]) {
+      if (k.top == image->h) k.top = y;
+      k.bottom = y + 1;
+    }
 }
 
 inline void CopyBytes(Uint8* to, const Uint8* from, int n) {
-  if (n >= 32) {
+  if (n >= 48) {
     memcpy(to, from, (size_t)n);
     return;
   }
-  for (int i = 0; i < n; i++) to[i] = from[i];
+  for (; n >= 4; n -= 4, to += 4, from += 4) {
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+    to[3] = from[3];
+  }
+  for (; n > 0; n--) *to++ = *from++;
 }
 
 // The library's blit rectangle rules: the source rectangle clipped to the image (moving
@@ -480,12 +493,21 @@ bool BlitRuns(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) 
   if (cw <= 0 || ch <= 0) return true;
   const KeyedRuns& k = it->second;
   const int x_end = srcx + cw, shift = dstx - srcx;
-  for (int y = 0; y < ch; y++) {
-    const int row = srcy + y;
-    const Uint8* from = (const Uint8*)image->pixels + row * image->pitch;
-    Uint8* to = (Uint8*)Screen->pixels + (dsty + y) * Screen->pitch + shift;
-    for (uint32_t r = k.row_first[row]; r < k.row_first[row + 1]; r++) {
-      int a = k.runs[2 * r], b = a + k.runs[2 * r + 1];
+  const bool whole_rows = srcx == 0 && x_end == image->w;
+  const int first = srcy > k.top ? srcy : k.top, last = srcy + ch < k.bottom ? srcy + ch : k.bottom;
+  if (first >= last) return true;
+  const Uint8* from = (const Uint8*)image->pixels + first * image->pitch;
+  Uint8* to = (Uint8*)Screen->pixels + (dsty + first - srcy) * Screen->pitch + shift;
+  const uint16_t* runs = k.runs.data();
+  for (int row = first; row < last; row++, from += image->pitch, to += Screen->pitch) {
+    const uint16_t* run = runs + 2 * k.row_first[row];
+    const uint16_t* end = runs + 2 * k.row_first[row + 1];
+    if (whole_rows) {
+      for (; run < end; run += 2) CopyBytes(to + run[0], from + run[0], run[1]);
+      continue;
+    }
+    for (; run < end; run += 2) {
+      int a = run[0], b = a + run[1];
       if (b <= srcx) continue;
       if (a >= x_end) break;
       if (a < srcx) a = srcx;

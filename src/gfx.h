@@ -4,6 +4,7 @@
 #define VANTOREL_GFX_H
 
 #include <SDL.h>
+#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -22,6 +23,20 @@ extern int palette_anim;          // frame counter of the animated room palettes
 
 // Numeric kit.
 void BuildSineTable();
+// (int)(f * 2^scale_log2) (scale_log2 <= 0) from the float's bits: the console does float
+// arithmetic in software, and this is the same value for every float whose result fits
+// an int (the rest, infinities and non-numbers go through the plain conversion).
+inline int TruncFloat(float f, int scale_log2 = 0) {
+  uint32_t b;
+  memcpy(&b, &f, sizeof b);
+  int e = (int)((b >> 23) & 255) - 127 + scale_log2;
+  if (e < 0) return 0;
+  if (e >= 31 || ((b >> 23) & 255) == 255) return scale_log2 ? (int)(f * ldexpf(1.0f, scale_log2)) : (int)f;
+  uint32_t m = (b & 0x7fffff) | 0x800000;
+  uint32_t v = e >= 23 ? m << (e - 23) : m >> (23 - e);
+  return (b >> 31) ? -(int)v : (int)v;
+}
+
 // (int)FastSqrt((float)v), the same value by integer steps (no float arithmetic).
 int FastRoot(int v);
 float TableSin(float x);

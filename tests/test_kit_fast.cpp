@@ -151,4 +151,23 @@ TEST(KitFast, RunBlitIsTheLibrarysColourKeyBlit) {
   rmdir(dir);
 }
 
+TEST(KitFast, TruncationFromBitsIsTheConversion) {
+  std::vector<float> values = {0.0f, -0.0f, 0.5f, -0.5f, 0.99999994f, -0.99999994f, 1.0f, -1.0f,
+                               31.999998f, 32.0f, -32.0f, 8388607.5f, 8388608.0f, 16777216.0f,
+                               2147483520.0f, -2147483648.0f, 1e-45f, -1e-45f, 1.1754942e-38f};
+  SeedRandom(4);
+  for (int i = 0; i < 2000000; i++) {
+    uint32_t bits = ((uint32_t)Rand() << 1) ^ (uint32_t)Rand();
+    float f;
+    memcpy(&f, &bits, sizeof f);
+    if (f != f || fabsf(f) >= 2147483520.0f) continue;  // out of an int's range: undefined
+    values.push_back(f);
+    values.push_back((Rand() % 2000000 - 1000000) / 64.0f);  // world positions and steps
+  }
+  for (float f : values) {
+    ASSERT_EQ(TruncFloat(f), (int)f) << f;
+    ASSERT_EQ(TruncFloat(f, -5), (int)(f * (1.0f / 32))) << f;
+  }
+}
+
 }  // namespace
