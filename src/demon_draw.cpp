@@ -171,7 +171,7 @@ static int BeamWalk(const Shot* s, float dx, float dy) {
   int cell_x = INT_MIN, cell_y = 0, solid = 0;
   int n = 0, prev_x = 0, wide = 0;
   for (; n < RAY_STEPS; n++, px += dx, py += dy) {
-    int cx = TruncFloat(px, -5), cy = TruncFloat(py, -5);  // (int)(p / CELL), CELL = 32
+    int cx = CellOfFloat(px), cy = CellOfFloat(py);  // (int)(p / CELL), CELL = 32
     if (cx != cell_x || cy != cell_y) {
       cell_x = cx;
       cell_y = cy;

@@ -26,7 +26,7 @@ Uint32 hit_sound_ms;
 static Room* RoomOf(int r) { return (r >= 0 && r < MAX_ROOMS) ? &rooms[r] : nullptr; }
 
 // The cell of a shot's position.
-static inline int CellOf(float v) { return TruncFloat(v, -5); }  // (int)(v / CELL), CELL = 32
+static inline int CellOf(float v) { return CellOfFloat(v); }  // (int)(v / CELL), CELL = 32
 
 static inline void Burst(Shot* s) { s->dying = 1; }
 

@@ -87,6 +87,14 @@ float FastSqrt(float v) {
 }
 
 int FastRoot(int v) {
+#ifdef __SOFTFP__
+  return FastRootBits(v);
+#else
+  return (int)FastSqrt((float)v);  // float hardware: the plain form is the faster
+#endif
+}
+
+int FastRootBits(int v) {
   if (v <= 0) return v == 0 ? 0 : (int)FastSqrt((float)v);
   // The float nearest v, bit for bit: exact below 2^24, rounded to even above.
   int e = 31 - __builtin_clz((unsigned)v);
@@ -127,8 +135,17 @@ int Min(int a, int b) { return a < b ? a : b; }
 int ClampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 unsigned char PaletteByte(double v) {
-  // Below 2^52 in size the truncation is taken from the bits (no double arithmetic,
-  // which the console does in software); the rest as written.
+#ifdef __SOFTFP__
+  return PaletteByteBits(v);
+#else
+  if (!(v > -9.2e18 && v < 9.2e18)) return 0;
+  return (unsigned char)(long long)v;
+#endif
+}
+
+// Below 2^52 in size the truncation is taken from the bits (the console does double
+// arithmetic in software); the rest as written.
+unsigned char PaletteByteBits(double v) {
   uint64_t bits;
   memcpy(&bits, &v, sizeof bits);
   int exponent = (int)((bits >> 52) & 0x7ff);
@@ -441,6 +458,19 @@ inline void CopyBytes(Uint8* to, const Uint8* from, int n) {
     memcpy(to, from, (size_t)n);
     return;
   }
+#if defined(__x86_64__) || defined(__i386__) || defined(__wasm__) || defined(__ARM_FEATURE_UNALIGNED)
+  if (n >= 8) {
+    // Overlapping word moves cover the run.
+    for (; n > 8; n -= 8, to += 8, from += 8) memcpy(to, from, 8);
+    memcpy(to + n - 8, from + n - 8, 8);
+    return;
+  }
+  if (n >= 4) {
+    memcpy(to, from, 4);
+    memcpy(to + n - 4, from + n - 4, 4);
+    return;
+  }
+#endif
   for (; n >= 4; n -= 4, to += 4, from += 4) {
     to[0] = from[0];
     to[1] = from[1];

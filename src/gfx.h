@@ -4,7 +4,6 @@
 #define VANTOREL_GFX_H
 
 #include <SDL.h>
-#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -23,22 +22,32 @@ extern int palette_anim;          // frame counter of the animated room palettes
 
 // Numeric kit.
 void BuildSineTable();
-// (int)(f * 2^scale_log2) (scale_log2 <= 0) from the float's bits: the console does float
-// arithmetic in software, and this is the same value for every float whose result fits
-// an int (the rest, infinities and non-numbers go through the plain conversion).
-inline int TruncFloat(float f, int scale_log2 = 0) {
+// (int)f and (int)(f / 32). Without float hardware (the console: __SOFTFP__) they are
+// taken from the float's bits, the same value for every float whose result fits an int
+// (the rest, infinities and non-numbers go through the plain conversion); with it the
+// plain conversion is the faster.
+inline int TruncFloatBits(float f, int scale_log2) {
   uint32_t b;
   memcpy(&b, &f, sizeof b);
   int e = (int)((b >> 23) & 255) - 127 + scale_log2;
   if (e < 0) return 0;
-  if (e >= 31 || ((b >> 23) & 255) == 255) return scale_log2 ? (int)(f * ldexpf(1.0f, scale_log2)) : (int)f;
+  if (e >= 31 || ((b >> 23) & 255) == 255) return scale_log2 ? (int)(f * (1.0f / 32)) : (int)f;
   uint32_t m = (b & 0x7fffff) | 0x800000;
   uint32_t v = e >= 23 ? m << (e - 23) : m >> (23 - e);
   return (b >> 31) ? -(int)v : (int)v;
 }
+#ifdef __SOFTFP__
+inline int TruncFloat(float f) { return TruncFloatBits(f, 0); }
+inline int CellOfFloat(float f) { return TruncFloatBits(f, -5); }
+#else
+inline int TruncFloat(float f) { return (int)f; }
+inline int CellOfFloat(float f) { return (int)(f * (1.0f / 32)); }
+#endif
 
-// (int)FastSqrt((float)v), the same value by integer steps (no float arithmetic).
+// (int)FastSqrt((float)v); FastRootBits is the same value by integer steps (no float
+// arithmetic), which FastRoot uses without float hardware.
 int FastRoot(int v);
+int FastRootBits(int v);
 float TableSin(float x);
 float TableCos(float x);
 float FastSqrt(float v);
@@ -50,6 +59,8 @@ int ClampByte(int v);
 // Palette value to colour byte: an unsigned conversion truncating toward zero, taken
 // modulo 256 (defined for every input, negative ones included).
 unsigned char PaletteByte(double v);
+// PaletteByte without double arithmetic (its form on the console).
+unsigned char PaletteByteBits(double v);
 
 // Shared ramp terms of the palettes for index j: C_j and S_j.
 float RampC(int j);

@@ -18,14 +18,15 @@ namespace {
 TEST(KitFast, IntegerRootIsTheFloatRootTruncated) {
   // Every value a ring or a distance below 2^24 can give, then a spread above (where
   // the conversion to float rounds), the edges of the int range, and negative ones.
-  for (int v = 0; v < (1 << 24); v++) ASSERT_EQ(FastRoot(v), (int)FastSqrt((float)v)) << v;
+  for (int v = 0; v < (1 << 24); v++) ASSERT_EQ(FastRootBits(v), (int)FastSqrt((float)v)) << v;
   SeedRandom(3);
   for (int i = 0; i < 2000000; i++) {
     int v = (1 << 24) + Rand() % (2147483647 - (1 << 24));
-    ASSERT_EQ(FastRoot(v), (int)FastSqrt((float)v)) << v;
+    ASSERT_EQ(FastRootBits(v), (int)FastSqrt((float)v)) << v;
   }
+  for (int v = 0; v < 5000; v++) ASSERT_EQ(FastRoot(v), (int)FastSqrt((float)v)) << v;
   for (int v : {16777217, 16777219, 33554431, 33554433, 2147483647, 2147483646, -1, -5, -2147483647})
-    EXPECT_EQ(FastRoot(v), (int)FastSqrt((float)v)) << v;
+    EXPECT_EQ(FastRootBits(v), (int)FastSqrt((float)v)) << v;
 }
 
 TEST(KitFast, RowFillIsMemsetForEveryLengthAndAlignment) {
@@ -82,7 +83,10 @@ TEST(KitFast, PaletteByteFromBitsIsTheTruncation) {
     memcpy(&any, &bits, sizeof any);
     values.push_back(any);
   }
-  for (double v : values) ASSERT_EQ(PaletteByte(v), plain(v)) << v;
+  for (double v : values) {
+    ASSERT_EQ(PaletteByteBits(v), plain(v)) << v;
+    ASSERT_EQ(PaletteByte(v), plain(v)) << v;
+  }
 }
 
 TEST(KitFast, RampTablesHoldTheRampsAsComputed) {
@@ -151,6 +155,7 @@ TEST(KitFast, RunBlitIsTheLibrarysColourKeyBlit) {
   rmdir(dir);
 }
 
+// (The console's build uses the forms from the bits; the others the plain conversions.)
 TEST(KitFast, TruncationFromBitsIsTheConversion) {
   std::vector<float> values = {0.0f, -0.0f, 0.5f, -0.5f, 0.99999994f, -0.99999994f, 1.0f, -1.0f,
                                31.999998f, 32.0f, -32.0f, 8388607.5f, 8388608.0f, 16777216.0f,
@@ -165,8 +170,10 @@ TEST(KitFast, TruncationFromBitsIsTheConversion) {
     values.push_back((Rand() % 2000000 - 1000000) / 64.0f);  // world positions and steps
   }
   for (float f : values) {
+    ASSERT_EQ(TruncFloatBits(f, 0), (int)f) << f;
+    ASSERT_EQ(TruncFloatBits(f, -5), (int)(f * (1.0f / 32))) << f;
     ASSERT_EQ(TruncFloat(f), (int)f) << f;
-    ASSERT_EQ(TruncFloat(f, -5), (int)(f * (1.0f / 32))) << f;
+    ASSERT_EQ(CellOfFloat(f), (int)(f * (1.0f / 32))) << f;
   }
 }
 
