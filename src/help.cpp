@@ -70,7 +70,10 @@ static void InstallFallback(const char* reason) {
   AddLine(s, reason);
   AddLine(s, "so there is no help to show.");
   AddLine(s, "");
-  AddLine(s, "Press SELECT or L to close.");
+  HelpText close;
+  snprintf(close, sizeof close, "Press %s or %s to close.", PlatformButtonLabel(BTN_SELECT),
+           PlatformButtonLabel(BTN_L));
+  AddLine(s, close);
 }
 
 // Byte as stored: tabs and zero bytes become spaces. Bytes beyond the font are kept as

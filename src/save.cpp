@@ -620,7 +620,7 @@ int WriteSaveFile(const char* path) {
 
 void SaveGame() {
   ShowSaving(0, 0);
-  WriteSaveFile(SAVE_PATH);
+  WriteSaveFile(PlatformSaveFile());
 }
 
 static void Damaged(const char* path, const char* why) {
@@ -673,7 +673,7 @@ void OpenSaveFile(const char* path) {
 }
 
 int SaveFileExists() {
-  FILE* f = fopen(SAVE_PATH, "rb");
+  FILE* f = fopen(PlatformSaveFile(), "rb");
   if (!f) return 0;
   fclose(f);
   return 1;

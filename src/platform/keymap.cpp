@@ -89,7 +89,7 @@ const char* const binding_names[KEYMAP_BUTTONS] = {
 
 const char* const console_labels[KEYMAP_BUTTONS] = {
     "UP",    "UPLEFT", "LEFT", "DOWNLEFT", "DOWN", "DOWNRIGHT", "RIGHT", "UPRIGHT", "START",
-    "SELECT", "L",     "R",    "A",        "B",    "X",         "Y",     "VOL+",    "VOL-"};
+    "SELECT", "L",     "R",    "A",        "B",    "X",         "Y",     "VOLUP",   "VOLDOWN"};
 
 int EqualNoCase(const char* a, const char* b) {
   for (; *a && *b; a++, b++)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "keymap.h"
 #include "platform.h"
 #include "pngio.h"
 #include "scripted.h"
@@ -411,3 +412,6 @@ int PlatformLoadKernelModule() {
 void PlatformUnloadKernelModule() { Log("module-unload"); }
 
 void PlatformHandOver() { Log("handover"); }
+
+const char* PlatformButtonLabel(int button) { return ConsoleButtonLabel(button); }
+const char* PlatformSaveFile() { return "SaveFile.sav"; }
