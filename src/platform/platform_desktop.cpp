@@ -215,6 +215,7 @@ void RedrawWindow() {
 void ShowVolumeBar() { volume_until = SDL_GetTicks() + OVERLAY_MS; }
 
 void TakeScreenshot() {
+  if (InputDeferScreenshot()) return;
   int s = Factor();
   if (s < 1) s = 1;
   IndexedImage image;
@@ -230,6 +231,7 @@ void TakeScreenshot() {
     Note("Screenshot failed");
     return;
   }
+  InputNoteScreenshot(path.substr(path.rfind('/') + 1));
   printf("vantorel: screenshot %s\n", path.c_str());
   fflush(stdout);
   Note("Screenshot saved");
@@ -325,6 +327,7 @@ void PlatformPresent() {
   for (int y = 0; y < 240; y++) memcpy(shown + y * 320, (const Uint8*)screen->pixels + y * screen->pitch, 320);
   if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
   memcpy(shown_palette, physical, sizeof shown_palette);
+  InputNotePresent();
   Show();
 }
 

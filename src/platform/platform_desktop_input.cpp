@@ -44,6 +44,8 @@ uint32_t touched;         // buttons pressed at any moment of this frame
 int quits_pending;
 int run_steps;
 unsigned seed_used;
+int presents_in_step;
+int shot_wanted;  // 1: F12 was pressed during this frame; 2: being taken
 
 struct PlayCommand {
   int steps;  // -1: a close request
@@ -220,8 +222,18 @@ void PadButtonEvent(int n, int down) {
   if (Start(&pad_button_holds[n], PadButtonFor(PAD_BUTTON, n, 0))) last_source = LABEL_GAMEPAD;
 }
 
+// A close request the game has not taken yet: its prompt is as good as open.
+int QuitPending() {
+  if (quits_pending) return 1;
+  for (int i = 0; i < queue_count; i++)
+    if (queue[(queue_head + i) % QUEUE_SIZE].type == PEV_QUIT) return 1;
+  return 0;
+}
+
 void WindowClosed() {
-  switch (DesktopContext()) {
+  int context = DesktopContext();
+  if ((context == DESKTOP_PLAY || context == DESKTOP_PAUSED) && QuitPending()) context = DESKTOP_PROMPT;
+  switch (context) {
     case DESKTOP_PLAY:
     case DESKTOP_PAUSED: CloseRequest(1); break;  // the quit prompt
     case DESKTOP_HELP: CloseRequest(2); break;    // one closes the viewer, one opens the prompt
@@ -425,6 +437,23 @@ void InputInit() {
   }
 }
 
+void InputNotePresent() { presents_in_step++; }
+
+// A replay takes its shots between frames, of the frame last presented: a recording
+// takes its screenshots there too, so both show the same frame.
+int InputDeferScreenshot() {
+  if (!record_file || presents_in_step == 0 || shot_wanted == 2) return 0;
+  shot_wanted = 1;
+  return 1;
+}
+
+void InputNoteScreenshot(const std::string& name) {
+  if (!record_file) return;
+  WriteRun();
+  fprintf(record_file, "shot %s\n", name.c_str());
+  fflush(record_file);
+}
+
 void InputQuit() {
   DesktopFinishRecording();
   if (joystick) SDL_JoystickClose(joystick);
@@ -433,14 +462,21 @@ void InputQuit() {
 
 // The end of one frame: with --record or --play the buttons of the next one are set.
 void InputStepDone() {
+  presents_in_step = 0;
   if (!quantized) return;
-  TakeSdlEvents();
   if (!play_commands.empty()) {
+    TakeSdlEvents();
     if (play_left > 0) play_left--;
     if (play_left == 0) PlayCommands();
     return;
   }
   run_steps++;
+  if (shot_wanted) {
+    shot_wanted = 2;
+    TakeScreenshot();
+    shot_wanted = 0;
+  }
+  TakeSdlEvents();
   uint32_t mask = (LiveMask() | touched) & ALL_BUTTONS;
   touched = 0;
   int quits = quits_pending;

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "desktop.h"
 #include "platform.h"
 
@@ -24,5 +26,11 @@ void InputInit();
 void InputQuit();
 void InputStepDone();
 unsigned InputSeed(unsigned clock_seed);
+// A --record file notes presents and screenshots, so its replay writes the same frame.
+void InputNotePresent();
+void InputNoteScreenshot(const std::string& name);
+// 1 when a recording takes the screenshot at the end of this frame instead (frames
+// presented in this step may follow, and the replay's shot is the step's last).
+int InputDeferScreenshot();
 
 #endif
