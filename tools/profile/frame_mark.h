@@ -4,12 +4,18 @@
 #ifndef VANTOREL_FRAME_MARK_H
 #define VANTOREL_FRAME_MARK_H
 
+#define FRAME_MARK_MAGIC 0x76a7f4a3u
+
+#ifdef __EMSCRIPTEN__
+// No qemu in a browser or under node: the marks cost nothing there.
+inline void FrameMarkBegin() {}
+inline void FrameMarkEnd() {}
+#else
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#define FRAME_MARK_MAGIC 0x76a7f4a3u
-
 inline void FrameMarkBegin() { syscall(SYS_getppid, FRAME_MARK_MAGIC, 1); }
 inline void FrameMarkEnd() { syscall(SYS_getppid, FRAME_MARK_MAGIC, 2); }
+#endif
 
 #endif
