@@ -9,20 +9,9 @@
 #include "keymap.h"
 #include "platform.h"
 #include "settings.h"
-#include "test_shell_fixture.h"
+#include "test_save_fixture.h"
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::string s;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
 
 TEST(Settings, LinesAreTakenOrNamedOnceWithTheirDefaultKept) {
   struct Case {
@@ -91,7 +80,7 @@ TEST(Settings, LoadWritesTheDefaultsAndTheVolumeIsKeptInPlace) {
   std::string path = dir.path + "/settings.ini";
   Settings s;
   LoadSettings(path, &s);
-  std::string written = ReadText(path);
+  std::string written = save_test::ReadFile(path);
   EXPECT_EQ(written, DefaultSettingsText());
 
   struct Case {
@@ -107,7 +96,7 @@ TEST(Settings, LoadWritesTheDefaultsAndTheVolumeIsKeptInPlace) {
   for (const Case& c : cases) {
     dir.Write("settings.ini", c.before);
     EXPECT_EQ(SaveVolumeSetting(path, 96), 1);
-    EXPECT_EQ(ReadText(path), c.after) << c.before;
+    EXPECT_EQ(save_test::ReadFile(path), c.after) << c.before;
   }
   EXPECT_EQ(SaveVolumeSetting("/nonexistent/dir/settings.ini", 96), 0);
 }

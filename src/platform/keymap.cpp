@@ -367,6 +367,16 @@ int ButtonForPadButton(const Bindings& b, int pad_button) {
   return -1;
 }
 
+int DpadFromDirections(int up, int down, int left, int right) {
+  if (up && down) up = down = 0;
+  if (left && right) left = right = 0;
+  if (up) return left ? BTN_UPLEFT : right ? BTN_UPRIGHT : BTN_UP;
+  if (down) return left ? BTN_DOWNLEFT : right ? BTN_DOWNRIGHT : BTN_DOWN;
+  if (left) return BTN_LEFT;
+  if (right) return BTN_RIGHT;
+  return -1;
+}
+
 const char* ConsoleButtonLabel(int button) {
   return button >= 0 && button < KEYMAP_BUTTONS ? console_labels[button] : "?";
 }

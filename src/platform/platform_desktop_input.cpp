@@ -64,19 +64,8 @@ void Queue(int type, int button) {
   if (type == PEV_PRESS && (button == BTN_VOLUP || button == BTN_VOLDOWN)) ShowVolumeBar();
 }
 
-// Two opposite directions cancel; two neighbouring ones make the diagonal button.
-int DpadButton(int up, int down, int left, int right) {
-  if (up && down) up = down = 0;
-  if (left && right) left = right = 0;
-  if (up) return left ? BTN_UPLEFT : right ? BTN_UPRIGHT : BTN_UP;
-  if (down) return left ? BTN_DOWNLEFT : right ? BTN_DOWNRIGHT : BTN_DOWN;
-  if (left) return BTN_LEFT;
-  if (right) return BTN_RIGHT;
-  return -1;
-}
-
 int LiveDpad() {
-  return DpadButton(holders[BTN_UP] > 0, holders[BTN_DOWN] > 0, holders[BTN_LEFT] > 0,
+  return DpadFromDirections(holders[BTN_UP] > 0, holders[BTN_DOWN] > 0, holders[BTN_LEFT] > 0,
                     holders[BTN_RIGHT] > 0);
 }
 

@@ -28,6 +28,22 @@ void StartGame(Game& g, KeySym key = XK_Return) {
   ASSERT_TRUE(started);
 }
 
+// A game started from the title, in a small window.
+void ToPlay(Game& g) {
+  g.Settings(SMALL);
+  ToTitle(g);
+  StartGame(g);
+}
+
+// In play: the first close opens the prompt and the program stays; the second ends it.
+void CloseTwice(Game& g, const char* confirm_key = "B") {
+  g.Close();
+  EXPECT_TRUE(g.WaitShot(5, [&](const Shot& s) { return desk::ShowsPrompt(s, confirm_key) && !desk::ShowsHelp(s); }));
+  EXPECT_TRUE(g.Running());
+  g.Close();
+  EXPECT_EQ(g.WaitExit(10), 0);
+}
+
 TEST(DesktopWindow, SizeComesFromScaleAndCommandLineAndCloseEndsTheSplash) {
   struct Case {
     const char* settings;
@@ -84,39 +100,25 @@ TEST(DesktopWindow, AResizedWindowKeepsWholeFactors) {
 
 TEST(DesktopWindow, EnterStartsAGameAndTwoClosesQuit) {
   Game g;
-  g.Settings(SMALL);
-  ToTitle(g);  // the title names Esc: "press esc to quit"
-  StartGame(g);
-  g.Close();
-  EXPECT_TRUE(g.WaitShot(5, [](const Shot& s) { return desk::ShowsPrompt(s); }));
-  EXPECT_TRUE(g.Running());
-  g.Close();
-  EXPECT_EQ(g.WaitExit(10), 0);
+  ToPlay(g);  // the title names Esc ("press esc to quit"), Enter starts
+  CloseTwice(g);
 }
 
 TEST(DesktopWindow, EscClosesTheHelpAndACloseThereOpensThePrompt) {
   Game g;
-  g.Settings(SMALL);
-  ToTitle(g);
-  StartGame(g);
+  ToPlay(g);
   g.Tap(XK_l);
   ASSERT_TRUE(g.WaitShot(5, desk::ShowsHelp));
   g.Tap(XK_Escape);
   EXPECT_TRUE(g.WaitShot(5, [](const Shot& s) { return desk::ShowsPlay(s) && !desk::ShowsPrompt(s); }));
   g.Tap(XK_F1);
   ASSERT_TRUE(g.WaitShot(5, desk::ShowsHelp));
-  g.Close();
-  EXPECT_TRUE(g.WaitShot(5, [](const Shot& s) { return desk::ShowsPrompt(s) && !desk::ShowsHelp(s); }));
-  EXPECT_TRUE(g.Running());
-  g.Close();
-  EXPECT_EQ(g.WaitExit(10), 0);
+  CloseTwice(g);  // the first close ends the help and opens the prompt
 }
 
 TEST(DesktopWindow, LosingFocusInPlayPauses) {
   Game g;
-  g.Settings(SMALL);
-  ToTitle(g);
-  StartGame(g);
+  ToPlay(g);
   g.Unfocus();
   EXPECT_TRUE(g.WaitShot(5, desk::ShowsPause));
 }
@@ -131,8 +133,7 @@ TEST(DesktopWindow, AReboundKeyWorksAndTheScreenNamesIt) {
   for (int i = 0; i < 5; i++) g.Tap(XK_Return);
   EXPECT_FALSE(g.WaitShot(1, desk::ShowsPlay));
   StartGame(g, XK_k);
-  g.Close();
-  EXPECT_TRUE(g.WaitShot(5, [](const Shot& s) { return desk::ShowsPrompt(s, "K"); }));
+  CloseTwice(g, "K");
 }
 
 TEST(DesktopWindow, WithoutASoundDeviceTheStartIsOneLine) {
