@@ -282,6 +282,15 @@ struct Game {
     XSync(dpy, False);
   }
 
+  // The window's colour at (x, y) as shown, overlay included.
+  uint32_t WindowPixel(int x, int y) {
+    XImage* image = XGetImage(dpy, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xffffffff;
+    uint32_t p = (uint32_t)XGetPixel(image, 0, 0) & 0xffffff;
+    XDestroyImage(image);
+    return p;
+  }
+
   void Unfocus() {
     XSetInputFocus(dpy, PointerRoot, RevertToPointerRoot, CurrentTime);
     XSync(dpy, False);

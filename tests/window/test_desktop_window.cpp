@@ -136,6 +136,33 @@ TEST(DesktopWindow, AReboundKeyWorksAndTheScreenNamesIt) {
   CloseTwice(g, "K");
 }
 
+// The bar is drawn over the shown frame (never into the game's Screen, so not in a
+// screenshot), and the new volume is in settings.ini after the program ends.
+TEST(DesktopWindow, AVolumeChangeShowsABarAndIsKept) {
+  Game g;
+  g.Settings(SMALL);
+  ToTitle(g);
+  // The bar's filled part is as long as the volume (0..128) at scale 1.
+  auto bar = [&] {
+    int last = 0;
+    for (int x = 94; x < 228; x++)
+      if (g.WindowPixel(x, 221) == 0xe6e6e6) last = x;
+    return last ? last - 95 : 0;
+  };
+  int shown = 0;
+  EXPECT_TRUE(desk::WaitFor(10, [&] {
+    g.Tap(XK_equal);  // up by 8, once the menu reads its input
+    return (shown = bar()) > 64;
+  }, 100));
+  EXPECT_EQ(g.WindowPixel(96 + shown, 221), 0x404040u);  // the rest of the bar
+  Shot s = g.TakeShot();
+  EXPECT_TRUE(desk::ShowsTitle(s));
+  g.Close();
+  EXPECT_EQ(g.WaitExit(10), 0);
+  std::string settings = desk::ReadAll(g.dir + "/config/vantorel/settings.ini");
+  EXPECT_NE(settings.find("volume = " + std::to_string(shown)), std::string::npos) << settings;
+}
+
 TEST(DesktopWindow, WithoutASoundDeviceTheStartIsOneLine) {
   Game g;
   unsetenv("SDL_AUDIODRIVER");
@@ -218,6 +245,15 @@ TEST(DesktopWindow, ARecordingReplaysHeadlessToTheSameFrames) {
     EXPECT_EQ(differ, 0) << name;
     SDL_FreeSurface(replayed);
   }
+
+  // Played back in a window, the same file walks into the game by itself and the
+  // program ends with it.
+  Game again;
+  again.Settings(SMALL);
+  again.Start({"--play", rec});
+  again.WaitWindow();
+  EXPECT_TRUE(again.WaitShot(30, desk::ShowsPlay));
+  EXPECT_EQ(again.WaitExit(30), 0);
 }
 
 }  // namespace
