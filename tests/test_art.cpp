@@ -82,7 +82,7 @@ const Layout LAYOUTS[] = {
     {"inrange.png", 128, 128},    {"hidden_monster.png", 48, 48}, {"teleflash.png", 384, 48},
     {"gem.png", 96, 8},           {"star1.png", 256, 32},         {"star2.png", 128, 16},
     {"star3.png", 256, 32},       {"boss_icon.png", 16, 16},      {"boss1.png", 32, 32},
-    {"boss2.png", 32, 32},        {"boss3.png", 64, 64},          {"boss4.png", 64, 64},
+    {"boss2.png", 48, 48},        {"boss3.png", 64, 64},          {"boss4.png", 64, 64},
     {"wuss_ending.png", 320, 240}, {"automap.png", 520, 520},     {"circuits_1.png", 1280, 960},
     {"stream.png", 128, 0},       {"glitter.png", 96, 32},        {"fin.png", 0, 0},
     {"theend.png", 640, 480},     {"true_end.png", 640, 480},     {"mons1.png", 0, 0},
@@ -167,7 +167,7 @@ TEST(ArtFiles, SpritesKeepTheirKeyOutOfTheirBodies) {
     const char* name;
     int key, fw, fh;
   } sprites[] = {{"player.png", 0, 16, 24}, {"gem.png", 255, 8, 8},     {"boss1.png", 255, 32, 32},
-                 {"boss2.png", 255, 32, 32}, {"boss3.png", 0, 32, 32},  {"boss4.png", 0, 64, 64},
+                 {"boss2.png", 255, 48, 48}, {"boss3.png", 0, 32, 32},  {"boss4.png", 0, 64, 64},
                  {"agate.png", 0, 32, 32},   {"star1.png", 255, 32, 32}, {"star2.png", 255, 16, 16},
                  {"star3.png", 255, 32, 32}, {"glitter.png", 0, 32, 32}};
   for (const auto& s : sprites) {
