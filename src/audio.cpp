@@ -6,6 +6,7 @@
 #include "audio.h"
 
 #include <SDL_mixer.h>
+#include <stdio.h>
 
 #include "boss.h"
 #include "gfx.h"
@@ -23,13 +24,27 @@ int volume_offset = 64;
 int circuit_sound;
 
 enum { MIXER_CHANNELS = 16, HUM_CHANNEL = 0, FIRST_EFFECT_CHANNEL = 8 };
-enum { TITLE_TRACK = 5 };
 
 static int audio_open;
 static Mix_Music* music;
 static Mix_Chunk* channel_chunks[MIXER_CHANNELS];
 // The master volume while the mixer is closed (the mixer's own default until set).
 static int closed_volume = MIX_MAX_VOLUME;
+
+// Tracks whose file would not load: not tried again until the mixer opens anew (the
+// mixer keeps a little memory for every failed attempt, and the file will not mend
+// itself while the game runs).
+static int track_failed[MUSIC_TRACKS];
+
+static Mix_Music* LoadTrack(int track) {
+  if (track < 0 || track >= MUSIC_TRACKS || track_failed[track]) return nullptr;
+  Mix_Music* m = Mix_LoadMUS(music_tracks[track]);
+  if (!m) {
+    track_failed[track] = 1;
+    fprintf(stderr, "vantorel: cannot load the music %s: %s\n", music_tracks[track], Mix_GetError());
+  }
+  return m;
+}
 
 static void FreeChannelChunk(int c) {
   if (channel_chunks[c]) {
@@ -50,6 +65,7 @@ void OpenAudio() {
   if (audio_open) return;
   if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 512) != 0) return;  // no device: run silent
   Mix_AllocateChannels(MIXER_CHANNELS);
+  for (int t = 0; t < MUSIC_TRACKS; t++) track_failed[t] = 0;
   audio_open = 1;
 }
 
@@ -66,15 +82,15 @@ void CloseAudio() {
 
 void PlayTitleMusic() {
   if (!audio_open) return;
-  if (current_track == TITLE_TRACK) {
+  if (current_track == TRACK_TITLE) {
     if (music) Mix_PlayMusic(music, -1);  // from its beginning
     return;
   }
   StopMusic();
-  music = Mix_LoadMUS(music_tracks[TITLE_TRACK]);
+  music = LoadTrack(TRACK_TITLE);
   HaltAllChannels();
   if (music) Mix_PlayMusic(music, -1);
-  current_track = TITLE_TRACK;
+  current_track = TRACK_TITLE;
 }
 
 void UpdateAudio() {
@@ -95,37 +111,33 @@ int ChooseTrack() {
   int track;
   // Depth track; the middle tracks hold on a little past their band so that walking
   // along a border does not flip the music back and forth.
-  if (current_track == 1 && d >= 10 && d <= 30) {
-    track = 1;
-  } else if (current_track == 2 && d >= 25 && d <= 45) {
-    track = 2;
+  if (current_track == TRACK_MIDDLE && d >= 10 && d <= 30) {
+    track = TRACK_MIDDLE;
+  } else if (current_track == TRACK_DEEP && d >= 25 && d <= 45) {
+    track = TRACK_DEEP;
   } else if (d <= 15) {
-    track = 0;
+    track = TRACK_SHALLOW;
   } else if (d <= 30) {
-    track = 1;
+    track = TRACK_MIDDLE;
   } else if (d <= 39) {
-    track = 2;
+    track = TRACK_DEEP;
   } else {
-    track = 3;
+    track = TRACK_DEEPEST;
   }
-  if (k == ROOM_ARTIFACT) track = 4;
-  if (artifacts[11]) track = 6;
+  if (k == ROOM_ARTIFACT) track = TRACK_ARTIFACT;
+  if (artifacts[ART_CURSED_SEAL]) track = TRACK_SEAL;
   if (k == ROOM_BOSS) {
-    track = -1;
+    track = TRACK_NONE;
     if (boss_state == BOSS_FIGHT) {
-      switch (boss_progress) {
-        case 0: track = 7; break;
-        case 1: track = 8; break;
-        case 2: track = 9; break;
-        case 3:
-          if (shield_level == 30) track = boss_lives > 1 ? 12 : 7;
-          else track = 10;
-          break;
-        default: break;
-      }
+      if (boss_progress >= 0 && boss_progress < FINAL_BOSS)
+        track = TRACK_BOSS + boss_progress;
+      else if (boss_progress == FINAL_BOSS && HasAgateKnife(shield_level))
+        track = boss_lives > 1 ? TRACK_KNIFE_BOSS : TRACK_BOSS;
+      else if (boss_progress == FINAL_BOSS)
+        track = TRACK_FINAL_BOSS;
     }
   }
-  if (current_room == 0 && boss_progress == 3 && boss_state > BOSS_FIGHT) track = 11;
+  if (current_room == 0 && boss_progress == FINAL_BOSS && boss_state > BOSS_FIGHT) track = TRACK_AFTERMATH;
   return track;
 }
 
@@ -134,10 +146,8 @@ void UpdateMusic() {
   int track = ChooseTrack();
   if (track == current_track) return;
   StopMusic();
-  if (track >= 0 && track < MUSIC_TRACKS) {
-    music = Mix_LoadMUS(music_tracks[track]);
-    if (music) Mix_PlayMusic(music, -1);
-  }
+  music = LoadTrack(track);
+  if (music) Mix_PlayMusic(music, -1);
   current_track = track;
 }
 

@@ -22,7 +22,8 @@ extern int save_counter;
 extern int save_damaged;
 extern char save_problem[200];
 
-void SaveGame();
+// B on a save point; returns 1 when the game was recorded.
+int SaveGame();
 // Writes a complete save next to path and only then puts it in place of path; on any
 // failure the file at path is left as it was. Returns 1 when the new save is in place.
 int WriteSaveFile(const char* path);
@@ -30,6 +31,7 @@ int WriteSaveFile(const char* path);
 // is touched; a sound save sets loading_save. A wrong marker ends the program (status 2).
 void OpenSaveFile(const char* path);
 void CloseSaveFile();
+// 1 when "SaveFile.sav" is a regular file (or a link to one) that can be read.
 int SaveFileExists();
 // Shown on the loading screen when the chosen save is damaged: the player returns to
 // the title menu and the file stays as it is.

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "input.h"
 #include "mapgen.h"
 #include "player.h"
+#include "test_shell_fixture.h"
 
 namespace {
 
@@ -413,6 +415,51 @@ TEST_F(AudioMixer, MusicFollowsTheRoom) {
   EXPECT_EQ(Busy(), 0) << "the title halts every channel";
   PlayTitleMusic();
   EXPECT_EQ(current_track, 5);
+  EXPECT_TRUE(Mix_PlayingMusic());
+}
+
+// A track whose file will not load is tried once: choosing it again stays silent (the
+// mixer keeps a little memory for every failed load), even after the file is mended,
+// until the mixer is opened anew.
+TEST_F(AudioMixer, AFailedTrackIsNotTriedAgainUntilTheNextStart) {
+  std::string build_dat = VANTOREL_BUILD_DAT;
+  shell_test::TempWorkdir work(false);
+  ASSERT_EQ(mkdir("dat", 0755), 0);
+  ASSERT_EQ(mkdir("dat/m", 0755), 0);
+  auto put = [](const char* track, const std::string& from) {
+    FILE* out = fopen(track, "wb");
+    ASSERT_NE(out, nullptr);
+    if (!from.empty()) {
+      FILE* in = fopen(from.c_str(), "rb");
+      ASSERT_NE(in, nullptr);
+      for (int c; (c = fgetc(in)) != EOF;) fputc(c, out);
+      fclose(in);
+    }
+    fclose(out);
+  };
+  put(music_tracks[0], "");  // empty: no tracker module at all
+  put(music_tracks[1], build_dat + "/m/cavern.xm");
+  volume = 64;
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 20; i++) {
+    rooms[5].depth = i % 2 ? 20 : 0;
+    UpdateAudio();
+    EXPECT_EQ(current_track, i % 2 ? 1 : 0);
+    EXPECT_EQ(Mix_PlayingMusic() != 0, i % 2 == 1);
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("cannot load the music"), err.rfind("cannot load the music")) << err;
+  EXPECT_NE(err.find(music_tracks[0]), std::string::npos) << err;
+
+  put(music_tracks[0], build_dat + "/m/ICEFRONT.S3M");
+  rooms[5].depth = 0;
+  UpdateAudio();
+  EXPECT_EQ(current_track, 0);
+  EXPECT_FALSE(Mix_PlayingMusic());
+  CloseAudio();
+  OpenAudio();
+  UpdateAudio();
+  EXPECT_EQ(current_track, 0);
   EXPECT_TRUE(Mix_PlayingMusic());
 }
 

@@ -118,7 +118,7 @@ TEST(ShellScript, AFailedShotMakesTheExitStatusOne) {
 
 TEST(ShellScript, BadLinesAreRejectedWithTheirLineNumber) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;
   } cases[] = {
       {"10\n\n5 UP FOO\n", "s:3: unknown button 'FOO'"},
@@ -127,7 +127,10 @@ TEST(ShellScript, BadLinesAreRejectedWithTheirLineNumber) {
       {"dump   # only a comment\n", "s:1: 'dump' needs a file name"},
       {"2x\n", "s:1: bad step count '2x'"},
       {"quit now\n", "s:1: 'quit' takes nothing after it"},
-      {"-1\n", "s:1: unknown command '-1'"},
+      {"-1\n", "s:1: bad step count '-1'"},
+      {"+5 UP\n", "s:1: bad step count '+5'"},
+      {std::string("5\n5\0 UP\n", 8), "s:2: a NUL byte"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "5\n", "s:1: unknown command"},  // one mark is dropped, not two
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
@@ -137,6 +140,8 @@ TEST(ShellScript, BadLinesAreRejectedWithTheirLineNumber) {
   }
   EXPECT_FALSE(ScriptRunning());
   EXPECT_EQ(ScriptLoadText("  # comment\n\n5 up DownLeft VOLUP # trailing\nQUIT\nshot a b.png"), 0);
+  // An editor's byte-order mark before the first line, and Windows line ends.
+  EXPECT_EQ(ScriptLoadText("\xEF\xBB\xBF" "5 UP\r\n2\r\nquit\r\n"), 0);
 }
 
 TEST(ShellScript, ButtonNamesRoundTrip) {

@@ -21,9 +21,12 @@
 static int Usage(const char* why) {
   if (why) fprintf(stderr, "vantorel-replay: %s\n", why);
   fprintf(stderr,
-          "usage: vantorel-replay [--seed N] [--workdir DIR] SCRIPT\n"
+          "usage: vantorel-replay [--seed N] [--workdir DIR] [--trace FILE] [--frame-marks] SCRIPT\n"
           "  --seed N       seed the random generator with N instead of the clock\n"
           "  --workdir DIR  run in DIR (save files go there; dat/ is linked in if missing)\n"
+          "  --frame-marks  mark every frame for tools/profile's instruction counter\n"
+          "  --trace FILE   write a line for every frame: checksums of the screen, the\n"
+          "                 palette and the random generator, the player's main values\n"
           "SCRIPT holds one command a line ('#' starts a comment):\n"
           "  N [BUTTON ...]  run N frames with exactly these buttons held\n"
           "                  (UP DOWN LEFT RIGHT UPLEFT UPRIGHT DOWNLEFT DOWNRIGHT START\n"
@@ -49,6 +52,7 @@ static int ParseSeed(const char* text, unsigned* out) {
 int ReplayMain(int argc, char** argv) {
   const char* workdir = nullptr;
   const char* script = nullptr;
+  const char* trace = nullptr;
   unsigned seed = 0;
   int have_seed = 0;
   for (int i = 1; i < argc; i++) {
@@ -60,6 +64,11 @@ int ReplayMain(int argc, char** argv) {
     } else if (!strcmp(a, "--workdir")) {
       if (i + 1 >= argc || !*argv[i + 1]) return Usage("--workdir needs a directory");
       workdir = argv[++i];
+    } else if (!strcmp(a, "--frame-marks")) {
+      MarkFrames();
+    } else if (!strcmp(a, "--trace")) {
+      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--trace needs a file");
+      trace = argv[++i];
     } else if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
       return Usage(nullptr);
     } else if (a[0] == '-' && a[1]) {
@@ -80,6 +89,10 @@ int ReplayMain(int argc, char** argv) {
   ScriptSetPathBase(start_dir);
   if (ScriptLoadFile(script) != 0) return 2;
   if (have_seed) ScriptSetSeed(seed);
+  if (trace && !TraceOpen(trace)) {
+    fprintf(stderr, "vantorel-replay: cannot write %s: %s\n", trace, strerror(errno));
+    return 2;
+  }
 
   if (workdir) {
     struct stat st;
