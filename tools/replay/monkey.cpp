@@ -44,9 +44,9 @@ const char* Broken(const char* format, ...) {
 }
 
 // The monster list changes only when a world is made or loaded, so its sorted copy
-// (for the membership of the active list) is made again only then.
-std::vector<const Monster*> sorted_monsters;
-const Monster* sorted_head;
+// (for the membership of the active list) is made again only then: whenever the list
+// differs from the copy in order. (A new world may reuse the old one's addresses.)
+std::vector<const Monster*> listed_monsters, sorted_monsters;
 
 bool InMonsterList(const Monster* m) {
   return std::binary_search(sorted_monsters.begin(), sorted_monsters.end(), m);
@@ -56,7 +56,9 @@ const char* CheckMonsters() {
   static int living[MAX_ROOMS];
   memset(living, 0, sizeof living);
   size_t count = 0, marked_active = 0;
+  bool same = true;
   for (const Monster* m = monsters; m; m = m->next) {
+    if (count >= listed_monsters.size() || listed_monsters[count] != m) same = false;
     if (++count > LIST_LIMIT) return Broken("the monster list does not end");
     if (m->room < 0 || m->room >= MAX_ROOMS) return Broken("a monster is in room %d", m->room);
     if (m->type < 0 || m->type >= MONSTER_KINDS) return Broken("a monster is of kind %d", m->type);
@@ -67,11 +69,11 @@ const char* CheckMonsters() {
   for (int r = 0; r < MAX_ROOMS; r++)
     if (rooms[r].enemy_count != living[r])
       return Broken("room %d counts %d monsters, %d live in it", r, rooms[r].enemy_count, living[r]);
-  if (monsters != sorted_head || count != sorted_monsters.size()) {
-    sorted_monsters.clear();
-    for (const Monster* m = monsters; m; m = m->next) sorted_monsters.push_back(m);
+  if (!same || count != listed_monsters.size()) {
+    listed_monsters.clear();
+    for (const Monster* m = monsters; m; m = m->next) listed_monsters.push_back(m);
+    sorted_monsters = listed_monsters;
     std::sort(sorted_monsters.begin(), sorted_monsters.end());
-    sorted_head = monsters;
   }
   size_t on_list = 0;
   for (const Monster* m = active_monsters; m; m = m->next_active) {
