@@ -24,7 +24,6 @@ int volume_offset = 64;
 int circuit_sound;
 
 enum { MIXER_CHANNELS = 16, HUM_CHANNEL = 0, FIRST_EFFECT_CHANNEL = 8 };
-enum { TITLE_TRACK = 5 };
 
 static int audio_open;
 static Mix_Music* music;
@@ -37,12 +36,22 @@ static int closed_volume = MIX_MAX_VOLUME;
 // itself while the game runs).
 static int track_failed[MUSIC_TRACKS];
 
+// An empty file is no module; the mixer is not even asked (it would keep a little
+// memory for the attempt).
+static int EmptyFile(const char* path) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return 0;
+  int empty = fgetc(f) == EOF;
+  fclose(f);
+  return empty;
+}
+
 static Mix_Music* LoadTrack(int track) {
   if (track < 0 || track >= MUSIC_TRACKS || track_failed[track]) return nullptr;
-  Mix_Music* m = Mix_LoadMUS(music_tracks[track]);
+  Mix_Music* m = EmptyFile(music_tracks[track]) ? nullptr : Mix_LoadMUS(music_tracks[track]);
   if (!m) {
     track_failed[track] = 1;
-    fprintf(stderr, "vantorel: cannot load the music %s: %s\n", music_tracks[track], Mix_GetError());
+    fprintf(stderr, "vantorel: cannot load the music %s\n", music_tracks[track]);
   }
   return m;
 }
@@ -83,15 +92,15 @@ void CloseAudio() {
 
 void PlayTitleMusic() {
   if (!audio_open) return;
-  if (current_track == TITLE_TRACK) {
+  if (current_track == TRACK_TITLE) {
     if (music) Mix_PlayMusic(music, -1);  // from its beginning
     return;
   }
   StopMusic();
-  music = LoadTrack(TITLE_TRACK);
+  music = LoadTrack(TRACK_TITLE);
   HaltAllChannels();
   if (music) Mix_PlayMusic(music, -1);
-  current_track = TITLE_TRACK;
+  current_track = TRACK_TITLE;
 }
 
 void UpdateAudio() {
@@ -112,37 +121,33 @@ int ChooseTrack() {
   int track;
   // Depth track; the middle tracks hold on a little past their band so that walking
   // along a border does not flip the music back and forth.
-  if (current_track == 1 && d >= 10 && d <= 30) {
-    track = 1;
-  } else if (current_track == 2 && d >= 25 && d <= 45) {
-    track = 2;
+  if (current_track == TRACK_MIDDLE && d >= 10 && d <= 30) {
+    track = TRACK_MIDDLE;
+  } else if (current_track == TRACK_DEEP && d >= 25 && d <= 45) {
+    track = TRACK_DEEP;
   } else if (d <= 15) {
-    track = 0;
+    track = TRACK_SHALLOW;
   } else if (d <= 30) {
-    track = 1;
+    track = TRACK_MIDDLE;
   } else if (d <= 39) {
-    track = 2;
+    track = TRACK_DEEP;
   } else {
-    track = 3;
+    track = TRACK_DEEPEST;
   }
-  if (k == ROOM_ARTIFACT) track = 4;
-  if (artifacts[11]) track = 6;
+  if (k == ROOM_ARTIFACT) track = TRACK_ARTIFACT;
+  if (artifacts[ART_CURSED_SEAL]) track = TRACK_SEAL;
   if (k == ROOM_BOSS) {
-    track = -1;
+    track = TRACK_NONE;
     if (boss_state == BOSS_FIGHT) {
-      switch (boss_progress) {
-        case 0: track = 7; break;
-        case 1: track = 8; break;
-        case 2: track = 9; break;
-        case 3:
-          if (shield_level == 30) track = boss_lives > 1 ? 12 : 7;
-          else track = 10;
-          break;
-        default: break;
-      }
+      if (boss_progress >= 0 && boss_progress < FINAL_BOSS)
+        track = TRACK_BOSS + boss_progress;
+      else if (boss_progress == FINAL_BOSS && HasAgateKnife(shield_level))
+        track = boss_lives > 1 ? TRACK_KNIFE_BOSS : TRACK_BOSS;
+      else if (boss_progress == FINAL_BOSS)
+        track = TRACK_FINAL_BOSS;
     }
   }
-  if (current_room == 0 && boss_progress == 3 && boss_state > BOSS_FIGHT) track = 11;
+  if (current_room == 0 && boss_progress == FINAL_BOSS && boss_state > BOSS_FIGHT) track = TRACK_AFTERMATH;
   return track;
 }
 
@@ -213,11 +218,12 @@ void PlayReleaseSound(int power) {
 
 void PlayEffect(const char* path, int v) {
   if (!audio_open) return;
-  if (volume_offset >= 128 && v - volume_offset <= 0) return;
+  // An effect whose channel volume comes out at zero or below is not played: the mixer
+  // ignores a negative volume and would play it at the channel's previous, full one.
+  if (v - volume_offset <= 0) return;
   int c = FindFreeChannel();
   if (c < 0) return;  // eight effects already sound: this one is dropped
   channel_chunks[c] = Mix_LoadWAV(path);
-  // A negative level is ignored by the mixer: the channel keeps its previous volume.
   Mix_Volume(c, v - volume_offset);
   if (channel_chunks[c]) Mix_PlayChannel(c, channel_chunks[c], 0);  // a missing file plays nothing
 }

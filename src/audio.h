@@ -2,7 +2,7 @@
 #ifndef VANTOREL_AUDIO_H
 #define VANTOREL_AUDIO_H
 
-#define MUSIC_TRACKS 13
+#include "rules.h"
 
 extern const char* const music_tracks[MUSIC_TRACKS];
 extern int current_track;   // -1 for none

@@ -138,7 +138,7 @@ void StartAutomap() {
   automap_room = -1;
   // The picture is not saved: a continued game draws it again from the visited rooms.
   if (loading_save) {
-    if (artifacts[0])
+    if (artifacts[ART_COMPLETE_MAP])
       DrawCompleteMap();
     else
       MarkVisitedRooms();
@@ -182,7 +182,7 @@ void DrawCompleteMap() {
 }
 
 static void MoveCursor() {
-  int step = key_circuit ? 96 : 32;
+  int step = key_circuit ? 3 * CELL : CELL;
   if (key_up) automap_cursor_y -= step;
   if (key_down) automap_cursor_y += step;
   if (key_left) automap_cursor_x -= step;
@@ -208,7 +208,7 @@ static void DrawMapCell(int column, int row, int sx, int sy, int f) {
     DrawGlyph(sx, sy, wall, 255 ^ f);
     if (mark) DrawGlyph(sx, sy, mark, 255 ^ f);
   }
-  if (column == player_x / 32 && row == player_y / 32) {
+  if (column == CellOf(player_x) && row == CellOf(player_y)) {
     FillRect(sx, sy, 8, 8, f);
     DrawGlyph(sx, sy, GLYPH_PLAYER, 255 ^ f);
   }
@@ -244,13 +244,13 @@ static void CopyStrip(int ix, int iy, int w, int h, int sx, int sy) {
 void DrawAutomap() {
   MoveCursor();
   int target = NearestCheckpointRoom(automap_cursor_x, automap_cursor_y);
-  if (artifacts[0] && !complete_map_drawn) DrawCompleteMap();
+  if (artifacts[ART_COMPLETE_MAP] && !complete_map_drawn) DrawCompleteMap();
 
   FillRect(2, 32, 216, 190, 255);
   automap_frames += 1;
   int flash = teleport_view && (automap_frames / 3) % 2 == 1;
 
-  int cx = automap_cursor_x / 32, cy = automap_cursor_y / 32;
+  int cx = CellOf(automap_cursor_x), cy = CellOf(automap_cursor_y);
   for (int j = 0; j < VIEW_CELLS; j++)
     for (int i = 0; i < VIEW_CELLS; i++) {
       int sx = 8 * i + VIEW_X, sy = 8 * j + VIEW_Y;

@@ -248,22 +248,19 @@ static int ValidRoom(int r) { return r >= 0 && r < MAX_ROOMS; }
 // boss_progress as an index into the per-boss tables.
 static int BossIndex() {
   if (boss_progress < 0) return 0;
-  if (boss_progress > 3) return 3;
+  if (boss_progress > FINAL_BOSS) return FINAL_BOSS;
   return boss_progress;
 }
 
-static int HasAgateKnife() { return shield_level == 30; }
-
 static const BossKind& CurrentBossKind() {
   int b = BossIndex();
-  if (b == 3 && HasAgateKnife()) return FINAL_WITH_KNIFE;
+  if (b == FINAL_BOSS && HasAgateKnife(shield_level)) return FINAL_WITH_KNIFE;
   return BOSS_KINDS[b];
 }
 
 static void RoomCentre(int r, int* x, int* y) {
-  const Room& room = rooms[r];
-  *x = (2 * room.x + room.w) * 16;
-  *y = (2 * room.y + room.h) * 16;
+  *x = RoomCentreX(rooms[r]);
+  *y = RoomCentreY(rooms[r]);
 }
 
 // A black disc under a ring of the same radius, at a world point.
@@ -272,12 +269,12 @@ static void DiscAndRing(int x, int y, int r) {
   DrawRing(x - scroll_x, y - scroll_y, r, 96);
 }
 
-// Icon of pedestal item k (0..3): artifact 8 + k of the artifacts sheet.
+// Icon of pedestal item k (0..3) on the artifacts sheet.
 static void DrawItemIcon(int k, int x, int y) {
   if (k < 0 || k > 3 || !Screen) return;
   SDL_Surface* sheet = ArtifactsImage();
   if (!sheet) return;
-  BlitImage(sheet, 256 + 32 * k, 0, 32, 32, x, y);
+  BlitImage(sheet, 32 * (ART_PEDESTAL + k), 0, 32, 32, x, y);
 }
 
 void ResetBosses() {
@@ -343,7 +340,7 @@ static void BossIntro() {
     DrawBoss();
   } else {
     DrawBoss();
-    if (dialogue_seen == 0 && boss_progress == 3) {
+    if (dialogue_seen == 0 && boss_progress == FINAL_BOSS) {
       dialogue_seen = 1;
       dialogue_step = 1;
     } else {
@@ -398,7 +395,7 @@ static void BossLoseLife() {
       return;
     }
     boss_hp = 1000;
-    if (boss_progress == 3 && boss_lives == 1 && HasAgateKnife()) {
+    if (boss_progress == FINAL_BOSS && boss_lives == 1 && HasAgateKnife(shield_level)) {
       hp = 6;
       damage_scale = 0.2f;
     }
@@ -407,7 +404,7 @@ static void BossLoseLife() {
 
 // The victory over bosses 0..2: the weapon stays, the room opens, the world hardens.
 static void BossDefeated() {
-  if (BossIndex() == 3) {
+  if (BossIndex() == FINAL_BOSS) {
     FinalBossDefeated();
     return;
   }
@@ -420,7 +417,7 @@ static void BossDefeated() {
   room.kind = ROOM_CLEARED;
   boss_state = BOSS_NONE;
   boss_progress += 1;
-  if (k >= 0 && k <= 2) artifacts[8 + k] = 0;
+  if (k >= 0 && k < FINAL_BOSS) artifacts[ART_PEDESTAL + k] = 0;
   CullMonsters(4);
   for (int cy = room.y; cy < room.y + room.h; cy++)
     for (int cx = room.x; cx < room.x + room.w; cx++) {
@@ -484,7 +481,7 @@ void DrawBossBar(int fill) {
 
 void ShowBossDialogue() {
   int block = BossIndex();
-  if (block == 3 && HasAgateKnife()) block = 4;
+  if (block == FINAL_BOSS && HasAgateKnife(shield_level)) block = 4;
   if (dialogue_step < 1 || dialogue_step > DIALOGUE_ROWS ||
       !dialogue_table[block][dialogue_step - 1].text) {
     dialogue_step = 0;  // no such message
@@ -529,7 +526,7 @@ void DamageBoss(int x, int y, int radius, int power) {
 
 // Kills needed for the next pedestal item: n counts the weapons taken so far.
 static int QuotaCount() {
-  int n = artifacts[8] + artifacts[9] + artifacts[10] + boss_progress;
+  int n = artifacts[ART_BALMUNG] + artifacts[ART_AMENONUHOKO] + artifacts[ART_GANDIVA] + boss_progress;
   if (n < 0) n = 0;
   if (n > 3) n = 3;
   return QUOTA_PERCENT[n] * monster_total / 100;
@@ -541,28 +538,28 @@ void UpdatePedestal() {
   int r = current_room;
   if (!ValidRoom(r)) return;
   Room& room = rooms[r];
-  int k = r == room_table.final_room ? 3 : room.kind_index;
+  int k = r == room_table.final_room ? FINAL_BOSS : room.kind_index;
   int quota = room.kind == ROOM_CLEARED ? 0 : QuotaCount();
   int cx, cy;
   RoomCentre(r, &cx, &cy);
   int height = 48, bob = 16;
 
   if (!paused && (room.kind == ROOM_WEAPON || room.kind == ROOM_FINAL) && KillQuotaMet() &&
-      (tile_at((player_x + 8) / 32, (player_y + 12) / 32) == TILE_PEDESTAL ||
+      (tile_at(CellOf(PlayerCentreX()), CellOf(PlayerCentreY())) == TILE_PEDESTAL ||
        DistanceToPlayer(cx, cy) <= 31) &&
       room.enemy_count == 0) {
     int t = pickup_timer;
     int colour = 64 + Rand() % 192;
-    DrawRing(player_x + 8 - scroll_x, player_y + 12 - scroll_y, 401 - 4 * t, colour);
+    DrawRing(PlayerCentreX() - scroll_x, PlayerCentreY() - scroll_y, 401 - 4 * t, colour);
     pickup_timer += 1;
     if (pickup_timer == 1) PlaySound("dat/a/crystal2.wav", 100, 0);
     if (pickup_timer > 100) {
       pickup_timer = 0;
       room.kind = ROOM_CLEARED;
       message_id = 30 + k;
-      if (k >= 0 && k <= 3) artifacts[8 + k] = 1;
+      if (k >= 0 && k <= FINAL_BOSS) artifacts[ART_PEDESTAL + k] = 1;
       message_timer = 120;
-      if (k == 3) SetUpFinalRoom();
+      if (k == FINAL_BOSS) SetUpFinalRoom();
     }
     // The item sinks toward the room's centre and stops bobbing.
     height = 48 - t * 48 / 100;

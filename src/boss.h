@@ -3,12 +3,10 @@
 #ifndef VANTOREL_BOSS_H
 #define VANTOREL_BOSS_H
 
-enum BossState {
-  BOSS_NONE = 0, BOSS_INTRO = 1, BOSS_FIGHT = 2, BOSS_BEATEN = 3, BOSS_ENDING = 23
-};
+#include "rules.h"
 
 extern int boss_progress;  // bosses beaten, 0..3
-extern int boss_state;     // BossState, 4..22 the final sequence
+extern int boss_state;     // BossState
 extern int boss_room;
 extern int boss_down;
 extern int boss_flash;

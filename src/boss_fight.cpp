@@ -45,7 +45,7 @@ const SpriteFile SPRITES[4] = {
 int sprite_boss = -1;  // whose sheet boss_sprite holds; a failed load is not retried
 
 void LoadBossSprite() {
-  int b = boss_progress < 0 || boss_progress > 3 ? 0 : boss_progress;
+  int b = boss_progress < 0 || boss_progress > FINAL_BOSS ? 0 : boss_progress;
   if (sprite_boss == b) return;
   FreeImage(boss_sprite);
   boss_sprite = LoadImage(SPRITES[b].path, SPRITES[b].key);
@@ -121,24 +121,24 @@ void MeridianAttack(float aim, float ca, float sa) {
   if (L >= 3) {
     for (int i = 0; i < S / 5 + 1; i++) {
       AlongAim(ca, sa, &x, &y);
-      Fire(x, y, 3, (float)(aim + M_PI / 4), 2.0f);
+      Fire(x, y, SHOT_REAIMING, (float)(aim + M_PI / 4), 2.0f);
       AlongAim(ca, sa, &x, &y);
-      Fire(x, y, 0, aim, 4.5f);
+      Fire(x, y, SHOT_STRAIGHT, aim, 4.5f);
     }
     d = 0.3;
     a = 0.2f;
   } else if (L == 2) {
     for (int i = 0; i < S / 3 + 1; i++) {
-      Fire(boss_x, boss_y, 3, RandomAngle(), 3.5f);
-      Fire(boss_x, boss_y, 0, RandomAngle(), 4.5f);
+      Fire(boss_x, boss_y, SHOT_REAIMING, RandomAngle(), 3.5f);
+      Fire(boss_x, boss_y, SHOT_STRAIGHT, RandomAngle(), 4.5f);
     }
     d = 0.4;
     a = 0.2f;
   } else {
     for (int i = 0; i < S / 4 + 1; i++) {
-      Fire(boss_x, boss_y, 3, RandomAngle(), 3.5f);
-      Fire(boss_x, boss_y, 0, aim, 5.0f);
-      Fire(boss_x, boss_y, 0, RandomAngle(), 4.5f);
+      Fire(boss_x, boss_y, SHOT_REAIMING, RandomAngle(), 3.5f);
+      Fire(boss_x, boss_y, SHOT_STRAIGHT, aim, 5.0f);
+      Fire(boss_x, boss_y, SHOT_STRAIGHT, RandomAngle(), 4.5f);
     }
     d = 0.4;
     a = 0.3f;
@@ -154,7 +154,7 @@ void MeridianAttack(float aim, float ca, float sa) {
     if (fight_frames % 10 == 0) {
       float t = RandomAngle();
       AlongAim(ca, sa, &x, &y);
-      Fire(x, y, 5, t, 5.0f);
+      Fire(x, y, SHOT_SPLITTING, t, 5.0f);
     }
   }
 }
@@ -232,18 +232,18 @@ void AtaraxiaAttack(float aim, float ca, float sa) {
     for (int i = 0; i < S / 2 + 1; i++) {
       float speed = (float)((Rand() % 16) / 10.0 + 7);
       int r = Rand() % 48;
-      Fire((int)(sx[s] + ca * (float)r), (int)(sy[s] + sa * (float)r), 0, aim, speed);
+      Fire((int)(sx[s] + ca * (float)r), (int)(sy[s] + sa * (float)r), SHOT_STRAIGHT, aim, speed);
     }
-    Fire(sx[s], sy[s], 4, aim, 10.0f);
+    Fire(sx[s], sy[s], SHOT_STREAK, aim, 10.0f);
   }
   // A2: the centre scatters.
   for (int i = 0; i < e + S / 4; i++) {
     float a = RandomAngle();
     float speed = (float)(Rand() % 16) / 10.0f + 3.0f;
-    Fire(boss_x, boss_y, 0, a, speed);
+    Fire(boss_x, boss_y, SHOT_STRAIGHT, a, speed);
   }
   // A3
-  if (L == 2 && fight_frames % 20 == 1) Fire(boss_x, boss_y, 5, aim, 5.0f);
+  if (L == 2 && fight_frames % 20 == 1) Fire(boss_x, boss_y, SHOT_SPLITTING, aim, 5.0f);
   // A4: a wall of parallel beams toward the player.
   int p4 = 50 * L + 100;
   if (p4 > 0 && fight_frames % p4 == p4 - 1) {
@@ -257,7 +257,7 @@ void AtaraxiaAttack(float aim, float ca, float sa) {
   // A5
   if (L == 2)
     for (int k = 0; k < e; k++)
-      for (int i = 0; i < S / 6 + 1; i++) Fire(sx[k], sy[k], 3, RandomAngle(), 6.0f);
+      for (int i = 0; i < S / 6 + 1; i++) Fire(sx[k], sy[k], SHOT_REAIMING, RandomAngle(), 6.0f);
   // A6
   if (L >= 1 && L <= 2 && fight_frames % (30 * L - 18) == 9)
     for (int k = 0; k < e; k++) SpawnFreeBeam(sx[k], sy[k], aim, 6, 6, 0, S / 6 + 1);
@@ -355,7 +355,7 @@ void MerodachAttack(float aim) {
   }
   int x = (int)(orb_x[i] + 8 * TableCos(orb_angle[i]));
   int y = (int)(orb_y[i] + 8 * TableSin(orb_angle[i]));
-  Fire(x, y, 0, a, 10.0f);
+  Fire(x, y, SHOT_STRAIGHT, a, 10.0f);
   // The body volley.
   int m = n - S / 6 + 6;
   if (m < 1) m = 1;
@@ -363,10 +363,10 @@ void MerodachAttack(float aim) {
     if (volley_count % m == 0) {
       float t = RandomAngle();
       if (n > 2) {
-        Fire((int)(boss_x + 8 * TableCos(t)), (int)(boss_y + 8 * TableSin(t)), 0, t, 5.0f);
+        Fire((int)(boss_x + 8 * TableCos(t)), (int)(boss_y + 8 * TableSin(t)), SHOT_STRAIGHT, t, 5.0f);
       } else {
         if (n == 1) t = TurnToward(t, aim, 0.66f);
-        Fire((int)(boss_x + 24 * TableCos(t)), (int)(boss_y + 24 * TableSin(t)), 4, t, 12.0f);
+        Fire((int)(boss_x + 24 * TableCos(t)), (int)(boss_y + 24 * TableSin(t)), SHOT_STREAK, t, 12.0f);
       }
     }
     volley_count += 1;
@@ -384,7 +384,7 @@ void MerodachAttack(float aim) {
   if (n == 1 && fight_frames % 30 < S) {
     float r = RandomAngle();
     float t = TurnToward(r, aim, 1.0f);
-    Fire((int)(orb_x[0] + 24 * TableCos(t)), (int)(orb_y[0] + 24 * TableSin(t)), 3, t, 11.0f);
+    Fire((int)(orb_x[0] + 24 * TableCos(t)), (int)(orb_y[0] + 24 * TableSin(t)), SHOT_REAIMING, t, 11.0f);
   }
 }
 
@@ -429,14 +429,14 @@ float Bearing(int x1, int y1, int x2, int y2) {
 
 int BossSpotFree(int x, int y) {
   int hx = 12, hy = 12;
-  if (boss_progress == 3) {
+  if (boss_progress == FINAL_BOSS) {
     hx = 6;
     hy = 8;
   }
   const int px[4] = {x - hx, x + hx, x - hx, x + hx};
   const int py[4] = {y - hy, y - hy, y + hy, y + hy};
   for (int i = 0; i < 4; i++)
-    if (is_solid(tile_at(px[i] / 32, py[i] / 32))) return 0;
+    if (is_solid(tile_at(CellOf(px[i]), CellOf(py[i])))) return 0;
   return 1;
 }
 
@@ -450,7 +450,7 @@ void InitBossPattern() {
     }
     orb_count = LivesAsOrbs();
   }
-  if (boss_progress == 3) final_heading = (float)(3 * M_PI / 2);
+  if (boss_progress == FINAL_BOSS) final_heading = (float)(3 * M_PI / 2);
 }
 
 void DrawBoss() {
@@ -465,7 +465,7 @@ void DrawBoss() {
     case 0: DrawMeridian(f); break;
     case 1: DrawAtaraxia(f); break;
     case 2: DrawMerodach(f); break;
-    case 3: DrawFinalBoss(f); break;
+    case FINAL_BOSS: DrawFinalBoss(f); break;
     default: break;
   }
 }
@@ -488,7 +488,7 @@ void BossFight() {
       MoveOrbs();
       MerodachAttack(aim);
       break;
-    case 3: FinalBossFight(aim); break;
+    case FINAL_BOSS: FinalBossFight(aim); break;
     default: break;
   }
 }

@@ -29,8 +29,6 @@ const char* const SEAL_TEXT = "*** Divine Seal ***";
 // The seal lines, centred on the 320-pixel screen, near its top and its bottom.
 const int SEAL_TEXT_X = (SCREEN_W - 19 * 8) / 2, SEAL_TEXT_TOP = 50, SEAL_TEXT_BOTTOM = 190;
 
-int KnifeHeld() { return shield_level == 30; }
-
 // A wall of the same side in place of a door facing a room that is being walled off.
 int WallFor(int code) {
   if (code >= TILE_BOSS_DOOR_S && code <= TILE_BOSS_DOOR_W) return code - 34;
@@ -51,7 +49,7 @@ void Fire(int kind, double angle, float speed, int sturdy) {
 }
 
 void Move(float aim) {
-  int v = KnifeHeld() ? 5 : 4;
+  int v = HasAgateKnife(shield_level) ? 5 : 4;
   int x = (int)(boss_x + (float)v * TableCos(final_heading));
   int y = (int)(boss_y + (float)v * TableSin(final_heading));
   if (BossSpotFree(x, y)) {
@@ -82,9 +80,9 @@ void EdgeBeam(int side, int start, int length, float turn, int cost, double offs
 // A straight sturdy shot and two carriers, all from 12 pixels along one random angle.
 void Trio() {
   float a = RandomAngle();
-  FireFrom(1, a, a, 6.0f, 1);
-  FireFrom(5, a + 1.0, a, 6.0f, 1);
-  FireFrom(6, a + 1.0, a, 6.0f, 1);
+  FireFrom(SHOT_SHEDDING, a, a, 6.0f, 1);
+  FireFrom(SHOT_SPLITTING, a + 1.0, a, 6.0f, 1);
+  FireFrom(SHOT_CARRIER, a + 1.0, a, 6.0f, 1);
 }
 
 void Phase(int p, float h) {
@@ -92,71 +90,71 @@ void Phase(int p, float h) {
   double spin = M_PI * t / 33;
   switch (p) {
     case 0:
-      for (int k = 0; k < 4; k++) Fire(0, k * M_PI / 2 + spin, 5.0f, 0);
-      for (int k = 0; k < 4; k++) Fire(0, k * M_PI / 2 + 2 * spin, 8.0f, 0);
-      for (int k = 0; k < 4; k++) Fire(0, RandomAngle(), 12.0f, 0);
+      for (int k = 0; k < 4; k++) Fire(SHOT_STRAIGHT, k * M_PI / 2 + spin, 5.0f, 0);
+      for (int k = 0; k < 4; k++) Fire(SHOT_STRAIGHT, k * M_PI / 2 + 2 * spin, 8.0f, 0);
+      for (int k = 0; k < 4; k++) Fire(SHOT_STRAIGHT, RandomAngle(), 12.0f, 0);
       break;
     case 1:
       if (t % 100 <= 79)
-        for (int k = 0; k < 6; k++) Fire(7, RandomAngle(), 1.0f, 0);
+        for (int k = 0; k < 6; k++) Fire(SHOT_HOMING, RandomAngle(), 1.0f, 0);
       if (t % 100 == 88) home_signal = 1;
       if (t % 100 == 92) home_signal = 0;
-      for (int k = 0; k < 8; k++) Fire(0, k * M_PI / 4 + spin, 10.0f, 0);
+      for (int k = 0; k < 8; k++) Fire(SHOT_STRAIGHT, k * M_PI / 4 + spin, 10.0f, 0);
       break;
     case 2:
       if (t % 4 == 2) {
         double a = h + spin;
-        Fire(8, a, 10.0f, 1);
-        Fire(8, a, 5.0f, 1);
+        Fire(SHOT_BEAM_LEAVING, a, 10.0f, 1);
+        Fire(SHOT_BEAM_LEAVING, a, 5.0f, 1);
       }
-      for (int k = 0; k < 4; k++) Fire(0, h + k * M_PI / 6 + spin, 5.0f, 0);
+      for (int k = 0; k < 4; k++) Fire(SHOT_STRAIGHT, h + k * M_PI / 6 + spin, 5.0f, 0);
       break;
     case 3:
       if (t % 30 == 29) {
         static const float speeds[7] = {10.0f, 9.99f, 9.98f, 9.97f, 9.96f, 9.95f, 9.94f};
         float a = RandomAngle();
-        for (float s : speeds) Fire(8, a, s, 1);
+        for (float s : speeds) Fire(SHOT_BEAM_LEAVING, a, s, 1);
       }
       if (t % 40 == 39) Trio();
       if (t % 50 == 49) {
         home_signal = 0;
-        for (int k = 0; k < 60; k++) Fire(7, RandomAngle() + k * 2 * M_PI / 60, 1.0f, 1);
+        for (int k = 0; k < 60; k++) Fire(SHOT_HOMING, RandomAngle() + k * 2 * M_PI / 60, 1.0f, 1);
       }
       if (t % 50 == 45) home_signal = 1;
       if (t % 10 == 2) {
         double a = h + spin;
-        Fire(8, a, 10.0f, 1);
-        Fire(8, a, 7.5f, 1);
-        Fire(8, a, 5.0f, 1);
+        Fire(SHOT_BEAM_LEAVING, a, 10.0f, 1);
+        Fire(SHOT_BEAM_LEAVING, a, 7.5f, 1);
+        Fire(SHOT_BEAM_LEAVING, a, 5.0f, 1);
       }
       break;
     case 4:
       if (t % 80 == 79) {
         static const float speeds[5] = {10.0f, 9.98f, 9.96f, 9.94f, 9.92f};
         float a = RandomAngle();
-        for (float s : speeds) Fire(8, a, s, 1);
+        for (float s : speeds) Fire(SHOT_BEAM_LEAVING, a, s, 1);
       }
       if (t % 90 == 89) Trio();
       if (t % 100 == 99) {
         home_signal = 0;
         for (int k = 0; k < 60; k++) {
           double a = RandomAngle() + k * 2 * M_PI / 60;
-          for (int s = 1; s <= 4; s++) Fire(7, a, (float)s, 1);
+          for (int s = 1; s <= 4; s++) Fire(SHOT_HOMING, a, (float)s, 1);
         }
       }
       if (t % 100 == 95) home_signal = 1;
       if (t % 10 == 3) EdgeBeam((t / 10) % 4, 8, 2, 0, S / 2 + 1, 0);
       if (t % 6 == 2) {
         double a = h + spin;
-        Fire(8, a, 10.0f, 1);
-        Fire(8, a, 5.0f, 1);
+        Fire(SHOT_BEAM_LEAVING, a, 10.0f, 1);
+        Fire(SHOT_BEAM_LEAVING, a, 5.0f, 1);
       }
       break;
     case 5:
       if (t % 8 == 7) EdgeBeam((t / 8) % 4, 5, 5, 0.03f, S / 3 + 1, -0.18);
       // k and k + 4 share a direction: seven shots on four directions.
-      for (int k = 0; k < 7; k++) Fire(0, h + k * M_PI / 2 + spin, 8.0f, 0);
-      for (int k = 0; k < 7; k++) Fire(3, h + M_PI / 4 + k * M_PI / 2 + spin, 8.0f, 0);
+      for (int k = 0; k < 7; k++) Fire(SHOT_STRAIGHT, h + k * M_PI / 2 + spin, 8.0f, 0);
+      for (int k = 0; k < 7; k++) Fire(SHOT_REAIMING, h + M_PI / 4 + k * M_PI / 2 + spin, 8.0f, 0);
       break;
     default: break;
   }
@@ -168,8 +166,8 @@ void Sweep() {
   const Room& r = rooms[current_room >= 0 && current_room < MAX_ROOMS ? current_room : 0];
   float T = (float)t / 30.0f;
   float ax = (float)(1.33 - boss_hp / 1200.0), ay = (float)(0.7 + boss_hp / 1500.0);
-  int tx = (int)((0.5f * TableSin(ax * T) + 0.5f) * (float)(32 * r.w - 128)) + 32 * r.x + 64;
-  int ty = (int)((0.5f * TableCos(ay * T) + 0.5f) * (float)(32 * r.h - 128)) + 32 * r.y + 64;
+  int tx = (int)((0.5f * TableSin(ax * T) + 0.5f) * (float)(CellStart(r.w) - 4 * CELL)) + CellStart(r.x) + 2 * CELL;
+  int ty = (int)((0.5f * TableCos(ay * T) + 0.5f) * (float)(CellStart(r.h) - 4 * CELL)) + CellStart(r.y) + 2 * CELL;
   if (Distance(tx, ty, boss_x, boss_y) <= 23) {
     boss_x = tx;
     boss_y = ty;
@@ -182,18 +180,18 @@ void Sweep() {
     home_signal = 1;
   } else {
     home_signal = 0;
-    for (int k = 0; k < 20; k++) Fire(7, RandomAngle(), 1.0f, 0);
+    for (int k = 0; k < 20; k++) Fire(SHOT_HOMING, RandomAngle(), 1.0f, 0);
   }
   if ((t / 50) % 4 == 3) home_signal = 1;
   double spin = M_PI * t / 33;
-  for (int k = 0; k < 24; k++) Fire(0, k * M_PI / 15 + spin, 10.0f, 0);
+  for (int k = 0; k < 24; k++) Fire(SHOT_STRAIGHT, k * M_PI / 15 + spin, 10.0f, 0);
 }
 
 void DivineSeal() {
   DrawText(SEAL_TEXT_X, SEAL_TEXT_TOP, SEAL_TEXT, 1);
   DrawText(SEAL_TEXT_X, SEAL_TEXT_BOTTOM, SEAL_TEXT, 1);
   circuit_charge = (int)(circuit_max * 0.75 * ending_timer / 220);
-  int cx = player_x + 8, cy = player_y + 12;
+  int cx = PlayerCentreX(), cy = PlayerCentreY();
   for (int i = 0; i < 10; i++) {
     int d = 50 + Rand() % 350;
     int r = 5 + Rand() % 30;
@@ -220,8 +218,8 @@ void DivineSeal() {
 void SetUpFinalRoom() {
   int fr = room_table.final_room;
   if (fr >= 0 && fr < MAX_ROOMS) {
-    checkpoint_x = (2 * rooms[fr].x + rooms[fr].w) * 16;
-    checkpoint_y = (2 * rooms[fr].y + rooms[fr].h) * 16;
+    checkpoint_x = RoomCentreX(rooms[fr]);
+    checkpoint_y = RoomCentreY(rooms[fr]);
   }
   Room& arena = rooms[0];
   arena.kind = ROOM_BOSS;
@@ -254,13 +252,13 @@ void SetUpFinalRoom() {
 
 void FinalBossFight(float aim) {
   Move(aim);
-  if (KnifeHeld() && boss_lives == 1) {
+  if (HasAgateKnife(shield_level) && boss_lives == 1) {
     Sweep();
     return;
   }
-  int base = KnifeHeld() ? 3 : 2;
+  int base = HasAgateKnife(shield_level) ? 3 : 2;
   int p = 3 * (base - boss_lives) + 2 - boss_hp / 334;
-  int passes = KnifeHeld() ? 3 : 1;
+  int passes = HasAgateKnife(shield_level) ? 3 : 1;
   // Each pass turns the pass heading a little; like every heading it is kept as a float.
   float h = final_heading;
   for (int i = 0; i < passes; i++) {
@@ -288,7 +286,7 @@ void FinalBossDefeated() {
     circuit_charge = 0;
     blast_left = 256;
     blast_radius = 4;
-    boss_state = 4;
+    boss_state = BOSS_SEQUENCE;
     ending_timer = 0;
     seal_angle = RandomAngle();
     if (wuss_mode) ending_timer = 2000;  // no Divine Seal in wuss mode
@@ -306,7 +304,7 @@ void FinalBossDefeated() {
     return;
   }
   circuit_charge = 0;
-  if (boss_state <= 22) {
+  if (boss_state <= BOSS_FADE_LAST) {
     // The fade: one palette step every four frames.
     if (ending_timer % 4 == 3) boss_state += 1;
     ending_timer += 1;

@@ -14,11 +14,11 @@ Monster* monsters;
 Monster* active_monsters;
 Shot* shots;
 Gem* gems;
-Gem* room_gems[3000];
+Gem* room_gems[MAX_ROOMS];
 int gem_count, monster_total, monsters_killed, deepest_visit;
-int spread_marks[3000];
+int spread_marks[MAX_ROOMS];
 GridNode* monster_grid[20][20];
-SDL_Surface* monster_sprites[10];
+SDL_Surface* monster_sprites[MONSTER_SHEETS];
 
 SDL_Surface* reticle;
 SDL_Surface* inrange;
@@ -75,7 +75,7 @@ void ClearMonsterGrid() {
 }
 
 void CreateGem(int x, int y, int room, int value) {
-  int cx = x / 32, cy = y / 32;
+  int cx = CellOf(x), cy = CellOf(y);
   if (is_solid(tile_at(cx, cy))) return;
   if (room_at(cx, cy) != room) return;
   if (value == 0) return;
@@ -182,7 +182,7 @@ void ReleaseEntities() {
   active_monsters = nullptr;
   shots = nullptr;
   gems = nullptr;
-  for (int i = 0; i < 3000; i++) room_gems[i] = nullptr;
+  for (int i = 0; i < MAX_ROOMS; i++) room_gems[i] = nullptr;
   // The grid only points at the records just freed: empty it with them.
   ClearMonsterGrid();
 }
@@ -194,7 +194,7 @@ void ReleaseEntityImages() {
   FreeImage(hidden_marker);
   FreeImage(teleflash);
   for (int i = 0; i < 3; i++) FreeImage(star_images[i]);
-  for (int i = 0; i < 10; i++) FreeImage(monster_sprites[i]);
+  for (int i = 0; i < MONSTER_SHEETS; i++) FreeImage(monster_sprites[i]);
 }
 
 // The entity record of the save: the counters, the living monsters (position, room and
@@ -258,9 +258,9 @@ void ReadEntities() {
     if (i % 100 == 99) ShowLoading(3, (float)i / (float)count);
   }
   ShowLoading(3, 1.0f);
-  for (int i = 0; i < 3000; i++) {
+  for (int i = 0; i < MAX_ROOMS; i++) {
     if (rooms[i].visited) EnterRoomMonsters(i);
-    if (i % 10 == 9) ShowLoading(4, (float)i / 3000.0f);
+    if (i % 10 == 9) ShowLoading(4, (float)i / (float)MAX_ROOMS);
   }
   ShowLoading(4, 1.0f);
 }

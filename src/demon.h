@@ -5,10 +5,12 @@
 
 #include <SDL.h>
 
+#include "rules.h"
+
 struct Door;
 
 #define HEART_VALUE 31337
-#define MONSTER_KINDS 11
+#define MONSTER_SHEETS 10  // kinds 0 and 9 share the first sheet
 
 struct Monster {
   int x, y;          // centre
@@ -16,7 +18,7 @@ struct Monster {
   int max_hits;
   int hits;
   int resist;
-  int type;          // kind 0..10
+  int type;          // monster kind 0..10
   SDL_Surface* sprite;
   int frame_x;
   int cost;
@@ -41,7 +43,7 @@ struct Shot {
   int room;
   float speed;
   float angle;
-  int type;          // kind 0..8
+  int type;          // ShotKind
   int age;
   int sturdy;
   float saved_angle;
@@ -73,14 +75,14 @@ extern Monster* monsters;
 extern Monster* active_monsters;
 extern Shot* shots;
 extern Gem* gems;
-extern Gem* room_gems[3000];
+extern Gem* room_gems[MAX_ROOMS];
 extern int gem_count;
 extern int monster_total;
 extern int monsters_killed;
 extern int deepest_visit;
-extern int spread_marks[3000];
+extern int spread_marks[MAX_ROOMS];
 extern GridNode* monster_grid[20][20];
-extern SDL_Surface* monster_sprites[10];
+extern SDL_Surface* monster_sprites[MONSTER_SHEETS];
 
 // Images of the entity drawing (the monster sheets and the three markers are loaded by
 // LoadMonsterImages, the rest on first use).

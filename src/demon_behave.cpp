@@ -19,16 +19,16 @@ Uint32 volley_sound_ms;
 Uint32 volley_sound_gap = 150;
 
 // The period a kind-10 monster takes after firing each volley.
-static const int volley_period[10] = {20, 25, 40, 24, 32, 2, 10, 27, 8, 21};
+static const int volley_period[MONSTER_VOLLEYS] = {20, 25, 40, 24, 32, 2, 10, 27, 8, 21};
 
 static Room* RoomOf(int r) { return (r >= 0 && r < MAX_ROOMS) ? &rooms[r] : nullptr; }
 
 float AimAtPlayer(int x, int y) {
-  return (float)atan2((double)(player_y + 12 - y), (double)(player_x + 8 - x));
+  return (float)atan2((double)(PlayerCentreY() - y), (double)(PlayerCentreX() - x));
 }
 
 int DistanceToPlayer(int x, int y) {
-  int dx = x - player_x - 8, dy = y - player_y - 12;
+  int dx = x - PlayerCentreX(), dy = y - PlayerCentreY();
   return (int)FastSqrt((float)(dx * dx + dy * dy));
 }
 
@@ -38,13 +38,13 @@ Shot* SpawnShot(int x, int y, Monster* owner, int kind, float angle, float speed
   s->y = (float)y;
   s->owner = owner;
   s->parent = nullptr;
-  s->room = owner ? owner->room : room_at(x / 32, y / 32);
+  s->room = owner ? owner->room : room_at(CellOf(x), CellOf(y));
   s->age = Rand() % 65536;
   s->angle = angle;
   s->speed = speed;
   s->type = kind;
   switch (kind) {
-    case 2:
+    case SHOT_BEAM:
       s->sturdy = 1;
       s->speed = 0;
       s->age = 0;
@@ -52,12 +52,12 @@ Shot* SpawnShot(int x, int y, Monster* owner, int kind, float angle, float speed
       s->beam_length = 30;
       s->turn = 0;
       break;
-    case 5: s->age = 0; break;
-    case 1:
-    case 4:
-    case 6:
-    case 7:
-    case 8: s->sturdy = 1; break;
+    case SHOT_SPLITTING: s->age = 0; break;
+    case SHOT_SHEDDING:
+    case SHOT_STREAK:
+    case SHOT_CARRIER:
+    case SHOT_HOMING:
+    case SHOT_BEAM_LEAVING: s->sturdy = 1; break;
     default: break;
   }
   if (wuss_mode) s->speed = (float)(s->speed * 0.8);
@@ -68,7 +68,7 @@ Shot* SpawnShot(int x, int y, Monster* owner, int kind, float angle, float speed
 
 Shot* SpawnBeam(int x, int y, Monster* owner, float angle, int start, int length, float turn,
                 int cost) {
-  Shot* s = SpawnShot(x, y, owner, 2, angle, 0);
+  Shot* s = SpawnShot(x, y, owner, SHOT_BEAM, angle, 0);
   s->turn = turn;
   s->shield_cost = cost;
   s->beam_start = start;
@@ -88,7 +88,7 @@ Shot* SpawnFreeBeam(int x, int y, float angle, int start, int length, float turn
 }
 
 Shot* SpawnBossShot(int x, int y, int kind, float angle, float speed, int sturdy) {
-  if (boss_progress == 3 && shield_level == 30 && boss_state == BOSS_FIGHT)
+  if (boss_progress == FINAL_BOSS && HasAgateKnife(shield_level) && boss_state == BOSS_FIGHT)
     speed = (float)(speed * 1.2);
   Shot* s = SpawnShot(x, y, nullptr, kind, angle, speed);
   if (sturdy) s->sturdy = 1;
@@ -96,10 +96,10 @@ Shot* SpawnBossShot(int x, int y, int kind, float angle, float speed, int sturdy
 }
 
 void TryMoveMonster(Monster* m, int x, int y) {
-  if (is_solid(tile_at((x - 12) / 32, (y - 12) / 32))) return;
-  if (is_solid(tile_at((x + 12) / 32, (y - 12) / 32))) return;
-  if (is_solid(tile_at((x - 12) / 32, (y + 12) / 32))) return;
-  if (is_solid(tile_at((x + 12) / 32, (y + 12) / 32))) return;
+  if (is_solid(tile_at(CellOf(x - 12), CellOf(y - 12)))) return;
+  if (is_solid(tile_at(CellOf(x + 12), CellOf(y - 12)))) return;
+  if (is_solid(tile_at(CellOf(x - 12), CellOf(y + 12)))) return;
+  if (is_solid(tile_at(CellOf(x + 12), CellOf(y + 12)))) return;
   m->x = x;
   m->y = y;
 }
@@ -115,19 +115,19 @@ int CanChase(int room) { return ChaseKind(room); }
 
 int CanEnterRoom(int room) {
   if (!ChaseKind(room)) return 0;
-  if (artifacts[11] && rooms[room].enemy_count > 3) return 0;
+  if (artifacts[ART_CURSED_SEAL] && rooms[room].enemy_count > 3) return 0;
   return 1;
 }
 
 void PlayShotSound(int k, int distance) {
-  static const char* const files[10] = {
+  static const char* const files[MONSTER_VOLLEYS] = {
       "dat/a/mons0shot.wav", "dat/a/mons1shot.wav", "dat/a/mons2shot.wav",
       "dat/a/mons3shot.wav", "dat/a/mons4shot.wav", "dat/a/mons5shot.wav",
       "dat/a/mons6shot.wav", "dat/a/mons7shot.wav", "dat/a/mons8shot.wav",
       "dat/a/mons9shot.wav"};
-  static const int volumes[10] = {48, 112, 110, 110, 110, 80, 110, 110, 110, 110};
-  static const Uint32 gaps[10] = {200, 500, 1000, 500, 900, 60, 1000, 600, 700, 242};
-  if (k < 0 || k > 9) return;
+  static const int volumes[MONSTER_VOLLEYS] = {48, 112, 110, 110, 110, 80, 110, 110, 110, 110};
+  static const Uint32 gaps[MONSTER_VOLLEYS] = {200, 500, 1000, 500, 900, 60, 1000, 600, 700, 242};
+  if (k < 0 || k >= MONSTER_VOLLEYS) return;
   Uint32 now = PlatformTicks();
   if (now - volley_sound_ms < volley_sound_gap) return;
   PlaySound(files[k], volumes[k], distance);
@@ -140,59 +140,59 @@ static inline float Off(float a, double o) { return (float)(a + o); }
 
 int FireVolley(Monster* m, int k) {
   const int x = m->x, y = m->y;
-  if (k != 9) PlayShotSound(k, DistanceToPlayer(x, y));
+  if (k != MONSTER_INVISIBLE) PlayShotSound(k, DistanceToPlayer(x, y));
   const float aim = AimAtPlayer(x, y);
   switch (k) {
-    case 0: SpawnShot(x, y, m, 0, aim, 1.5f); break;
+    case 0: SpawnShot(x, y, m, SHOT_STRAIGHT, aim, 1.5f); break;
     case 1:
-      SpawnShot(x, y, m, 0, Off(aim, 0.1), 2.1f);
-      SpawnShot(x, y, m, 3, aim, 2.4f);
-      SpawnShot(x, y, m, 3, Off(aim, -0.1), 2.1f);
-      SpawnShot(x, y, m, 0, aim, 1.7f);
+      SpawnShot(x, y, m, SHOT_STRAIGHT, Off(aim, 0.1), 2.1f);
+      SpawnShot(x, y, m, SHOT_REAIMING, aim, 2.4f);
+      SpawnShot(x, y, m, SHOT_REAIMING, Off(aim, -0.1), 2.1f);
+      SpawnShot(x, y, m, SHOT_STRAIGHT, aim, 1.7f);
       break;
     case 2: {
-      for (int i = 0; i < 26; i++) SpawnShot(x, y, m, 0, aim + 0.25f * i, 1.1f);
+      for (int i = 0; i < 26; i++) SpawnShot(x, y, m, SHOT_STRAIGHT, aim + 0.25f * i, 1.1f);
       float a = RandomAngle();
-      for (int i = 0; i < 20; i++) SpawnShot(x, y, m, 0, a, (float)(2.5 + 0.1 * i));
+      for (int i = 0; i < 20; i++) SpawnShot(x, y, m, SHOT_STRAIGHT, a, (float)(2.5 + 0.1 * i));
       break;
     }
     case 3:
-      SpawnShot(x, y, m, 0, aim, 2.5f);
-      SpawnShot(x, y, m, 0, Off(aim, 0.1), 2.5f);
-      SpawnShot(x, y, m, 0, Off(aim, 0.2), 2.5f);
-      SpawnShot(x, y, m, 1, aim, 1.5f);
-      SpawnShot(x, y, m, 0, Off(aim, -0.2), 2.2f);
-      SpawnShot(x, y, m, 0, Off(aim, -0.3), 2.2f);
+      SpawnShot(x, y, m, SHOT_STRAIGHT, aim, 2.5f);
+      SpawnShot(x, y, m, SHOT_STRAIGHT, Off(aim, 0.1), 2.5f);
+      SpawnShot(x, y, m, SHOT_STRAIGHT, Off(aim, 0.2), 2.5f);
+      SpawnShot(x, y, m, SHOT_SHEDDING, aim, 1.5f);
+      SpawnShot(x, y, m, SHOT_STRAIGHT, Off(aim, -0.2), 2.2f);
+      SpawnShot(x, y, m, SHOT_STRAIGHT, Off(aim, -0.3), 2.2f);
       break;
     case 4: {
       float o = 0;
       for (int i = 0; i < 11; i++) {
         float s = (float)(1.8 + o / 2.0);
-        SpawnShot(x, y, m, 0, (float)(aim + 0.5 - o), s);
-        SpawnShot(x, y, m, 0, (float)(aim - 0.4 + o), s);
+        SpawnShot(x, y, m, SHOT_STRAIGHT, (float)(aim + 0.5 - o), s);
+        SpawnShot(x, y, m, SHOT_STRAIGHT, (float)(aim - 0.4 + o), s);
         o = (float)(o + 0.2);
       }
       SpawnBeam(x, y, m, aim, 24, 4, 20, 6);
       break;
     }
-    case 5: SpawnShot(x, y, m, 0, aim, 4.0f); break;
+    case 5: SpawnShot(x, y, m, SHOT_STRAIGHT, aim, 4.0f); break;
     case 6:
-      SpawnShot(x, y, m, 0, Off(aim, 0.25), 6);
-      SpawnShot(x, y, m, 0, Off(aim, 0.25), 4);
-      SpawnShot(x, y, m, 5, Off(aim, -0.05), 4.99f);
-      SpawnShot(x, y, m, 5, aim, 4.99f);
-      SpawnShot(x, y, m, 5, Off(aim, 0.05), 4.99f);
-      SpawnShot(x, y, m, 0, Off(aim, -0.25), 5);
-      SpawnShot(x, y, m, 0, Off(aim, -0.25), 3);
+      SpawnShot(x, y, m, SHOT_STRAIGHT, Off(aim, 0.25), 6);
+      SpawnShot(x, y, m, SHOT_STRAIGHT, Off(aim, 0.25), 4);
+      SpawnShot(x, y, m, SHOT_SPLITTING, Off(aim, -0.05), 4.99f);
+      SpawnShot(x, y, m, SHOT_SPLITTING, aim, 4.99f);
+      SpawnShot(x, y, m, SHOT_SPLITTING, Off(aim, 0.05), 4.99f);
+      SpawnShot(x, y, m, SHOT_STRAIGHT, Off(aim, -0.25), 5);
+      SpawnShot(x, y, m, SHOT_STRAIGHT, Off(aim, -0.25), 3);
       break;
     case 7: {
       float g = 0;
       for (int i = 0; i < 21; i++) {
         float s1 = (float)(1.8 + g / 2.0), s2 = (float)(4 + 2.0 * g);
-        SpawnShot(x, y, m, 0, (float)(aim + 0.5 - g), s1);
-        SpawnShot(x, y, m, 3, (float)(aim - 0.4 + g), s1);
-        SpawnShot(x, y, m, 3, (float)(aim + 0.5 - 2.0 * g), s2);
-        SpawnShot(x, y, m, 0, (float)(aim - 0.4 + 2.0 * g), s2);
+        SpawnShot(x, y, m, SHOT_STRAIGHT, (float)(aim + 0.5 - g), s1);
+        SpawnShot(x, y, m, SHOT_REAIMING, (float)(aim - 0.4 + g), s1);
+        SpawnShot(x, y, m, SHOT_REAIMING, (float)(aim + 0.5 - 2.0 * g), s2);
+        SpawnShot(x, y, m, SHOT_STRAIGHT, (float)(aim - 0.4 + 2.0 * g), s2);
         g = (float)(g + 0.1);
       }
       int t = m->timer;
@@ -202,41 +202,41 @@ int FireVolley(Monster* m, int k) {
     case 8: {
       float b = 0;
       for (int i = 0; i < 10; i++) {
-        SpawnShot(x, y, m, 0, (float)(aim + PI / 2 + b), (float)(3 + b / 2.0));
-        SpawnShot(x, y, m, 0, aim, (float)(4.0 + b));
-        SpawnShot(x, y, m, 0, (float)(aim - PI / 2 - b), (float)(3 + b / 2.0));
+        SpawnShot(x, y, m, SHOT_STRAIGHT, (float)(aim + PI / 2 + b), (float)(3 + b / 2.0));
+        SpawnShot(x, y, m, SHOT_STRAIGHT, aim, (float)(4.0 + b));
+        SpawnShot(x, y, m, SHOT_STRAIGHT, (float)(aim - PI / 2 - b), (float)(3 + b / 2.0));
         b = (float)(b + 0.1);
       }
-      SpawnShot(x, y, m, 6, (float)(0.7 * (m->timer / m->fire_period)), 2);
+      SpawnShot(x, y, m, SHOT_CARRIER, (float)(0.7 * (m->timer / m->fire_period)), 2);
       break;
     }
-    case 9: {
+    case MONSTER_INVISIBLE: {
       // The nearer the player, the likelier the burst: at distance 0 it always fires.
       int r1 = Rand();
       int r2 = Rand();
       if (r1 % (r2 % (DistanceToPlayer(x, y) + 1) + 1) >= 15) break;
-      PlayShotSound(9, DistanceToPlayer(x, y));
+      PlayShotSound(MONSTER_INVISIBLE, DistanceToPlayer(x, y));
       float step = (float)(2000 - m->resist) / 2500.0f;
       // A resist of 2000 or more leaves no step: the burst is its first row alone.
       for (float b = 0; b < 1; b += step) {
         double A = -b / 5.0;
         for (int j = 0; j < 3; j++)
-          SpawnShot(x, y, m, 0, (float)(aim + 0.1 + A + j * (2 * PI / 3)), (float)(b / 3.0 + 3.5));
+          SpawnShot(x, y, m, SHOT_STRAIGHT, (float)(aim + 0.1 + A + j * (2 * PI / 3)), (float)(b / 3.0 + 3.5));
         for (int j = 0; j < 3; j++)
-          SpawnShot(x, y, m, 4, (float)(aim + 0.1 + A + j * (2 * PI / 3)), (float)(5.0 * b + 7));
+          SpawnShot(x, y, m, SHOT_STREAK, (float)(aim + 0.1 + A + j * (2 * PI / 3)), (float)(5.0 * b + 7));
         if (step <= 0) break;
       }
       break;
     }
     default: break;
   }
-  return volley_period[k >= 0 && k < 10 ? k : 0];
+  return volley_period[k >= 0 && k < MONSTER_VOLLEYS ? k : 0];
 }
 
 // Takes every flying shot of m and leaves a crystal where it was.
 static void ShotsToCrystals(Monster* m) {
   int S = m->drop_min + m->drop_max;
-  int value = S / 5 + S * artifacts[2] / 4;
+  int value = S / 5 + S * artifacts[ART_CRYSTAL_EFFICIENCY] / 4;
   for (Shot* s = shots; s; s = s->next) {
     if (s->delete_me || s->owner != m) continue;
     s->delete_me = 1;
@@ -256,7 +256,7 @@ static void KillMonster(Monster* m) {
     int gx = m->x + Rand() % 32 - 16;
     int gy = m->y + Rand() % 32 - 16;
     int v = 1 + Rand() % 4;
-    v += (Rand() * artifacts[2]) % 3;
+    v += (Rand() * artifacts[ART_CRYSTAL_EFFICIENCY]) % 3;
     DropCrystal(gx, gy, m->room, v);
   }
   if (rm && rm->kind == ROOM_ARTIFACT) ClearArtifactRoom(m->room);
@@ -268,7 +268,7 @@ static void Chase(Monster* m) {
     int best = DistanceToPlayer(m->x, m->y);
     Door* chosen = nullptr;
     for (Door* d = rooms[m->room].doors; d; d = d->next) {
-      int dist = DistanceToPlayer(d->to_x * 32 + 16, d->to_y * 32 + 16);
+      int dist = DistanceToPlayer(CellMiddle(d->to_x), CellMiddle(d->to_y));
       if (dist < best && CanEnterRoom(room_at(d->to_x, d->to_y))) {
         best = dist;
         chosen = d;
@@ -278,10 +278,10 @@ static void Chase(Monster* m) {
     m->target_door = chosen;
   }
   Door* d = m->target_door;
-  int px = (2 * d->x - d->to_x) * 32 + 16, py = (2 * d->y - d->to_y) * 32 + 16;
+  int px = CellMiddle(2 * d->x - d->to_x), py = CellMiddle(2 * d->y - d->to_y);
   if (abs(px - m->x) + abs(py - m->y) <= 5) {
-    m->x = (2 * d->to_x - d->x) * 32 + 16;
-    m->y = (2 * d->to_y - d->y) * 32 + 16;
+    m->x = CellMiddle(2 * d->to_x - d->x);
+    m->y = CellMiddle(2 * d->to_y - d->y);
     Room* from = RoomOf(m->room);
     if (from) from->enemy_count -= 1;
     m->room = d->to_room;
@@ -302,12 +302,12 @@ void UpdateMonster(Monster* m) {
     return;
   }
   int k = m->type;
-  if (k == 10) k = Rand() % 10;
+  if (k == MONSTER_FINAL_WAVE) k = Rand() % MONSTER_VOLLEYS;
 
   if (m->hit_timer == 0) {
     if (m->timer % m->fire_period == 0 && m->room == current_room) {
       int next = FireVolley(m, k);
-      if (m->type == 10) m->fire_period = next;
+      if (m->type == MONSTER_FINAL_WAVE) m->fire_period = next;
     }
     if (m->timer % m->move_period == 0) {
       if (m->room == current_room) {

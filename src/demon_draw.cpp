@@ -179,12 +179,12 @@ static int SquaredReach(int d) {
 static int BeamWalk(const Shot* s, float dx, float dy) {
   static const int reach29 = SquaredReach(29), reach3 = SquaredReach(3);
   const int reach = (shield_level > 0 && shield_hp > 0) ? reach29 : reach3;
-  const int pcx = player_x + 8, pcy = player_y + 12;
+  const int pcx = PlayerCentreX(), pcy = PlayerCentreY();
   float px = s->x, py = s->y;
   int cell_x = INT_MIN, cell_y = 0, solid = 0;
   int n = 0, prev_x = 0, wide = 0;
   for (; n < RAY_STEPS; n++, px += dx, py += dy) {
-    int cx = (int)(px * (1.0f / 32)), cy = (int)(py * (1.0f / 32));
+    int cx = (int)(px * (1.0f / CELL)), cy = (int)(py * (1.0f / CELL));
     if (cx != cell_x || cy != cell_y) {
       cell_x = cx;
       cell_y = cy;
@@ -360,7 +360,7 @@ void DrawShot(Shot* s) {
   int d = s->dying;
   int blink = s->age % 8 > 3;
   switch (s->type) {
-    case 0:
+    case SHOT_STRAIGHT:
       if (d > 0)
         Rings(sx, sy, d / 2 + 6, 10 * d, d / 2 + 3, 255 - 10 * d);
       else if (blink)
@@ -368,20 +368,20 @@ void DrawShot(Shot* s) {
       else
         Rings(sx, sy, 6, 0, 4, 255);
       break;
-    case 1:
+    case SHOT_SHEDDING:
       if (d > 0)
         Rings(sx, sy, d + 4, 10 * d, d + 2, 255 - 10 * d);
       else
         BlitImage(StarImage(0), 32 * (s->age % 8), 0, 32, 32, sx - 16, sy - 16);
       break;
-    case 2: DrawBeam(s); break;
-    case 3:
+    case SHOT_BEAM: DrawBeam(s); break;
+    case SHOT_REAIMING:
       if (d > 0)
         Rings(sx, sy, d / 2 + 4, 10 * d, d / 2 + 2, 255 - 10 * d);
       else
         BlitImage(StarImage(1), 16 * (s->age % 8), 0, 16, 16, sx - 8, sy - 8);
       break;
-    case 4:
+    case SHOT_STREAK:
       if (d > 0) {
         DrawRingFast(sx, sy, 2 * d + 1, (int)(1.75 * d - 1), 230);
         DrawRingFast(sx, sy, 2 * d, (int)(1.75 * d), 255);
@@ -389,7 +389,7 @@ void DrawShot(Shot* s) {
         DrawStreak(s);
       }
       break;
-    case 5:
+    case SHOT_SPLITTING:
       if (d > 0) {
         int f = d / 5 + 4, m = d / 5 + 2;
         Fill(sx - f, sy - f, f, f, 10 * d);
@@ -402,19 +402,19 @@ void DrawShot(Shot* s) {
         Fill(sx, sy, 2, 2, 0);
       }
       break;
-    case 6:
+    case SHOT_CARRIER:
       if (d > 0)
         Rings(sx, sy, d + 4, 255 - 10 * d, d + 2, 10 * d);
       else
         BlitImage(StarImage(2), 32 * (s->age % 8), 0, 32, 32, sx - 16, sy - 16);
       break;
-    case 7:
+    case SHOT_HOMING:
       if (blink)
         Rings(sx, sy, 8, 255, 5, 0);
       else
         Rings(sx, sy, 8, 0, 5, 255);
       break;
-    case 8:
+    case SHOT_BEAM_LEAVING:
       if (d > 0)
         Rings(sx, sy, d + 12, 10 * d, d + 6, 255 - 10 * d);
       else if (s->age % 6 > 2)
@@ -436,15 +436,15 @@ void DrawEntities() {
       if (g->room == current_room && !g->delete_me && g->value == HEART_VALUE) DrawGem(g);
   }
   for (Monster* m = active_monsters; m; m = m->next_active)
-    if (!m->delete_me && m->room == current_room && m->type != 9) DrawMonster(m);
-  if (artifacts[6]) {
+    if (!m->delete_me && m->room == current_room && m->type != MONSTER_INVISIBLE) DrawMonster(m);
+  if (artifacts[ART_MONOCLE]) {
     for (Monster* m = active_monsters; m; m = m->next_active)
-      if (!m->delete_me && (m->room != current_room || m->type == 9)) DrawHiddenMarker(m->x, m->y);
-    if (!artifacts[11]) {
+      if (!m->delete_me && (m->room != current_room || m->type == MONSTER_INVISIBLE)) DrawHiddenMarker(m->x, m->y);
+    if (!artifacts[ART_CURSED_SEAL]) {
       for (GridNode* n = GridCell(scroll_x, scroll_y); n; n = n->next) {
         Monster* m = n->monster;
         if (m->delete_me || m->active) continue;
-        if (m->room == current_room && m->type != 9) continue;
+        if (m->room == current_room && m->type != MONSTER_INVISIBLE) continue;
         if (m->x + 24 < scroll_x || m->y + 24 < scroll_y || m->x - 24 > scroll_x + 639 ||
             m->y - 24 > scroll_y + 479)
           continue;

@@ -39,12 +39,12 @@ static int final_rooms[MAX_ROOMS];
 static int final_room_count = -1;
 
 void LoadMonsterImages() {
-  static const char* const sheets[10] = {
+  static const char* const sheets[MONSTER_SHEETS] = {
       "dat/i/mons1.png", "dat/i/mons2.png", "dat/i/mons3.png", "dat/i/mons4.png",
       "dat/i/mons5.png", "dat/i/mons6.png", "dat/i/mons7.png", "dat/i/mons8.png",
       "dat/i/mons9.png", "dat/i/mons10.png"};
   // Kept from one game to the next; only missing ones are (re)tried.
-  for (int i = 0; i < 10; i++)
+  for (int i = 0; i < MONSTER_SHEETS; i++)
     if (!monster_sprites[i]) monster_sprites[i] = LoadImage(sheets[i], 255);
   if (!reticle) reticle = LoadImage("dat/i/reticle.png", 255);
   if (!inrange) inrange = LoadImage("dat/i/inrange.png", 255);
@@ -79,7 +79,7 @@ Monster* SpawnMonster(int x, int y, int room, int kind) {
   m->sprite = monster_sprites[k.sheet];
   m->max_hits = k.max_hits;
   m->resist = k.resist;
-  if (kind == 9) m->resist = 20 * (rm ? rm->depth : 0);
+  if (kind == MONSTER_INVISIBLE) m->resist = 20 * (rm ? rm->depth : 0);
   m->move_period = k.move_period;
   m->fire_period = k.fire_period;
   m->drop_min = k.drop_min;
@@ -113,7 +113,7 @@ Monster* SpawnRandomMonster(int x, int y, int room) {
   int k = Rand() % (d / 5 + 1);
   if (rm && rm->kind == ROOM_WEAPON) k += Rand() % 3;
   if (k > 8) k = 6 + Rand() % 3;
-  if (d > 14 && Rand() % 64 == 0) k = 9;
+  if (d > 14 && Rand() % 64 == 0) k = MONSTER_INVISIBLE;
   return SpawnMonster(x, y, room, k);
 }
 
@@ -147,12 +147,12 @@ static void PopulateRoom(int r) {
   while (budget > 0) {
     int gx = 0, gy = 0, found = 0;
     for (int t = 0; t < SPOT_TRIES && !found; t++) {
-      gx = (rm.x + 1) * 32 + Rand() % (W * 32 - 63);
-      gy = (rm.y + 1) * 32 + Rand() % (H * 32 - 63);
-      found = !is_solid(tile_at((gx + 16) / 32, (gy + 16) / 32)) &&
-              !is_solid(tile_at((gx + 48) / 32, (gy + 16) / 32)) &&
-              !is_solid(tile_at((gx + 16) / 32, (gy + 48) / 32)) &&
-              !is_solid(tile_at((gx + 48) / 32, (gy + 48) / 32));
+      gx = CellStart(rm.x + 1) + Rand() % (CellStart(W) - 63);
+      gy = CellStart(rm.y + 1) + Rand() % (CellStart(H) - 63);
+      found = !is_solid(tile_at(CellOf(gx + 16), CellOf(gy + 16))) &&
+              !is_solid(tile_at(CellOf(gx + 48), CellOf(gy + 16))) &&
+              !is_solid(tile_at(CellOf(gx + 16), CellOf(gy + 48))) &&
+              !is_solid(tile_at(CellOf(gx + 48), CellOf(gy + 48)));
     }
     if (!found) return;
     Monster* m = SpawnRandomMonster(gx + 32, gy + 32, r);
@@ -167,7 +167,7 @@ void PopulateWorld() {
   gem_count = 0;
   monsters_killed = 0;
   monster_total = 0;
-  for (int i = 0; i < 3000; i++) spread_marks[i] = 0;
+  for (int i = 0; i < MAX_ROOMS; i++) spread_marks[i] = 0;
   final_room_count = -1;
 
   if (loading_save) {
@@ -175,9 +175,9 @@ void PopulateWorld() {
     if (boss_progress > 0) ScaleMonsters();
     return;
   }
-  for (int r = 1; r < 3000; r++) {
+  for (int r = 1; r < MAX_ROOMS; r++) {
     PopulateRoom(r);
-    if (r % 100 == 99) ShowLoading(2, (float)r / 3000.0f);
+    if (r % 100 == 99) ShowLoading(2, (float)r / (float)MAX_ROOMS);
   }
 }
 
@@ -187,9 +187,9 @@ void ActivateMonster(Monster* m) {
   if (m->active) return;
   int k = m->type;
   int unlocked;
-  if (k == 10)
+  if (k == MONSTER_FINAL_WAVE)
     unlocked = 1;
-  else if (k == 9)
+  else if (k == MONSTER_INVISIBLE)
     unlocked = deepest_visit > 9;
   else
     unlocked = k <= deepest_visit / 5 + 2;
@@ -260,7 +260,7 @@ void ScaleMonsters() {
   float a = (float)(1.0 + n / 3.0);
   float b = (float)(1.0 + 2.0 * n / 3.0);
   for (Monster* m = monsters; m; m = m->next) {
-    if (m->delete_me || m->type == 10) continue;
+    if (m->delete_me || m->type == MONSTER_FINAL_WAVE) continue;
     if (m->resist < 750)
       m->resist = (int)(a * m->resist);
     else if (m->resist <= 1499)
@@ -330,8 +330,8 @@ void ConvertToFinalMonster(Monster* m) {
   }
   if (target < 0) target = first_fit;
   Room& to = rooms[target];
-  m->x = (2 * to.x + to.w) * 16;
-  m->y = (2 * to.y + to.h) * 16;
+  m->x = RoomCentreX(to);
+  m->y = RoomCentreY(to);
   Room* from = RoomOf(m->room);
   if (from) from->enemy_count -= 1;
   to.enemy_count += 1;
@@ -340,11 +340,11 @@ void ConvertToFinalMonster(Monster* m) {
   m->max_hits = 8;
   m->resist = 500;
   m->move_period = 1;
-  m->sprite = monster_sprites[9];
+  m->sprite = monster_sprites[MONSTER_SHEETS - 1];
   m->fire_period = 1 + Rand() % 4;
   m->drop_min = 5000;
   m->drop_max = 6000;
   m->cost = 6;
-  m->type = 10;
+  m->type = MONSTER_FINAL_WAVE;
   ActivateMonster(m);
 }

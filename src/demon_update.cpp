@@ -25,7 +25,8 @@ Uint32 hit_sound_ms;
 
 static Room* RoomOf(int r) { return (r >= 0 && r < MAX_ROOMS) ? &rooms[r] : nullptr; }
 
-static inline int CellOf(float v) { return (int)(v * (1.0f / 32)); }
+// The cell of a shot's position.
+static inline int CellOf(float v) { return (int)(v * (1.0f / CELL)); }
 
 static inline void Burst(Shot* s) { s->dying = 1; }
 
@@ -50,7 +51,7 @@ void HitMonster(Monster* m) {
 }
 
 void HitMonsters(int x, int y, int radius, int power) {
-  int room = room_at(x / 32, y / 32);
+  int room = room_at(CellOf(x), CellOf(y));
   for (Monster* m = active_monsters; m; m = m->next_active) {
     int dx = m->x - x, dy = m->y - y;
     int d = (int)FastSqrt((float)(dx * dx + dy * dy));
@@ -66,7 +67,7 @@ void CancelShots(int x, int y, int radius) {
   }
 }
 
-static int MaxHp() { return shield_level == 30 ? 6 : 3; }
+static int MaxHp() { return HasAgateKnife(shield_level) ? 6 : 3; }
 
 static void TakeGem(Gem* g) {
   g->delete_me = 1;
@@ -100,7 +101,7 @@ static void PickUpGems() {
   if (!rm || rm->kind == ROOM_BOSS || rm->kind == ROOM_ARTIFACT) return;
   for (Gem* g = room_gems[current_room]; g; g = g->nxt_in_room) {
     if (g->room != current_room || g->delete_me) continue;
-    if (artifacts[7]) {
+    if (artifacts[ART_GATHERER]) {
       g->x += (player_x - g->x + 4) / 10;
       g->y += (player_y - g->y + 12) / 10;
     }
@@ -121,7 +122,7 @@ static void LeaveShield(Shot* s) {
     Step(s);
   }
   if (DistanceToPlayer((int)s->x, (int)s->y) > 29) return;
-  float cx = (float)(player_x + 8), cy = (float)(player_y + 12);
+  float cx = (float)PlayerCentreX(), cy = (float)PlayerCentreY();
   s->x = cx + TableCos(s->angle) * 31.0f;
   s->y = cy + TableSin(s->angle) * 31.0f;
 }
@@ -130,7 +131,7 @@ static void HitTest(Shot* s) {
   int d = DistanceToPlayer((int)s->x, (int)s->y);
   if (d <= 29 && hurt_timer == 0 && shield_level > 0 && shield_hp > 0) {
     shield_hp -= 1;
-    if (s->type == 4) {
+    if (s->type == SHOT_STREAK) {
       Burst(s);
     } else {
       s->angle = (float)(s->angle + PI);
@@ -142,7 +143,7 @@ static void HitTest(Shot* s) {
       LeaveShield(s);
     }
   }
-  if (!s->dying && d < 6 - 2 * artifacts[5] && hurt_timer == 0) {
+  if (!s->dying && d < 6 - 2 * artifacts[ART_DODGE_ENHANCER] && hurt_timer == 0) {
     PlaySound("dat/a/playerhurt.wav", 128, 0);
     hurt_timer = 1;
   }
@@ -152,7 +153,7 @@ static void HitTest(Shot* s) {
 static void BeamRay(Shot* s) {
   float dx = TableCos(s->angle) * 2.0f, dy = TableSin(s->angle) * 2.0f;
   float px = s->x, py = s->y;
-  int hurt_radius = 4 - 2 * artifacts[5];
+  int hurt_radius = 4 - 2 * artifacts[ART_DODGE_ENHANCER];
   // A player already hurt is out of the beam's reach for now.
   if (hurt_timer != 0) return;
   for (int i = 0; i < RAY_STEPS; i++, px += dx, py += dy) {
@@ -203,20 +204,20 @@ static void BeamRules(Shot* s) {
 }
 
 static void Flight(Shot* s) {
-  if (s->type == 7 && home_signal) {
-    s->type = 4;
+  if (s->type == SHOT_HOMING && home_signal) {
+    s->type = SHOT_STREAK;
     s->speed = 10;
     s->angle = (s->angle + AimAtPlayer((int)s->x, (int)s->y)) / 2;
   }
   Step(s);
   switch (s->type) {
-    case 1:
+    case SHOT_SHEDDING:
       if (s->age % 20 == 19) {
         float a = s->age % 40 == 19 ? (float)(s->angle - PI / 2) : (float)(s->angle + PI / 2);
-        SpawnShot((int)s->x, (int)s->y, s->owner, 3, a, (float)(0.75 * s->speed));
+        SpawnShot((int)s->x, (int)s->y, s->owner, SHOT_REAIMING, a, (float)(0.75 * s->speed));
       }
       break;
-    case 6:
+    case SHOT_CARRIER:
       if (s->age % 40 == 39) {
         double base = s->age / 30;
         for (int j = 0; j < 3; j++) {
@@ -226,10 +227,10 @@ static void Flight(Shot* s) {
         }
       }
       break;
-    case 5:
+    case SHOT_SPLITTING:
       if (s->age <= 99) {
         if (s->age % 20 == 9) {
-          Shot* c = SpawnShot((int)s->x, (int)s->y, s->owner, 5, (float)(s->angle + PI / 4), s->speed);
+          Shot* c = SpawnShot((int)s->x, (int)s->y, s->owner, SHOT_SPLITTING, (float)(s->angle + PI / 4), s->speed);
           c->age = s->age;
           c->saved_angle = s->angle;
           s->saved_angle = s->angle;
@@ -245,16 +246,16 @@ static void Flight(Shot* s) {
     default: break;
   }
   if (is_solid(tile_at(CellOf(s->x), CellOf(s->y)))) {
-    if (s->type == 3 && s->room == current_room) {
+    if (s->type == SHOT_REAIMING && s->room == current_room) {
       s->angle = AimAtPlayer((int)s->x, (int)s->y);
       double ax = s->x + TableCos(s->angle) * s->speed * 1.5;
       double ay = s->y + TableSin(s->angle) * s->speed * 1.5;
-      if (is_solid(tile_at((int)(ax / 32), (int)(ay / 32)))) Burst(s);
+      if (is_solid(tile_at((int)(ax / CELL), (int)(ay / CELL)))) Burst(s);
     } else {
       Burst(s);
     }
   }
-  if (s->type == 2)
+  if (s->type == SHOT_BEAM)
     BeamRules(s);
   else
     HitTest(s);
@@ -264,7 +265,7 @@ void UpdateShot(Shot* s) {
   s->age += 1;
   if (boss_state != BOSS_NONE && boss_state != BOSS_FIGHT && !s->dying) Burst(s);
   if (s->dying == 0) Flight(s);
-  if (s->type == 8 && s->dying == 1)
+  if (s->type == SHOT_BEAM_LEAVING && s->dying == 1)
     SpawnFreeBeam((int)(s->x - TableCos(s->angle) * s->speed),
                   (int)(s->y - TableSin(s->angle) * s->speed), AimAtPlayer((int)s->x, (int)s->y),
                   10, 10, 0, shield_level / 6);
@@ -294,7 +295,7 @@ void MoveEntities() {
 // Whether the spots GatherCrystals draws in room r can land on a free cell: the inner
 // cells, or the centre room's middle block.
 static int GatherSpotExists(const Room& r, int centre) {
-  if (r.w * 32 - 64 <= 0 || r.h * 32 - 64 <= 0) return 0;
+  if (CellStart(r.w) - 2 * CELL <= 0 || CellStart(r.h) - 2 * CELL <= 0) return 0;
   int x0 = r.x + 1, x1 = r.x + r.w - 2, y0 = r.y + 1, y1 = r.y + r.h - 2;
   if (centre) {
     x0 = r.x + 6, x1 = r.x + 13, y0 = r.y + 6, y1 = r.y + 10;
@@ -306,7 +307,7 @@ static int GatherSpotExists(const Room& r, int centre) {
 }
 
 void GatherCrystals() {
-  for (int i = 0; i < 3000; i++) room_gems[i] = nullptr;
+  for (int i = 0; i < MAX_ROOMS; i++) room_gems[i] = nullptr;
   Room* here = RoomOf(current_room);
   // A room with no free spot keeps every gem where it lies.
   const int spot = here && GatherSpotExists(*here, current_room == 0);
@@ -315,13 +316,13 @@ void GatherCrystals() {
     Room* own = RoomOf(g->room);
     if (own && own->kind == ROOM_ARTIFACT) continue;
     for (;;) {
-      int px = here->x * 32 + 32 + Rand() % (here->w * 32 - 64);
-      int py = here->y * 32 + 32 + Rand() % (here->h * 32 - 64);
+      int px = CellStart(here->x + 1) + Rand() % (CellStart(here->w) - 2 * CELL);
+      int py = CellStart(here->y + 1) + Rand() % (CellStart(here->h) - 2 * CELL);
       if (current_room == 0) {
-        px = here->x * 32 + 192 + Rand() % 256;
-        py = here->y * 32 + 192 + Rand() % 160;
+        px = CellStart(here->x) + 192 + Rand() % 256;
+        py = CellStart(here->y) + 192 + Rand() % 160;
       }
-      if (!is_solid(tile_at(px / 32, py / 32))) {
+      if (!is_solid(tile_at(CellOf(px), CellOf(py)))) {
         g->x = px;
         g->y = py;
         g->room = current_room;

@@ -200,8 +200,8 @@ void ApplyEndingPalette() { SetPhysicalPalette(ending_palette); }
 int EndingInput() {
   // The final sequence's state keeps the music on the ending track.
   current_room = 0;
-  boss_progress = 3;
-  boss_state = 4;
+  boss_progress = FINAL_BOSS;
+  boss_state = BOSS_SEQUENCE;
   UpdateAudio();
   PlatformEvent ev;
   while (PlatformPollEvent(&ev)) {
@@ -256,7 +256,7 @@ void DrawFlyover(int a) {
       DrawRingFast(cx, cy, 42 - 2 * g, 0, n < 0 ? -n : n);
     }
     DrawRingFast(cx, cy, 20, 0, 0);
-    BlitImage(icons, 256 + 32 * k, 0, 32, 32, cx - 16, cy - 16);
+    BlitImage(icons, 32 * (ART_PEDESTAL + k), 0, 32, 32, cx - 16, cy - 16);
   }
   EndCanvas();
 }
@@ -471,7 +471,7 @@ static void StampStreamTiles() {
 
 void RunEnding() {
   screen_mode = "ending";
-  true_ending = shield_level >= 30;
+  true_ending = HasAgateKnife(shield_level);
   LoadStreamImages();
 
   for (int i = 0; i < 500; i++) {

@@ -46,7 +46,7 @@ static void FeatureText(int code, int column, int row, char* text) {
   text[0] = 0;
   switch (code) {
     case TILE_CHECKPOINT:
-      if (artifacts[11])
+      if (artifacts[ART_CURSED_SEAL])
         strcpy(text, "This is a checkpoint, but it doesn't seem to be working");
       else if (checkpoints_found < 2)
         strcpy(text, "This is a checkpoint. You will return here when you die.");
@@ -55,20 +55,20 @@ static void FeatureText(int code, int column, int row, char* text) {
       break;
     case TILE_CHEST: strcpy(text, "Press B to open the storage chest"); break;
     case TILE_UPGRADE_SHIELD:
-      if (shield_level < 25)
+      if (shield_level < STATION_TOP_LEVEL)
         snprintf(text, MESSAGE_MAX + 1, "Press B to upgrade shields (%d crystals)", UpgradeCost(0));
       else
         strcpy(text, "Your shield is already at full efficiency");
       break;
     case TILE_UPGRADE_CHARGE:
-      if (charge_level < 25)
+      if (charge_level < STATION_TOP_LEVEL)
         snprintf(text, MESSAGE_MAX + 1, "Press B to upgrade circuit charge (%d crystals)",
                  UpgradeCost(1));
       else
         strcpy(text, "Your circuit charge rate is already at its highest");
       break;
     case TILE_UPGRADE_REFILL:
-      if (refill_level < 25)
+      if (refill_level < STATION_TOP_LEVEL)
         snprintf(text, MESSAGE_MAX + 1, "Press B to upgrade circuit refill (%d crystals)",
                  UpgradeCost(2));
       else
@@ -138,9 +138,9 @@ void UpdateFeature(int column, int row) {
   if (key_b) UseFeature(code, column, row);
 }
 
-// B on a station: the level goes up by one when it is below 25 and the price is there.
+// B on a station: the level goes up by one when it is below the station's top and the price is there.
 static void Upgrade(int* level, int kind) {
-  if (*level >= 25) return;
+  if (*level >= STATION_TOP_LEVEL) return;
   int cost = UpgradeCost(kind);
   if (crystals < cost) return;
   crystals -= cost;
@@ -152,7 +152,7 @@ void UseFeature(int code, int column, int row) {
   key_b = 0;
   switch (code) {
     case TILE_CHECKPOINT:
-      if (artifacts[11]) return;  // the seal has silenced the checkpoints
+      if (artifacts[ART_CURSED_SEAL]) return;  // the seal has silenced the checkpoints
       if (!teleport_view) {
         teleport_view = map_open = paused = 1;
         automap_cursor_x = player_x;
@@ -194,7 +194,7 @@ void OpenChest(int room, int parity) {
   const Room& rm = rooms[room];
   // Only the eight artifact numbers name an artifact; a chest of any other room holds a
   // random reward instead of writing past the artifact flags.
-  if (parity == 0 && rm.kind_index >= 0 && rm.kind_index <= 7) {
+  if (parity == 0 && rm.kind_index >= 0 && rm.kind_index < CHEST_ARTIFACTS) {
     artifacts[rm.kind_index] = 1;
     message_id = rm.kind_index + 1;
     message_timer = 30;
@@ -203,17 +203,17 @@ void OpenChest(int room, int parity) {
   }
   for (;;) {
     int k = Rand() % 4;
-    if (k == 1 && shield_level <= 24) {
+    if (k == 1 && shield_level < STATION_TOP_LEVEL) {
       shield_level += 1;
       message_id = 10;
       break;
     }
-    if (k == 2 && charge_level <= 24) {
+    if (k == 2 && charge_level < STATION_TOP_LEVEL) {
       charge_level += 1;
       message_id = 11;
       break;
     }
-    if (k == 3 && refill_level <= 24) {
+    if (k == 3 && refill_level < STATION_TOP_LEVEL) {
       refill_level += 1;
       message_id = 12;
       break;
@@ -237,22 +237,22 @@ void OpenChest(int room, int parity) {
 int NearestCheckpointRoom(int px, int py) {
   static unsigned char seen[MAX_ROOMS];
   memset(seen, 0, sizeof seen);
-  int r = room_at(px / 32, py / 32);
+  int r = room_at(CellOf(px), CellOf(py));
   if (ValidRoom(r)) {
     seen[r] = 1;
     if (UsableCheckpoint(r)) return r;
   }
   int best = -1, best_distance = 10000000;
   for (int j = 0; j < 27; j++) {
-    int cy = py / 32 - 27 + 2 * j;
+    int cy = CellOf(py) - 27 + 2 * j;
     for (int i = 0; i < 27; i++) {
-      int cx = px / 32 - 27 + 2 * i;
+      int cx = CellOf(px) - 27 + 2 * i;
       r = room_at(cx, cy);
       if (!ValidRoom(r) || seen[r]) continue;
       seen[r] = 1;
       if (!UsableCheckpoint(r)) continue;
       const Room& rm = rooms[r];
-      int d = Distance((2 * rm.x + rm.w) * 16, (2 * rm.y + rm.h) * 16, px, py);
+      int d = Distance(RoomCentreX(rm), RoomCentreY(rm), px, py);
       if (d < best_distance) {
         best_distance = d;
         best = r;
@@ -270,8 +270,8 @@ void TeleportToRoom(int r) {
     player_y = 8108;
   } else {
     const Room& rm = rooms[r];
-    player_x = (rm.x + rm.w / 2) * 32 + 8;
-    player_y = (rm.y + rm.h / 2) * 32 + 4;
+    player_x = CellStart(rm.x + rm.w / 2) + 8;
+    player_y = CellStart(rm.y + rm.h / 2) + 4;
   }
   automap_cursor_x = player_x;
   automap_cursor_y = player_y;
@@ -294,17 +294,17 @@ void TeleportToNextCheckpoint() {
 
 static int RoomDistance(int r) {
   const Room& rm = rooms[r];
-  return Distance(player_x + 8, player_y + 12, (2 * rm.x + rm.w) * 16, (2 * rm.y + rm.h) * 16);
+  return Distance(PlayerCentreX(), PlayerCentreY(), RoomCentreX(rm), RoomCentreY(rm));
 }
 
 int CompassGoalRoom() {
-  if (boss_progress >= 0 && boss_progress <= 2) {
+  if (boss_progress >= 0 && boss_progress < FINAL_BOSS) {
     int goal = -1, goal_distance = 0;
-    for (int k = 0; k < 3; k++) {
+    for (int k = 0; k < FINAL_BOSS; k++) {
       int boss = 999 + 1000 * k, weapon = 499 + 1000 * k;
       int candidate = -1;
       if (rooms[boss].kind == ROOM_BOSS) {
-        if (artifacts[8 + k])
+        if (artifacts[ART_PEDESTAL + k])
           candidate = boss;
         else if (KillQuotaMet())
           candidate = weapon;
@@ -318,8 +318,8 @@ int CompassGoalRoom() {
     }
     return goal;
   }
-  if (boss_progress == 3) {
-    if (artifacts[11]) return 0;
+  if (boss_progress == FINAL_BOSS) {
+    if (artifacts[ART_CURSED_SEAL]) return 0;
     if (KillQuotaMet() && ValidRoom(room_table.final_room)) return room_table.final_room;
   }
   return -1;
@@ -342,7 +342,7 @@ int CompassArtifactRoom() {
 // The direction from the player towards room r.
 static float Bearing(int r) {
   const Room& rm = rooms[r];
-  return (float)(AimAtPlayer((2 * rm.x + rm.w) * 16, (2 * rm.y + rm.h) * 16) + M_PI);
+  return (float)(AimAtPlayer(RoomCentreX(rm), RoomCentreY(rm)) + M_PI);
 }
 
 // The look of one of the compass's two passes.
@@ -383,7 +383,7 @@ void DrawCompass() {
   if (goal == -1 && art == -1) return;
   float goal_a = goal != -1 ? Bearing(goal) : 0.0f;
   float art_a = art != -1 ? Bearing(art) : 0.0f;
-  int cx = player_x + 8 - scroll_x, cy = player_y + 12 - scroll_y;
+  int cx = PlayerCentreX() - scroll_x, cy = PlayerCentreY() - scroll_y;
   CompassPass(bright, cx, cy, goal, goal_a, art, art_a);
   CompassPass(inlay, cx, cy, goal, goal_a, art, art_a);
 }

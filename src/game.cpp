@@ -60,8 +60,8 @@ void StartGame(const char* save_path) {
     ReadPlayerState();
   } else {
     // The middle of the map, inside the centre room.
-    player_x = MAP_CELLS * 16 - 8;
-    player_y = MAP_CELLS * 16 - 12;
+    player_x = MAP_PIXELS / 2 - PLAYER_CENTRE_X;
+    player_y = MAP_PIXELS / 2 - PLAYER_CENTRE_Y;
   }
   StartAutomap();
   if (loading_save) CloseSaveFile();
@@ -87,14 +87,14 @@ static void EnterRoom() {
     SealRoomDoors(current_room);
     StartBossFight(current_room);
   }
-  if ((room.checkpoint || current_room == 0) && artifacts[11] == 0) {
-    checkpoint_x = (room.x + room.w / 2) * 32 + 8;
-    checkpoint_y = (room.y + room.h / 2) * 32 + 4;
+  if ((room.checkpoint || current_room == 0) && artifacts[ART_CURSED_SEAL] == 0) {
+    checkpoint_x = CellStart(room.x + room.w / 2) + 8;
+    checkpoint_y = CellStart(room.y + room.h / 2) + 4;
   }
   if (!room.visited) {
     room.visited = 1;
     rooms_explored += 1;
-    if (rooms_explored == 3000) agate_room = current_room;
+    if (rooms_explored == MAX_ROOMS) agate_room = current_room;
     FirstVisit(current_room);
   }
 }
@@ -106,19 +106,19 @@ static void AgateKnife() {
     agate_image = LoadImage("dat/i/agate.png", 0);
   }
   const Room& room = CurrentRoom();
-  int kx = room.x * 32 + 32 +
-           (int)((TableSin((float)(agate_phase * 1.33)) * 0.5 + 0.5) * (room.w * 32 - 64));
-  int ky = room.y * 32 + 32 +
-           (int)((TableCos((float)(agate_phase * 0.7)) * 0.5 + 0.5) * (room.h * 32 - 64));
+  int kx = CellStart(room.x + 1) +
+           (int)((TableSin((float)(agate_phase * 1.33)) * 0.5 + 0.5) * (CellStart(room.w) - 2 * CELL));
+  int ky = CellStart(room.y + 1) +
+           (int)((TableCos((float)(agate_phase * 0.7)) * 0.5 + 0.5) * (CellStart(room.h) - 2 * CELL));
   if (Distance(player_x, player_y, kx, ky) < 20) {
     agate_room = -1;
     message_id = 50;
     message_timer = 150;
     PlaySound("dat/a/crystal2.wav", 128, 0);
-    refill_level = 30;
+    refill_level = TOP_LEVEL;
     hp = 6;
-    shield_level = 30;
-    charge_level = 30;
+    shield_level = TOP_LEVEL;
+    charge_level = TOP_LEVEL;
   }
   if (agate_image && Screen) {
     SDL_Rect d;
@@ -144,7 +144,7 @@ static void WorldView() {
     DrawPlayer(156, 114, player_dir, walk_frame);
   }
   frame_count += 1;
-  if (boss_state >= 1 && boss_state <= 22 && !paused) UpdateBoss();
+  if (boss_state >= BOSS_INTRO && boss_state <= BOSS_FADE_LAST && !paused) UpdateBoss();
   DrawEntities();
   if (!paused) MoveEntities();
   if (boss_state == BOSS_FIGHT) DrawBossBar(100);
@@ -164,10 +164,10 @@ int MovementAllowed() {
   if (hurt_timer != 0 && hp <= 1) return 0;
   // Taking a weapon from its pedestal, and the seal from the final room.
   if (room.kind == ROOM_WEAPON && KillQuotaMet() &&
-      tile_at((player_x + 8) / 32, (player_y + 12) / 32) == TILE_PEDESTAL && room.enemy_count == 0)
+      tile_at(CellOf(PlayerCentreX()), CellOf(PlayerCentreY())) == TILE_PEDESTAL && room.enemy_count == 0)
     return 0;
   if (room.kind == ROOM_FINAL && KillQuotaMet() &&
-      DistanceToPlayer((room.x * 2 + room.w) * 16, (room.y * 2 + room.h) * 16) <= 31 &&
+      DistanceToPlayer(RoomCentreX(room), RoomCentreY(room)) <= 31 &&
       room.enemy_count == 0 && boss_progress == 3)
     return 0;
   if (camera_mode != 0) return 0;
@@ -185,20 +185,20 @@ int GameFrame() {
   ResolveHurt();
   UpdateCircuitStats();
 
-  current_room = room_at(player_x / 32, player_y / 32);
+  current_room = room_at(CellOf(player_x), CellOf(player_y));
   if (current_room != last_room) EnterRoom();
 
   if (monsters_killed != last_kills) {
     RoomPalette(DepthRatio());
     last_kills = monsters_killed;
-  } else if (current_room == 0 && artifacts[11] == 1) {
+  } else if (current_room == 0 && artifacts[ART_CURSED_SEAL] == 1) {
     RoomPalette(0.0f);
   }
 
   if (!map_open) WorldView();
 
   DrawArtifacts();
-  UpdateFeature((player_x + 8) / 32, (player_y + 12) / 32);
+  UpdateFeature(CellOf(PlayerCentreX()), CellOf(PlayerCentreY()));
 
   if (map_open) {
     DrawAutomap();

@@ -32,7 +32,7 @@ void RoomColours(float x, SDL_Color out[256]) {
   }
   float ix = 1 - x;
 
-  if (current_room == 0 && boss_progress == 3 && boss_state > 2) {
+  if (current_room == 0 && boss_progress == FINAL_BOSS && boss_state > BOSS_FIGHT) {
     // The final sequence: everything fades toward white, pulsing while the circuit charges.
     if (boss_state == BOSS_ENDING) {
       for (int j = 0; j < 256; j++) out[j] = MakeColour((Uint8)j, (Uint8)j, (Uint8)j);
@@ -40,7 +40,7 @@ void RoomColours(float x, SDL_Color out[256]) {
     }
     palette_anim += 1;
     float s = TableSin((float)(palette_anim / 20.0 * M_PI));
-    double q = (boss_state - 3) * (-0.025) + 0.5;
+    double q = (boss_state - BOSS_BEATEN) * (-0.025) + 0.5;
     float m = (float)(s * q + q);
     if ((double)circuit_charge < 0.1) m = 1;
     for (int j = 0; j < 256; j++) {
@@ -52,7 +52,7 @@ void RoomColours(float x, SDL_Color out[256]) {
     return;
   }
 
-  if (artifacts[11] == 0) {
+  if (artifacts[ART_CURSED_SEAL] == 0) {
     // Deeper rooms turn red toward j and blue toward the cosine ramp; monsters turn red.
     for (int j = 0; j < 256; j++) {
       float c = RampC(j), sj = RampS(j);
@@ -75,7 +75,7 @@ void RoomColours(float x, SDL_Color out[256]) {
     for (int j = 0; j < 256; j++)
       out[j] = MakeColour((Uint8)j, PaletteByte(x * (float)j), PaletteByte((RampC(j) + 1.0) * 255.0 * x));
   }
-  if (boss_progress == 3 && shield_level == 30 && current_room == 0 && boss_lives <= 1)
+  if (boss_progress == FINAL_BOSS && HasAgateKnife(shield_level) && current_room == 0 && boss_lives <= 1)
     FinalWave(out);
 }
 

@@ -41,8 +41,8 @@ static void LoadTileSets() {
 void DrawRoomView(int sx, int sy, int hide_unexplored, int dim_others) {
   LoadTileSets();
   FillRect(0, 0, 320, 240, 255);
-  int c0 = sx / 32, r0 = sy / 32;
-  int ox = sx % 32, oy = sy % 32;
+  int c0 = CellOf(sx), r0 = CellOf(sy);
+  int ox = sx % CELL, oy = sy % CELL;
   for (int i = 0; i < 16; i++) {
     for (int j = 0; j < 21; j++) {
       int cx = c0 + j, cy = r0 + i;
@@ -52,7 +52,7 @@ void DrawRoomView(int sx, int sy, int hide_unexplored, int dim_others) {
       int t = tile_at(cx, cy);
       if (hide_unexplored && other && !room_visited_at(cx, cy)) t = TILE_OUTSIDE;
       SDL_Surface* set = (dim_others && other) ? dimmed_tileset_image : tileset_image;
-      BlitImage(set, 32 * t, 0, 32, 32, 32 * j - ox, 32 * i - oy);
+      BlitImage(set, CELL * t, 0, CELL, CELL, CellStart(j) - ox, CellStart(i) - oy);
     }
   }
 }
@@ -85,7 +85,7 @@ SDL_Surface* ArtifactsImage() {
 void DrawArtifacts() {
   SDL_Surface* sheet = ArtifactsImage();
   if (show_artifacts != 1) return;
-  for (int i = 0; i < 12; i++) {
+  for (int i = 0; i < ARTIFACT_COUNT; i++) {
     if (!artifacts[i]) continue;
     if (i <= 5)
       BlitImage(sheet, 32 * i, 0, 32, 32, 288, 29 + 33 * i);
@@ -123,7 +123,7 @@ int UpgradeCost(int kind) {
 // The three upgrade rows of the top panel.
 static void DrawUpgradeRow(int y, const char* label, int level, int kind) {
   int colour = 200;
-  if (UpgradeCost(kind) <= crystals && level != 30) colour = (2 * (frame_count % 13) - 25) & 255;
+  if (UpgradeCost(kind) <= crystals && level != TOP_LEVEL) colour = (2 * (frame_count % 13) - 25) & 255;
   DrawText(3, y, label, colour);
   DrawMeter(121, y, level);
 }
@@ -144,8 +144,8 @@ void DrawHud() {
   } else {
     snprintf(text, sizeof text, "Psi Crystals: %d", crystals);
     DrawText(3, 3, text, 200);
-    snprintf(text, sizeof text, "Explored: %.1f%% (%d/%d rooms)", rooms_explored / 30.0, rooms_explored,
-             3000);
+    snprintf(text, sizeof text, "Explored: %.1f%% (%d/%d rooms)", rooms_explored * 100.0 / MAX_ROOMS,
+             rooms_explored, MAX_ROOMS);
     DrawText(3, 11, text, 200);
     double cleared = Percent((float)monsters_killed / (float)monster_total * 100.0);
     snprintf(text, sizeof text, "Cleared: %.1f%% (%d/%d monsters)", cleared, monsters_killed,
@@ -174,9 +174,9 @@ void DrawHud() {
   if (teleport_view == 0) {
     // Hearts; with the top shield level each heart stands for two hit points.
     int n = 0;
-    int full = shield_level == 30 ? hp / 2 : hp;
+    int full = HasAgateKnife(shield_level) ? hp / 2 : hp;
     for (int i = 0; i < full && n < (int)sizeof text - 2; i++) text[n++] = 3;
-    if (shield_level == 30 && hp % 2 != 0 && hp > 0) text[n++] = 2;
+    if (HasAgateKnife(shield_level) && hp % 2 != 0 && hp > 0) text[n++] = 2;
     text[n] = 0;
     DrawText(295, 18 - 5 * wuss_mode, text, 200);
   }

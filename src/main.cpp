@@ -258,7 +258,7 @@ int VantorelMain() {
 
   title_source = LoadImage("dat/i/title.png", -1);
   title_work = LoadImage("dat/i/title.png", -1);
-  for (int i = 0; i < 10; i++) monster_sprites[i] = nullptr;
+  for (int i = 0; i < MONSTER_SHEETS; i++) monster_sprites[i] = nullptr;
 
   if (!PlatformLoadKernelModule()) return 0;
 

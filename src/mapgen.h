@@ -3,8 +3,8 @@
 #ifndef VANTOREL_MAPGEN_H
 #define VANTOREL_MAPGEN_H
 
-#define MAP_CELLS 512
-#define MAX_ROOMS 3000
+#include "rules.h"
+
 #define TILE_CODES 57  // codes 0..56 have properties
 
 enum TileCode {
@@ -60,6 +60,11 @@ struct RoomTable {
   int room_count;
   int final_room;
 };
+
+// The middle of a room in world pixels (of its centre cell's middle when the room is
+// an odd number of cells across).
+inline int RoomCentreX(const Room& r) { return (2 * r.x + r.w) * (CELL / 2); }
+inline int RoomCentreY(const Room& r) { return (2 * r.y + r.h) * (CELL / 2); }
 
 extern TileMap map;
 extern RoomTable room_table;

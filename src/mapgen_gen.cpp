@@ -10,7 +10,6 @@
 #include "gfx.h"
 #include "rng.h"
 
-#define ROOM_TARGET 3000
 #define MAX_ATTACH_ATTEMPTS 100000
 #define PLACEMENT_TRIES 21
 #define MIN_DEEPEST 50
@@ -371,8 +370,8 @@ int Generate() {
     int a = RandBetween(0, room_table.room_count - 1);
     int parent = RandBetween(a, room_table.room_count - 1);
     AttachRoom(parent);
-    if (room_table.room_count % 100 == 99) ShowLoading(0, (float)room_table.room_count / ROOM_TARGET);  // a fraction: the bar moves
-    if (room_table.room_count == ROOM_TARGET) break;
+    if (room_table.room_count % 100 == 99) ShowLoading(0, (float)room_table.room_count / MAX_ROOMS);  // a fraction: the bar moves
+    if (room_table.room_count == MAX_ROOMS) break;
     attempts++;
     if (attempts >= MAX_ATTACH_ATTEMPTS) {
       MapReset();

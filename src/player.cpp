@@ -26,7 +26,7 @@ int circuit_charge, circuit_max = 1000, circuit_radius = 100;
 int charge_level = 2, refill_level = 3, shield_level;
 int shield_hp, shield_regen;
 int release_timer, release_x, release_y, release_radius = 100, release_power;
-int artifacts[12];
+int artifacts[ARTIFACT_COUNT];
 int wuss_mode, play_time_ms, agate_room = -1;
 float agate_phase;
 int seal_timer, seal_x, seal_y, seal_key, seal_sound_ms;
@@ -60,7 +60,7 @@ void ResetGameState() {
   shield_regen = 0;
   release_timer = 0;
   release_radius = 100;
-  for (int i = 0; i < 12; i++) artifacts[i] = 0;
+  for (int i = 0; i < ARTIFACT_COUNT; i++) artifacts[i] = 0;
   seal_timer = 0;
   seal_x = 0;
   seal_y = 0;
@@ -104,7 +104,7 @@ void WritePlayerState() {
   WriteInt(boss_progress);
   WriteInt(wuss_mode);
   WriteInt(agate_room);
-  for (int i = 0; i < 12; i++) WriteByte(artifacts[i] & 255);
+  for (int i = 0; i < ARTIFACT_COUNT; i++) WriteByte(artifacts[i] & 255);
 }
 
 void ReadPlayerState() {
@@ -132,11 +132,11 @@ void ReadPlayerState() {
   boss_progress = ReadInt();
   wuss_mode = ReadInt();
   agate_room = ReadInt();
-  for (int i = 0; i < 12; i++) artifacts[i] = ReadByte();
+  for (int i = 0; i < ARTIFACT_COUNT; i++) artifacts[i] = ReadByte();
 }
 
 void MovePlayer() {
-  double d = player_speed * (artifacts[4] ? 1.4 : 1.0);
+  double d = player_speed * (artifacts[ART_METABOLISM] ? 1.4 : 1.0);
   int x = player_x, y = player_y;
   int probe_x = 0, probe_y = 0;
 
@@ -146,7 +146,7 @@ void MovePlayer() {
   } else if (key_down && !key_up) {
     y = (int)(player_y + d);
     player_dir = 1;
-    probe_y = 24;
+    probe_y = PLAYER_H;
   }
   int vertical = key_up || key_down;
   if (key_left && !key_right) {
@@ -154,7 +154,7 @@ void MovePlayer() {
     if (!vertical) player_dir = 3;
   } else if (key_right && !key_left) {
     x = (int)(player_x + d);
-    probe_x = 16;
+    probe_x = PLAYER_W;
     if (!vertical) player_dir = 2;
   }
 
@@ -164,7 +164,7 @@ void MovePlayer() {
   if (x == player_x && y == player_y) return;
 
   int moved;
-  if ((x + probe_x) / 32 == player_x / 32 && (y + probe_y) / 32 == player_y / 32) {
+  if (CellOf(x + probe_x) == CellOf(player_x) && CellOf(y + probe_y) == CellOf(player_y)) {
     // The leading edge stays in the cells the player already stands in.
     player_x = x;
     player_y = y;
@@ -177,32 +177,32 @@ void MovePlayer() {
   } else {
     moved = 0;
   }
-  if (moved) walk_step = (walk_step + 3 * artifacts[4] + 1) % (4 * walk_div);
+  if (moved) walk_step = (walk_step + 3 * artifacts[ART_METABOLISM] + 1) % (4 * walk_div);
 }
 
 int TryMovePlayer(int x, int y) {
-  const int corner_x[4] = {x, x + 15, x, x + 15};
-  const int corner_y[4] = {y, y, y + 23, y + 23};
+  const int corner_x[4] = {x, x + PLAYER_W - 1, x, x + PLAYER_W - 1};
+  const int corner_y[4] = {y, y, y + PLAYER_H - 1, y + PLAYER_H - 1};
   int blocked = 0;
   for (int i = 0; i < 4; i++) {
-    int cx = corner_x[i] / 32, cy = corner_y[i] / 32;
+    int cx = CellOf(corner_x[i]), cy = CellOf(corner_y[i]);
     int t = tile_at(cx, cy);
     switch (t) {
       case TILE_DOOR_S:
-        player_x = cx * 32 + 8;
-        player_y = (y / 32) * 32 + 96;
+        player_x = CellStart(cx) + 8;
+        player_y = CellStart(CellOf(y)) + 96;
         return 1;
       case TILE_DOOR_N:
-        player_x = cx * 32 + 8;
-        player_y = (y / 32) * 32 - 56;
+        player_x = CellStart(cx) + 8;
+        player_y = CellStart(CellOf(y)) - 56;
         return 1;
       case TILE_DOOR_E:
-        player_x = (x / 32) * 32 + 96;
-        player_y = cy * 32 + 4;
+        player_x = CellStart(CellOf(x)) + 96;
+        player_y = CellStart(cy) + 4;
         return 1;
       case TILE_DOOR_W:
-        player_x = (x / 32) * 32 - 48;
-        player_y = cy * 32 + 4;
+        player_x = CellStart(CellOf(x)) - 48;
+        player_y = CellStart(cy) + 4;
         return 1;
       case TILE_BOSS_DOOR_S:
       case TILE_BOSS_DOOR_N:
@@ -232,7 +232,7 @@ void TryOpenBossDoor(int cx, int cy) {
   }
   if (boss < 0) return;
   int key = rooms[boss].kind_index;
-  if (key < 0 || key > 2 || !artifacts[8 + key]) return;
+  if (key < 0 || key > 2 || !artifacts[ART_PEDESTAL + key]) return;
   seal_x = cx;
   seal_y = cy;
   seal_timer = 1;
@@ -292,8 +292,8 @@ void ResolveHurt() {
   if (ValidRoom(current_room)) {
     const Room& room = rooms[current_room];
     while (drop > 0) {
-      int x = room.x * 32 + Rand() % (room.w * 32 - 64) + 32;
-      int y = room.y * 32 + Rand() % (room.h * 32 - 64) + 32;
+      int x = CellStart(room.x) + Rand() % (CellStart(room.w) - 2 * CELL) + CELL;
+      int y = CellStart(room.y) + Rand() % (CellStart(room.h) - 2 * CELL) + CELL;
       int amount = Rand() % (drop / 4 + 2);
       drop -= amount;
       DropCrystal(x, y, current_room, amount);
@@ -302,7 +302,7 @@ void ResolveHurt() {
   shield_hp = 0;
   hurt_timer = 0;
 
-  if (boss_progress == 3 && boss_state != BOSS_NONE) {
+  if (boss_progress == FINAL_BOSS && boss_state != BOSS_NONE) {
     // The final fight starts over from where the arena was entered.
     player_x = entry_x;
     player_y = entry_y;
@@ -313,7 +313,7 @@ void ResolveHurt() {
   }
   camera_mode = 1;
   CancelShots(player_x, player_y, 100);
-  hp = shield_level == 30 ? 6 : 3;
+  hp = HasAgateKnife(shield_level) ? 6 : 3;
 }
 
 void FirstVisit(int room) {

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "rules.h"
+
 // PlayerState: global 32-bit integers (agate_phase is a float).
 extern int player_x, player_y;          // top-left of the 16x24 box
 extern int checkpoint_x, checkpoint_y;  // respawn point
@@ -23,7 +25,7 @@ extern int circuit_charge, circuit_max, circuit_radius;
 extern int charge_level, refill_level, shield_level;
 extern int shield_hp, shield_regen;
 extern int release_timer, release_x, release_y, release_radius, release_power;
-extern int artifacts[12];
+extern int artifacts[ARTIFACT_COUNT];
 extern int wuss_mode;
 extern int play_time_ms;
 extern int agate_room;
@@ -31,6 +33,10 @@ extern float agate_phase;
 extern int seal_timer, seal_x, seal_y, seal_key;
 extern int seal_sound_ms;
 extern int shield_anim;  // frames counted by DrawShield
+
+// The centre of the player's box.
+inline int PlayerCentreX() { return player_x + PLAYER_CENTRE_X; }
+inline int PlayerCentreY() { return player_y + PLAYER_CENTRE_Y; }
 
 // New-game values.
 void ResetGameState();

@@ -22,13 +22,13 @@ void UpdateCircuitStats() {
   }
   float sum = FastSqrt((float)(c + 1)) * 6 + (float)Min(c / 2, 50);
   int r = (int)(sum * 1.66);
-  if (artifacts[3]) r = (int)(r + r / 2.4);  // circuit booster
+  if (artifacts[ART_CIRCUIT_BOOSTER]) r = (int)(r + r / 2.4);
   circuit_radius = r;
 }
 
-// Per-frame gain of a level: a third more in wuss mode, another third at level 30.
+// Per-frame gain of a level: a third more in wuss mode, another third at the top level.
 static int CircuitRate(int level) {
-  return level * (3 + wuss_mode + (level == 30 ? 1 : 0)) / 3;
+  return level * (3 + wuss_mode + (level == TOP_LEVEL ? 1 : 0)) / 3;
 }
 
 void UpdateCircuit() {
@@ -49,7 +49,7 @@ void ReleaseCircuit() {
   release_x = player_x;
   release_y = player_y;
   release_power = circuit_charge;
-  if (charge_level == 30) release_power = (int)(circuit_charge * 1.25);
+  if (charge_level == TOP_LEVEL) release_power = (int)(circuit_charge * 1.25);
   PlayReleaseSound(release_power);
   // The refill has to recover the whole charge.
   circuit_charge = -circuit_charge;
@@ -73,13 +73,13 @@ int AnimateBlast() {
 
 void RegenerateShield() {
   if (shield_hp >= shield_level) return;
-  int top = shield_level == 30 ? 1 : 0;
+  int top = shield_level == TOP_LEVEL ? 1 : 0;
   int inc = (shield_level * 3) / (3 - wuss_mode - top);
   // At the top rates the accumulator gains more than a point takes back and grows for
   // as long as the shield is below full: it stops at the largest int.
   auto add = [](int v, int d) { return v > INT_MAX - d ? INT_MAX : v + d; };
   shield_regen = add(shield_regen, inc);
-  if (artifacts[1]) shield_regen = add(shield_regen, inc);  // shield boost
+  if (artifacts[ART_SHIELD_BOOST]) shield_regen = add(shield_regen, inc);
   if (shield_regen > 49) {
     shield_regen -= top ? 25 : 50;
     shield_hp += 1;
@@ -116,7 +116,7 @@ void DrawChargePreview() {
   int n = circuit_charge * (circuit_max / 100 + 2) / circuit_max + 1;
   double step = 2 * M_PI / n;
   for (int i = 0; i < n; i++) {
-    DrawBolt(player_x - scroll_x + 8, player_y - scroll_y + 12, circuit_radius, a);
+    DrawBolt(PlayerCentreX() - scroll_x, PlayerCentreY() - scroll_y, circuit_radius, a);
     a = (float)(a + (Rand() % 16) * 0.0625 * step);
   }
 }

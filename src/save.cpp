@@ -42,7 +42,6 @@ static const int MAX_GEMS = 1 << 24;
 static const size_t ENTITY_RECORD_BYTES = 4 * 5;
 static const size_t ROOM_RECORD_BYTES = 11 * 5, DOOR_RECORD_BYTES = 5 * 5;
 static const size_t PLAYER_RECORD_BYTES = 24 * 5 + 12;
-static const int MAP_PIXELS = MAP_CELLS * 32;
 // The largest save the limits allow (about 360 MiB): the marker, the map's four
 // figures and its cells, every room with its most doors, the monster counters and
 // records, the crystals, the game state. No file is read past it.
@@ -461,20 +460,20 @@ static int CheckPlayer(Checker& c, int total_rooms, SaveFacts* facts) {
       !CheckInt(c, "the checkpoint y", 0, MAP_PIXELS - 24, nullptr) ||
       !CheckInt(c, "the walking speed", 1, 31, nullptr) ||
       !CheckInt(c, "the walk animation rate", 1, 1000, nullptr) ||
-      !CheckInt(c, "the charge level", 0, 30, &charge_lv) ||
-      !CheckInt(c, "the refill level", 0, 30, &refill_lv) ||
+      !CheckInt(c, "the charge level", 0, TOP_LEVEL, &charge_lv) ||
+      !CheckInt(c, "the refill level", 0, TOP_LEVEL, &refill_lv) ||
       !CheckInt(c, "the rooms explored", 0, MAX_ROOMS, nullptr) ||
-      !CheckInt(c, "the shield level", 0, 30, &shield_lv) ||
+      !CheckInt(c, "the shield level", 0, TOP_LEVEL, &shield_lv) ||
       // Only ever raised while the shield is below full, and by more than it gives back
       // at the higher levels: it grows over a long game without bound.
       !CheckInt(c, "the shield regeneration", 0, 0x7fffffff, nullptr) ||
-      !CheckInt(c, "the shield strength", 0, 30, nullptr) ||
+      !CheckInt(c, "the shield strength", 0, TOP_LEVEL, nullptr) ||
       !CheckInt(c, "the crystals", 0, 0x7fffffff, nullptr) ||
       !CheckInt(c, "the checkpoints found", 0, MAX_ROOMS, nullptr) ||
       !CheckInt(c, "the hit points", 0, 6, nullptr) ||
       !CheckInt(c, "the lives", 0, 1000000, nullptr) ||
       !CheckInt(c, "the extra-life meter", 0, 87, nullptr) ||
-      !CheckInt(c, "the bosses beaten", 0, 3, &facts->boss_progress) ||
+      !CheckInt(c, "the bosses beaten", 0, FINAL_BOSS, &facts->boss_progress) ||
       !CheckInt(c, "the wuss mode flag", 0, 1, &facts->wuss_mode) ||
       !CheckInt(c, "the Agate Knife's room", -1, total_rooms - 1, nullptr))
     return 0;
@@ -482,7 +481,7 @@ static int CheckPlayer(Checker& c, int total_rooms, SaveFacts* facts) {
   if (charge < -circuit_max || charge > circuit_max)
     return Fail(c, charge_at, "the circuit charge %d is beyond its maximum %d", charge, circuit_max);
   (void)shield_lv;
-  for (int i = 0; i < 12; i++)
+  for (int i = 0; i < ARTIFACT_COUNT; i++)
     if (!CheckByte(c, "an item flag", 0, 1, nullptr)) return 0;
   return 1;
 }

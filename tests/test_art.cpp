@@ -1,6 +1,7 @@
 // The generated images: the layouts the game cuts them by, colour keys kept out of the
 // bodies of sprites, the icon mask, and a generator that writes the same bytes twice.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -89,6 +90,8 @@ const Layout LAYOUTS[] = {
     {"mons5.png", 0, 0},          {"mons6.png", 0, 0},            {"mons7.png", 0, 0},
     {"mons8.png", 0, 0},          {"mons9.png", 0, 0},            {"mons10.png", 0, 0},
 };
+
+const size_t LAYOUTS_COUNT = sizeof(LAYOUTS) / sizeof(LAYOUTS[0]);
 
 // Every image is an 8-bit paletted PNG carrying the full grey ramp and no
 // transparency chunk, so an index is a brightness and the game picks its own key.
@@ -308,7 +311,7 @@ std::vector<unsigned char> ReadAll(const std::string& path) {
   return out;
 }
 
-// Two runs of the generator write the same bytes.
+// Two runs of the generator write the same bytes, every file of them.
 TEST(ArtFiles, GeneratorWritesTheSameBytesTwice) {
   char tmpl[] = "/tmp/vantorel-art-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -317,8 +320,16 @@ TEST(ArtFiles, GeneratorWritesTheSameBytesTwice) {
     std::string cmd = std::string(VANTOREL_BINARY_DIR) + "/assetgen --out " + out + " > /dev/null 2>&1";
     ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
   }
-  std::vector<std::string> files = {"d/icon_bitmask.dat"};
-  for (const Layout& l : LAYOUTS) files.push_back(std::string("i/") + l.name);
+  // Every file it writes: images, sounds, music, font, templates, help.
+  std::vector<std::string> files;
+  for (const char* sub : {"i", "a", "m", "d"}) {
+    DIR* d = opendir((a + "/" + sub).c_str());
+    ASSERT_NE(d, nullptr) << sub;
+    while (struct dirent* e = readdir(d))
+      if (e->d_name[0] != '.') files.push_back(std::string(sub) + "/" + e->d_name);
+    closedir(d);
+  }
+  EXPECT_GT(files.size(), LAYOUTS_COUNT + 30);
   for (const std::string& f : files) {
     std::vector<unsigned char> x = ReadAll(a + "/" + f), y = ReadAll(b + "/" + f);
     EXPECT_FALSE(x.empty()) << f;

@@ -17,7 +17,7 @@ void DumpEntities(JsonWriter& j) {
     live_shots++;
     if (s->room == current_room) room_shots++;
   }
-  if (current_room >= 0 && current_room < 3000)
+  if (current_room >= 0 && current_room < MAX_ROOMS)
     for (Gem* g = room_gems[current_room]; g; g = g->nxt_in_room)
       if (!g->delete_me && g->room == current_room) room_gem_count++;
   j.BeginObject("entities");

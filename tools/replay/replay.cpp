@@ -24,10 +24,13 @@
 static int Usage(const char* why) {
   if (why) fprintf(stderr, "vantorel-replay: %s\n", why);
   fprintf(stderr,
-          "usage: vantorel-replay [--seed N] [--workdir DIR] SCRIPT\n"
+          "usage: vantorel-replay [--seed N] [--workdir DIR] [--trace FILE] [--frame-marks] SCRIPT\n"
           "       vantorel-replay --monkey FRAMES [--seed N] [--workdir DIR] [--out FILE]\n"
           "  --seed N       seed the random generator with N instead of the clock\n"
           "  --workdir DIR  run in DIR (save files go there; dat/ is linked in if missing)\n"
+          "  --frame-marks  mark every frame for tools/profile's instruction counter\n"
+          "  --trace FILE   write a line for every frame: checksums of the screen, the\n"
+          "                 palette and the random generator, the player's main values\n"
           "  --monkey FRAMES  press random buttons for FRAMES frames, checking the world\n"
           "                 after every frame of play; a broken invariant writes the script\n"
           "                 that replays the run to FILE (default monkey-SEED.txt) and\n"
@@ -75,6 +78,7 @@ int ReplayMain(int argc, char** argv) {
   const char* workdir = nullptr;
   const char* script = nullptr;
   const char* out = nullptr;
+  const char* trace = nullptr;
   unsigned seed = 0;
   int have_seed = 0;
   long long monkey_frames = 0;
@@ -93,6 +97,11 @@ int ReplayMain(int argc, char** argv) {
     } else if (!strcmp(a, "--workdir")) {
       if (i + 1 >= argc || !*argv[i + 1]) return Usage("--workdir needs a directory");
       workdir = argv[++i];
+    } else if (!strcmp(a, "--frame-marks")) {
+      MarkFrames();
+    } else if (!strcmp(a, "--trace")) {
+      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--trace needs a file");
+      trace = argv[++i];
     } else if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
       return Usage(nullptr);
     } else if (a[0] == '-' && a[1]) {
@@ -115,6 +124,10 @@ int ReplayMain(int argc, char** argv) {
   ScriptSetPathBase(start_dir);
   if (script && ScriptLoadFile(script) != 0) return 2;
   if (have_seed) ScriptSetSeed(seed);
+  if (trace && !TraceOpen(trace)) {
+    fprintf(stderr, "vantorel-replay: cannot write %s: %s\n", trace, strerror(errno));
+    return 2;
+  }
   if (monkey_frames && !have_seed) seed = (unsigned)time(nullptr);
   if (monkey_frames && !workdir) {
     char tmpl[] = "/tmp/vantorel-monkey-XXXXXX";
