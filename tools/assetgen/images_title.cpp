@@ -176,14 +176,20 @@ void Title(Canvas& c) {
   StrokeText(c, name, x0 - 0.8f, y0 - 0.8f, size, 1.4f, Const(254));
 }
 
-// The window icon: the seal of the complex, a V in a ring. The mask marks every pixel
-// drawn; the others are 0.
-void Icon(Canvas& c) {
-  DiscField(c, 16, 16, 15.5f, [](float x, float y) { return 40 + 80 * SphereLight(x - 16, y - 16, 16); });
-  Ring(c, 16, 16, 15.5f, 13.5f, 210);
-  Polyline(c, {{8.5f, 8}, {16, 25}, {23.5f, 8}}, 2.4f, 250);
-  Disc(c, 16, 6, 1.6f, 200);
+}  // namespace
+
+// The window icon: the seal of the complex, a V in a ring, drawn on a 32-pixel grid
+// scaled by k (the desktop's larger icons). The mask marks every pixel drawn; the
+// others are 0.
+void Icon(Canvas& c, float k) {
+  DiscField(c, 16 * k, 16 * k, 15.5f * k,
+            [k](float x, float y) { return 40 + 80 * SphereLight((x - 16 * k) / k, (y - 16 * k) / k, 16); });
+  Ring(c, 16 * k, 16 * k, 15.5f * k, 13.5f * k, 210);
+  Polyline(c, {{8.5f * k, 8 * k}, {16 * k, 25 * k}, {23.5f * k, 8 * k}}, 2.4f * k, 250);
+  Disc(c, 16 * k, 6 * k, 1.6f * k, 200);
 }
+
+namespace {
 
 std::vector<uint8_t> IconMask(const IndexedImage& icon) {
   std::vector<uint8_t> mask(128, 0);
@@ -199,7 +205,7 @@ bool GenerateTitleImages(const std::string& dat) {
   Canvas splash(320, 240), title(320, 240), icon(32, 32);
   Splash(splash);
   Title(title);
-  Icon(icon);
+  Icon(icon, 1);
   IndexedImage icon_image = Export(icon, 0);
   return SaveImage(dat, "ostrel.png", splash, -1) && SaveImage(dat, "title.png", title, -1) &&
          WritePng8(dat + "/i/icon.png", icon_image) && WriteBytes(dat + "/d/icon_bitmask.dat", IconMask(icon_image));
