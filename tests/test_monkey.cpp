@@ -122,15 +122,6 @@ TEST(MonkeyChecks, TheScriptMergesRepeatedHolds) {
   EXPECT_EQ(ScriptLoadText(s), 0);
 }
 
-std::string ReadAll(const std::string& path) {
-  std::string s;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return s;
-  for (int c; (c = fgetc(f)) != EOF;) s += (char)c;
-  fclose(f);
-  return s;
-}
-
 int RunTool(const std::vector<std::string>& args, const std::string& out_path) {
   fflush(nullptr);
   pid_t pid = fork();
@@ -167,9 +158,9 @@ TEST(Monkey, ABrokenInvariantLeavesTheScriptThatReplaysTheRun) {
         exit(0);
       },
       testing::ExitedWithCode(3), "BROKEN: room 2999 counts 7 monsters, 0 live in it");
-  std::string text = ReadAll(script);
+  std::string text = ReadFile(script);
   ASSERT_EQ(text.rfind("# vantorel-replay --monkey, seed 31: after step ", 0), 0u) << text;
-  std::string state = ReadAll(script + ".json");
+  std::string state = ReadFile(script + ".json");
   ASSERT_NE(state.find("\"screen\": \"game\""), std::string::npos) << state;
 
   ASSERT_EQ(mkdir("again", 0755), 0);
@@ -178,8 +169,8 @@ TEST(Monkey, ABrokenInvariantLeavesTheScriptThatReplaysTheRun) {
   fputs((text + "dump again.json\n").c_str(), f);
   fclose(f);
   ASSERT_EQ(RunTool({"--seed", "31", "--workdir", "again", script + "2"}, dir.path + "/out.txt"), 0)
-      << ReadAll(dir.path + "/out.txt.err");
-  EXPECT_EQ(ReadAll(dir.path + "/again.json"), state);
+      << ReadFile(dir.path + "/out.txt.err");
+  EXPECT_EQ(ReadFile(dir.path + "/again.json"), state);
 }
 
 // A short soak from the command line: it goes from the splash into games and ends with
@@ -187,12 +178,12 @@ TEST(Monkey, ABrokenInvariantLeavesTheScriptThatReplaysTheRun) {
 TEST(Monkey, AShortRunEndsWithItsSummary) {
   shell_test::TempWorkdir dir(false);
   ASSERT_EQ(RunTool({"--monkey", "6000", "--seed", "5"}, dir.path + "/out.txt"), 0)
-      << ReadAll(dir.path + "/out.txt.err");
-  std::string out = ReadAll(dir.path + "/out.txt");
+      << ReadFile(dir.path + "/out.txt.err");
+  std::string out = ReadFile(dir.path + "/out.txt");
   EXPECT_NE(out.find("monkey: seed 5, 6000 frames"), std::string::npos) << out;
   EXPECT_NE(out.find("every invariant held"), std::string::npos) << out;
   EXPECT_EQ(out.find(" 0 of them in play"), std::string::npos) << out;
-  EXPECT_EQ(ReadAll(dir.path + "/monkey-5.txt"), "") << "no script after a sound run";
+  EXPECT_EQ(ReadFile(dir.path + "/monkey-5.txt"), "") << "no script after a sound run";
 }
 
 }  // namespace
