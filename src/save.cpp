@@ -655,7 +655,7 @@ int WriteSaveFile(const char* path) {
 
 int SaveGame() {
   ShowSaving(0, 0);
-  return WriteSaveFile(SAVE_PATH);
+  return WriteSaveFile(PlatformSaveFile());
 }
 
 static void Damaged(const char* path, const char* why) {
@@ -702,8 +702,8 @@ int SaveFileExists() {
   // A directory, a device or a pipe under the name is no save (and opening a pipe
   // would wait for a writer).
   struct stat st;
-  if (stat(SAVE_PATH, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  FILE* f = fopen(SAVE_PATH, "rb");
+  if (stat(PlatformSaveFile(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  FILE* f = fopen(PlatformSaveFile(), "rb");
   if (!f) return 0;
   fclose(f);
   return 1;

@@ -43,6 +43,7 @@ static int Usage(const char* why) {
           "  shot PATH       write the screen as last shown (PNG)\n"
           "  dump PATH       write the state (JSON)\n"
           "  quit            send the window's close request\n"
+          "  seed N          seed the random generator with N (--seed wins)\n"
           "Relative PATHs are taken from the directory the tool was started in.\n");
   return 2;
 }
