@@ -109,15 +109,16 @@ TEST(MonkeyChecks, EachBrokenInvariantIsNamed) {
   }
 }
 
-// Holds that repeat are merged, a hold of nothing is a bare count, and the head says
-// how to run the script.
+// Holds that repeat are merged, a hold of nothing is a bare count, and the script
+// carries its seed.
 TEST(MonkeyChecks, TheScriptMergesRepeatedHolds) {
   const MonkeyHold holds[] = {{3, 0}, {2, 0}, {5, 1u << BTN_UP | 1u << BTN_X}, {1, 1u << BTN_UP | 1u << BTN_X},
                               {4, 1u << BTN_START}};
   std::string s = MonkeyScript(holds, 5, 42, "why");
   EXPECT_EQ(s,
             "# vantorel-replay --monkey, seed 42: why\n"
-            "# Replays the run: vantorel-replay --seed 42 --workdir EMPTY_NEW_DIR THIS_FILE\n"
+            "# Replays the run: vantorel-replay --workdir EMPTY_NEW_DIR THIS_FILE\n"
+            "seed 42\n"
             "5\n6 UP X\n4 START\n");
   EXPECT_EQ(ScriptLoadText(s), 0);
 }
@@ -140,8 +141,8 @@ int RunTool(const std::vector<std::string>& args, const std::string& out_path) {
 }
 
 // The real program under the monkey, with one room's counter put wrong after 150
-// frames of play: the run stops with status 3, and its script, replayed with the seed
-// in an empty directory, comes to the same state at the same step.
+// frames of play: the run stops with status 3, and its script (which carries the seed),
+// replayed in an empty directory, comes to the same state at the same step.
 TEST(Monkey, ABrokenInvariantLeavesTheScriptThatReplaysTheRun) {
   shell_test::TempWorkdir dir;
   const std::string script = dir.path + "/broken.txt";
@@ -168,7 +169,7 @@ TEST(Monkey, ABrokenInvariantLeavesTheScriptThatReplaysTheRun) {
   ASSERT_NE(f, nullptr);
   fputs((text + "dump again.json\n").c_str(), f);
   fclose(f);
-  ASSERT_EQ(RunTool({"--seed", "31", "--workdir", "again", script + "2"}, dir.path + "/out.txt"), 0)
+  ASSERT_EQ(RunTool({"--workdir", "again", script + "2"}, dir.path + "/out.txt"), 0)
       << ReadFile(dir.path + "/out.txt.err");
   EXPECT_EQ(ReadFile(dir.path + "/again.json"), state);
 }
