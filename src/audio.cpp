@@ -36,12 +36,22 @@ static int closed_volume = MIX_MAX_VOLUME;
 // itself while the game runs).
 static int track_failed[MUSIC_TRACKS];
 
+// An empty file is no module; the mixer is not even asked (it would keep a little
+// memory for the attempt).
+static int EmptyFile(const char* path) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return 0;
+  int empty = fgetc(f) == EOF;
+  fclose(f);
+  return empty;
+}
+
 static Mix_Music* LoadTrack(int track) {
   if (track < 0 || track >= MUSIC_TRACKS || track_failed[track]) return nullptr;
-  Mix_Music* m = Mix_LoadMUS(music_tracks[track]);
+  Mix_Music* m = EmptyFile(music_tracks[track]) ? nullptr : Mix_LoadMUS(music_tracks[track]);
   if (!m) {
     track_failed[track] = 1;
-    fprintf(stderr, "vantorel: cannot load the music %s: %s\n", music_tracks[track], Mix_GetError());
+    fprintf(stderr, "vantorel: cannot load the music %s\n", music_tracks[track]);
   }
   return m;
 }
@@ -208,11 +218,12 @@ void PlayReleaseSound(int power) {
 
 void PlayEffect(const char* path, int v) {
   if (!audio_open) return;
-  if (volume_offset >= 128 && v - volume_offset <= 0) return;
+  // An effect whose channel volume comes out at zero or below is not played: the mixer
+  // ignores a negative volume and would play it at the channel's previous, full one.
+  if (v - volume_offset <= 0) return;
   int c = FindFreeChannel();
   if (c < 0) return;  // eight effects already sound: this one is dropped
   channel_chunks[c] = Mix_LoadWAV(path);
-  // A negative level is ignored by the mixer: the channel keeps its previous volume.
   Mix_Volume(c, v - volume_offset);
   if (channel_chunks[c]) Mix_PlayChannel(c, channel_chunks[c], 0);  // a missing file plays nothing
 }
