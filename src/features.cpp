@@ -21,6 +21,7 @@
 #include "gfx.h"
 #include "input.h"
 #include "mapgen.h"
+#include "platform.h"
 #include "player.h"
 #include "save.h"
 #include "rng.h"
@@ -52,36 +53,40 @@ static void FeatureText(int code, int column, int row, char* text) {
       else if (checkpoints_found < 2)
         strcpy(text, "This is a checkpoint. You will return here when you die.");
       else
-        strcpy(text, "Press B to teleport between checkpoints.");
+        snprintf(text, MESSAGE_MAX + 1, "Press %s to teleport between checkpoints.", PlatformButtonLabel(BTN_B));
       break;
-    case TILE_CHEST: strcpy(text, "Press B to open the storage chest"); break;
+    case TILE_CHEST:
+      snprintf(text, MESSAGE_MAX + 1, "Press %s to open the storage chest", PlatformButtonLabel(BTN_B));
+      break;
     case TILE_UPGRADE_SHIELD:
       if (shield_level < STATION_TOP_LEVEL)
-        snprintf(text, MESSAGE_MAX + 1, "Press B to upgrade shields (%d crystals)", UpgradeCost(0));
+        snprintf(text, MESSAGE_MAX + 1, "Press %s to upgrade shields (%d crystals)", PlatformButtonLabel(BTN_B),
+                 UpgradeCost(0));
       else
         strcpy(text, "Your shield is already at full efficiency");
       break;
     case TILE_UPGRADE_CHARGE:
       if (charge_level < STATION_TOP_LEVEL)
-        snprintf(text, MESSAGE_MAX + 1, "Press B to upgrade circuit charge (%d crystals)",
-                 UpgradeCost(1));
+        snprintf(text, MESSAGE_MAX + 1, "Press %s to upgrade circuit charge (%d crystals)",
+                 PlatformButtonLabel(BTN_B), UpgradeCost(1));
       else
         strcpy(text, "Your circuit charge rate is already at its highest");
       break;
     case TILE_UPGRADE_REFILL:
       if (refill_level < STATION_TOP_LEVEL)
-        snprintf(text, MESSAGE_MAX + 1, "Press B to upgrade circuit refill (%d crystals)",
-                 UpgradeCost(2));
+        snprintf(text, MESSAGE_MAX + 1, "Press %s to upgrade circuit refill (%d crystals)",
+                 PlatformButtonLabel(BTN_B), UpgradeCost(2));
       else
         strcpy(text, "Your circuit refill rate is already at its highest");
       break;
     case TILE_SAVE_POINT:
       // A failed save is told at once, over the point's own text.
-      if (message_id != MESSAGE_SAVE_FAILED) strcpy(text, "Press B to record your progress");
+      if (message_id != MESSAGE_SAVE_FAILED)
+        snprintf(text, MESSAGE_MAX + 1, "Press %s to record your progress", PlatformButtonLabel(BTN_B));
       break;
     case TILE_CRYSTAL_DEVICE:
       if (gem_count > 0)
-        strcpy(text, "Press B to activate the crystal device");
+        snprintf(text, MESSAGE_MAX + 1, "Press %s to activate the crystal device", PlatformButtonLabel(BTN_B));
       else
         strcpy(text, "This is a crystal device. It isn't working at the moment.");
       break;
@@ -95,7 +100,7 @@ static void FeatureText(int code, int column, int row, char* text) {
     case TILE_COMPASS: DrawCompass(); break;
     default:
       if (fresh_game && help_hint_frames <= 59) {
-        strcpy(text, "Press L to read the help file");
+        snprintf(text, MESSAGE_MAX + 1, "Press %s to read the help file", PlatformButtonLabel(BTN_L));
         help_hint_frames += 1;
       }
       break;

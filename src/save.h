@@ -8,6 +8,8 @@
 
 struct Room;
 
+// The scripted and console builds; the desktop keeps it in the player's data folder
+// (PlatformSaveFile).
 #define SAVE_PATH "SaveFile.sav"
 // The first content byte of every save, and the mask every stored byte is XORed with
 // (together with the byte's position modulo 256).

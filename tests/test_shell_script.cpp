@@ -131,6 +131,10 @@ TEST(ShellScript, BadLinesAreRejectedWithTheirLineNumber) {
       {"+5 UP\n", "s:1: bad step count '+5'"},
       {std::string("5\n5\0 UP\n", 8), "s:2: a NUL byte"},
       {"\xEF\xBB\xBF\xEF\xBB\xBF" "5\n", "s:1: unknown command"},  // one mark is dropped, not two
+      {"seed\n", "s:1: 'seed' needs a number"},
+      {"seed -4\n", "s:1: 'seed' needs a number"},
+      {"seed 4294967296\n", "s:1: 'seed' needs a number"},
+      {"seed 12 13\n", "s:1: 'seed' needs a number"},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
@@ -151,6 +155,17 @@ TEST(ShellScript, ButtonNamesRoundTrip) {
   EXPECT_EQ(ScriptButtonFromName("UP2"), -1);
   EXPECT_EQ(ScriptButtonFromName(""), -1);
   EXPECT_EQ(ScriptButtonName(BTN_COUNT), nullptr);
+}
+
+// A recording names its seed; the seed of a rejected script is not taken.
+TEST(ShellScript, SeedLineSetsTheSeed) {
+  ScriptSetSeed(5);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ScriptLoadText("seed 77\n3 JUMP\n", "s"), 2);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(PlatformSeed(), 5u);
+  EXPECT_EQ(ScriptLoadText("# recorded\nseed 4294967295\n3 B\n", "s"), 0);
+  EXPECT_EQ(PlatformSeed(), 4294967295u);
 }
 
 TEST(ShellScript, ClockAndSeed) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "keymap.h"
 #include "platform.h"
 #include "pngio.h"
 #include "scripted.h"
@@ -159,6 +160,8 @@ void ScriptSetPathBase(const std::string& dir) { path_base = dir; }
 
 int ScriptLoadText(const std::string& text, const char* name) {
   std::vector<Command> parsed;
+  unsigned seed = 0;
+  int has_seed = 0;
   // An editor's byte-order mark in front of the first line is no part of it.
   size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   int line_no = 0;
@@ -215,6 +218,17 @@ int ScriptLoadText(const std::string& text, const char* name) {
         return 2;
       }
       c.path = WithBase(rest);
+    } else if (EqualNoCase(word.c_str(), "seed")) {
+      char* stop = nullptr;
+      unsigned long v = rest.empty() ? 0 : strtoul(rest.c_str(), &stop, 10);
+      if (rest.empty() || !isdigit((unsigned char)rest[0]) || *stop || v > 0xffffffffUL) {
+        fprintf(stderr, "%s:%d: 'seed' needs a number from 0 to 4294967295\n", name, line_no);
+        return 2;
+      }
+      seed = (unsigned)v;
+      has_seed = 1;
+      if (end == text.size()) break;
+      continue;
     } else if (EqualNoCase(word.c_str(), "quit")) {
       if (!rest.empty()) {
         fprintf(stderr, "%s:%d: 'quit' takes nothing after it\n", name, line_no);
@@ -229,6 +243,7 @@ int ScriptLoadText(const std::string& text, const char* name) {
     if (end == text.size()) break;
   }
   commands = parsed;
+  if (has_seed) ScriptSetSeed(seed);
   next_command = 0;
   steps_left = 0;
   script_loaded = 1;
@@ -438,3 +453,6 @@ int PlatformLoadKernelModule() {
 void PlatformUnloadKernelModule() { Log("module-unload"); }
 
 void PlatformHandOver() { Log("handover"); }
+
+const char* PlatformButtonLabel(int button) { return ConsoleButtonLabel(button); }
+const char* PlatformSaveFile() { return "SaveFile.sav"; }

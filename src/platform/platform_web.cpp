@@ -50,17 +50,9 @@ void Push(int type, int button) {
   pending_count++;
 }
 
-// Two opposite directions cancel; two neighbouring ones make the diagonal button.
 int DpadButton() {
-  int up = holders[BTN_UP] > 0, down = holders[BTN_DOWN] > 0;
-  int left = holders[BTN_LEFT] > 0, right = holders[BTN_RIGHT] > 0;
-  if (up && down) up = down = 0;
-  if (left && right) left = right = 0;
-  if (up) return left ? BTN_UPLEFT : right ? BTN_UPRIGHT : BTN_UP;
-  if (down) return left ? BTN_DOWNLEFT : right ? BTN_DOWNRIGHT : BTN_DOWN;
-  if (left) return BTN_LEFT;
-  if (right) return BTN_RIGHT;
-  return -1;
+  return DpadFromDirections(holders[BTN_UP] > 0, holders[BTN_DOWN] > 0, holders[BTN_LEFT] > 0,
+                            holders[BTN_RIGHT] > 0);
 }
 
 int IsDirection(int b) { return b == BTN_UP || b == BTN_DOWN || b == BTN_LEFT || b == BTN_RIGHT; }
