@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "demon.h"
 #include "gfx.h"
 #include "platform.h"
 #include "pngio.h"
@@ -174,6 +175,36 @@ TEST(KitFast, TruncationFromBitsIsTheConversion) {
     ASSERT_EQ(TruncFloatBits(f, -5), (int)(f * (1.0f / 32))) << f;
     ASSERT_EQ(TruncFloat(f), (int)f) << f;
     ASSERT_EQ(CellOfFloat(f), (int)(f * (1.0f / 32))) << f;
+  }
+}
+
+TEST(KitFast, DivisionByThirtyNineFromBitsIsTheFloatDivision) {
+  // Every mantissa at two exponents (the streaks' range and one near the low end of the
+  // integer path), then floats of every exponent at random, and the edges.
+  for (uint32_t e : {134u, 16u})
+    for (uint32_t m = 0; m < (1u << 23); m++)
+      for (uint32_t sign : {0u, 0x80000000u}) {
+        uint32_t bits = sign | (e << 23) | m;
+        float p;
+        memcpy(&p, &bits, sizeof p);
+        float want = p / 39, got = DivideBy39Bits(p);
+        ASSERT_EQ(memcmp(&want, &got, sizeof got), 0) << p;
+      }
+  SeedRandom(6);
+  std::vector<float> values = {0.0f, -0.0f, 1e-45f, 1.1754942e-38f, 3.4028235e38f, INFINITY, -INFINITY, NAN, 39.0f, -78.0f};
+  for (int i = 0; i < 3000000; i++) {
+    uint32_t bits = ((uint32_t)Rand() << 1) ^ (uint32_t)Rand();
+    float p;
+    memcpy(&p, &bits, sizeof p);
+    values.push_back(p);
+  }
+  for (float p : values) {
+    float want = p / 39, got = DivideBy39Bits(p);
+    if (want != want) {
+      ASSERT_NE(got, got) << p;
+      continue;
+    }
+    ASSERT_EQ(memcmp(&want, &got, sizeof got), 0) << p;
   }
 }
 
