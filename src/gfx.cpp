@@ -121,8 +121,9 @@ int FastRootBits(int v) {
 }
 
 int Distance(int x1, int y1, int x2, int y2) {
-  long long dx = (long long)x2 - x1, dy = (long long)y2 - y1;
-  return (int)FastSqrt((float)(dx * dx + dy * dy));
+  long long dx = (long long)x2 - x1, dy = (long long)y2 - y1, v = dx * dx + dy * dy;
+  // A sum that fits an int converts to the same float as an int.
+  return v <= 2147483647LL ? FastRoot((int)v) : (int)FastSqrt((float)v);
 }
 
 float RandomAngle() {

@@ -26,6 +26,13 @@ TEST(KitFast, IntegerRootIsTheFloatRootTruncated) {
     ASSERT_EQ(FastRootBits(v), (int)FastSqrt((float)v)) << v;
   }
   for (int v = 0; v < 5000; v++) ASSERT_EQ(FastRoot(v), (int)FastSqrt((float)v)) << v;
+  // Distance: within an int's range and past it.
+  for (int i = 0; i < 100000; i++) {
+    int x1 = Rand() - RAND_LIMIT / 2, y1 = Rand() % 40000, x2 = Rand() % 40000, y2 = Rand() - RAND_LIMIT / 2;
+    if (i % 2) x1 %= 30000, y2 %= 30000;
+    long long dx = (long long)x2 - x1, dy = (long long)y2 - y1;
+    ASSERT_EQ(Distance(x1, y1, x2, y2), (int)FastSqrt((float)(dx * dx + dy * dy))) << i;
+  }
   for (int v : {16777217, 16777219, 33554431, 33554433, 2147483647, 2147483646, -1, -5, -2147483647})
     EXPECT_EQ(FastRootBits(v), (int)FastSqrt((float)v)) << v;
 }
