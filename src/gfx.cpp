@@ -201,6 +201,18 @@ void FillRect(int x, int y, int w, int h, int colour) {
 
 static int RingRoot(int v, bool exact) { return exact ? (int)sqrt((double)v) : FastRoot(v); }
 
+// The rows' half-widths of a fast ring of radius r < 128, FastRoot(r * r - i * i) for
+// row i < r: made on first use (shots draw a few radii thousands of times a frame).
+static const Uint8* FastRingRows(int r) {
+  static Uint8 rows[128][128];
+  static bool made[128];
+  if (!made[r]) {
+    for (int i = 0; i < r; i++) rows[r][i] = (Uint8)FastRoot(r * r - i * i);
+    made[r] = true;
+  }
+  return rows[r];
+}
+
 // A ring is a few thousand one-row rectangles a frame for a screenful of shots, so its
 // spans are written here directly, with FillRect's rectangle rules (16-bit fields,
 // clipping to the Screen's clip rectangle).
@@ -228,13 +240,15 @@ static void Ring(int cx, int cy, int r_out, int r_in, int colour, bool exact) {
   const SDL_Rect& c = Screen->clip_rect;
   SpanTarget t{(Uint8*)Screen->pixels, Screen->pitch, c.x, c.x + c.w, c.y, c.y + c.h,
                (Uint8)(colour & 255)};
+  const Uint8* outer = !exact && r_out < 128 ? FastRingRows(r_out) : nullptr;
+  const Uint8* inner = !exact && r_in > 0 && r_in < 128 ? FastRingRows(r_in) : nullptr;
   for (int i = 0; i < r_out; i++) {
     // Rows that the fill would clip away cost nothing.
     Sint16 above = (Sint16)(cy - i), below = (Sint16)(cy + i);
     if ((above < t.y0 || above >= t.y1) && (below < t.y0 || below >= t.y1)) continue;
-    int o = RingRoot(r_out * r_out - i * i, exact);
+    int o = outer ? outer[i] : RingRoot(r_out * r_out - i * i, exact);
     if (i < r_in) {
-      int n = RingRoot(r_in * r_in - i * i, exact);
+      int n = inner ? inner[i] : RingRoot(r_in * r_in - i * i, exact);
       for (int row : {cy - i, cy + i}) {
         t.Fill(cx - o, row, o - n);
         t.Fill(cx + n, row, o - n);
