@@ -33,10 +33,12 @@ static void Fill(int x, int y, int w, int h, int colour) {
   if (x1 > clip.x + clip.w) x1 = clip.x + clip.w;
   if (y1 > clip.y + clip.h) y1 = clip.y + clip.h;
   if (x0 >= x1 || y0 >= y1) return;
-  Uint8* row = (Uint8*)Screen->pixels + y0 * Screen->pitch + x0;
+  // Locals: a byte store may alias anything, and would make the Screen's fields reload.
+  const int pitch = Screen->pitch;
+  Uint8* row = (Uint8*)Screen->pixels + y0 * pitch + x0;
   const int len = x1 - x0;
   const Uint8 c = (Uint8)colour;
-  for (int yy = y0; yy < y1; yy++, row += Screen->pitch) FillBytes(row, len, c);
+  for (int yy = y0; yy < y1; yy++, row += pitch) FillBytes(row, len, c);
 }
 
 static void BlitWhole(SDL_Surface* image, int x, int y) {

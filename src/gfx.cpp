@@ -195,8 +195,9 @@ void FillRect(int x, int y, int w, int h, int colour) {
   int x1 = r.x + r.w < c.x + c.w ? r.x + r.w : c.x + c.w;
   int y1 = r.y + r.h < c.y + c.h ? r.y + r.h : c.y + c.h;
   if (x0 >= x1 || y0 >= y1) return;
-  Uint8* row = (Uint8*)Screen->pixels + y0 * Screen->pitch + x0;
-  for (int yy = y0; yy < y1; yy++, row += Screen->pitch) FillBytes(row, x1 - x0, (Uint8)(colour & 255));
+  const int pitch = Screen->pitch;
+  Uint8* row = (Uint8*)Screen->pixels + y0 * pitch + x0;
+  for (int yy = y0; yy < y1; yy++, row += pitch) FillBytes(row, x1 - x0, (Uint8)(colour & 255));
 }
 
 static int RingRoot(int v, bool exact) { return exact ? (int)sqrt((double)v) : FastRoot(v); }
