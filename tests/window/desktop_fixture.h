@@ -187,6 +187,8 @@ struct Game {
       setenv("XDG_PICTURES_DIR", (dir + "/pictures").c_str(), 1);
       setenv("DISPLAY", display.c_str(), 1);
       if (dummy_audio) setenv("SDL_AUDIODRIVER", "dummy", 1);
+      // Sanitizer builds: libX11's own leaks are not the game's.
+      setenv("LSAN_OPTIONS", "suppressions=" VANTOREL_SOURCE_DIR "/tests/window/lsan.supp:print_suppressions=0", 0);
       std::vector<char*> argv{(char*)program.c_str()};
       for (std::string& a : args) argv.push_back((char*)a.c_str());
       argv.push_back(nullptr);
@@ -239,6 +241,12 @@ struct Game {
       return XGetWindowAttributes(dpy, window, &a) && a.map_state == IsViewable;
     });
     ASSERT_TRUE(ok) << "no window; stderr: " << ReadAll(dir + "/stderr.txt");
+  }
+
+  // The window has been destroyed (the program closed its display).
+  bool WindowGone() {
+    XWindowAttributes a;
+    return !XGetWindowAttributes(dpy, window, &a);
   }
 
   void Size(int* w, int* h) {

@@ -69,8 +69,9 @@ TEST(DesktopWindow, SizeComesFromScaleAndCommandLineAndCloseEndsTheSplash) {
     g.TakeShot();
     double closed = desk::Now();
     g.Close();
+    EXPECT_TRUE(desk::WaitFor(10, [&] { return g.WindowGone(); }));
+    EXPECT_LT(desk::Now() - closed, 2.0) << "the splash is 4.5 s long: the close ended it";
     EXPECT_EQ(g.WaitExit(10), 0);
-    EXPECT_LT(desk::Now() - closed, 3.0) << "the splash is 4.5 s long: the close ended it";
     if (std::string(c.settings).find("9") != std::string::npos) {
       EXPECT_NE(desk::ReadAll(g.dir + "/stderr.txt").find("window.scale = 9"), std::string::npos);
     }
