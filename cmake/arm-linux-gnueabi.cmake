@@ -15,7 +15,7 @@ endif()
 set(_triplet arm-linux-gnueabi)
 
 # Soft float; the game's arithmetic exactly as written (no contraction, no fast-math).
-set(CMAKE_CXX_FLAGS_INIT "-marm -march=armv4t -mtune=arm920t -mfloat-abi=soft -ffp-contract=off -fno-fast-math")
+set(CMAKE_CXX_FLAGS_INIT "-marm -march=armv4t -mtune=arm920t -mfloat-abi=soft -ffp-contract=off -fno-fast-math -fno-pie")
 set(CMAKE_C_FLAGS_INIT "${CMAKE_CXX_FLAGS_INIT}")
 # The C++ runtime goes into the binary (a device has its own C and SDL libraries, not
 # this compiler's libstdc++). Every symbol must resolve, through the libraries the
@@ -23,7 +23,7 @@ set(CMAKE_C_FLAGS_INIT "${CMAKE_CXX_FLAGS_INIT}")
 set(_libdirs ${VANTOREL_SYSROOT}/lib/${_triplet} ${VANTOREL_SYSROOT}/usr/lib/${_triplet} ${VANTOREL_SYSROOT}/usr/lib/${_triplet}/pulseaudio)
 string(REPLACE ";" ":" _libdirs "${_libdirs}")
 set(_rpath_link "-Wl,-rpath-link,${_libdirs}")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libstdc++ -static-libgcc -Wl,--no-undefined -Wl,--no-allow-shlib-undefined ${_rpath_link}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-no-pie -static-libstdc++ -static-libgcc -Wl,--no-undefined -Wl,--no-allow-shlib-undefined ${_rpath_link}")
 
 set(CMAKE_FIND_ROOT_PATH "${VANTOREL_SYSROOT}" /usr/${_triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -36,12 +36,22 @@ static int closed_volume = MIX_MAX_VOLUME;
 // itself while the game runs).
 static int track_failed[MUSIC_TRACKS];
 
+// An empty file is no module; the mixer is not even asked (it would keep a little
+// memory for the attempt).
+static int EmptyFile(const char* path) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return 0;
+  int empty = fgetc(f) == EOF;
+  fclose(f);
+  return empty;
+}
+
 static Mix_Music* LoadTrack(int track) {
   if (track < 0 || track >= MUSIC_TRACKS || track_failed[track]) return nullptr;
-  Mix_Music* m = Mix_LoadMUS(music_tracks[track]);
+  Mix_Music* m = EmptyFile(music_tracks[track]) ? nullptr : Mix_LoadMUS(music_tracks[track]);
   if (!m) {
     track_failed[track] = 1;
-    fprintf(stderr, "vantorel: cannot load the music %s: %s\n", music_tracks[track], Mix_GetError());
+    fprintf(stderr, "vantorel: cannot load the music %s\n", music_tracks[track]);
   }
   return m;
 }

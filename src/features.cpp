@@ -16,6 +16,7 @@
 #include "automap.h"
 #include "boss.h"
 #include "demon.h"
+#include "exactmath.h"
 #include "game.h"
 #include "gfx.h"
 #include "input.h"
@@ -361,9 +362,10 @@ struct CompassStyle {
 static void CompassPass(const CompassStyle& s, int cx, int cy, int goal, float goal_a, int art,
                         float art_a) {
   // Positions in double precision: cos and sin of the single-precision bearing as doubles
-  // (the float overloads would round a hair's breadth off an axis onto the next pixel).
-  const double gc = cos((double)goal_a), gs = sin((double)goal_a);
-  const double ac = cos((double)art_a), as = sin((double)art_a);
+  // (the float overloads would round a hair's breadth off an axis onto the next pixel),
+  // correctly rounded, so that every build puts the markers on the same pixels.
+  const double gc = ExactCos(goal_a), gs = ExactSin(goal_a);
+  const double ac = ExactCos(art_a), as = ExactSin(art_a);
   DrawRingExact(cx, cy, s.ring_out, s.ring_in, s.colour);
   if (goal != -1)
     DrawRingFast((int)(cx + gc * 85), (int)(cy + gs * 85), s.marker_out, s.marker_in,

@@ -117,6 +117,10 @@ TEST(ShellReplay, BadScriptsAndArgumentsExitWithStatusTwo) {
       {{"--fast", "bad.txt"}, "usage"},
       {{"bad.txt", "other.txt"}, "usage"},
       {{"missing.txt"}, "missing.txt"},
+      {{"--monkey"}, "--monkey needs a number of frames"},
+      {{"--monkey", "0"}, "--monkey needs a number of frames"},
+      {{"--monkey", "10", "bad.txt"}, "--monkey runs without a script"},
+      {{"--out", "x.txt", "bad.txt"}, "--out belongs to --monkey"},
   };
   for (const Case& c : cases) {
     ToolRun r = Replay(dir, c.args);

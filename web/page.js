@@ -68,13 +68,27 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // click. Until then the mixer is asked for its buffers at the same pace and they are
   // dropped, so music and effects keep their time.
   var audio = null;
+  // One buffer from the mixer as interleaved 16-bit samples, or null. The page keeps
+  // count of the buffers and of the loudest sample, for its tests.
+  Module.soundBuffers = 0;
+  Module.soundPeak = 0;
+  function mix() {
+    var p = _WEBAUD_Mix();
+    if (!p) return null;
+    var samples = HEAP16.slice(p >> 1, (p >> 1) + audio.frames * audio.channels);
+    var peak = Module.soundPeak;
+    for (var i = 0; i < samples.length; i++) if (Math.abs(samples[i]) > peak) peak = Math.abs(samples[i]);
+    Module.soundPeak = peak;
+    Module.soundBuffers++;
+    return samples;
+  }
   Module.webAudioOpen = function (freq, channels, frames) {
     audio = { freq: freq, channels: channels, frames: frames, ctx: null, node: null,
               queue: [], offset: 0, pos: 0, idle: null, idleStart: 0, idleDone: 0 };
     audio.idleStart = performance.now();
     audio.idle = setInterval(function () {
       var due = Math.floor((performance.now() - audio.idleStart) * audio.freq / 1000 / audio.frames);
-      for (; audio.idleDone < due; audio.idleDone++) _WEBAUD_Mix();
+      for (; audio.idleDone < due; audio.idleDone++) mix();
     }, 50);
   };
   Module.webAudioClose = function () {
@@ -87,9 +101,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // The next mixed frame as two floats (left, right), from the mixer's buffers.
   function nextFrame(i, left, right) {
     if (audio.queue.length === 0) {
-      var p = _WEBAUD_Mix();
-      if (!p) { left[i] = right[i] = 0; return; }
-      audio.queue.push(HEAP16.slice(p >> 1, (p >> 1) + audio.frames * audio.channels));
+      var samples = mix();
+      if (!samples) { left[i] = right[i] = 0; return; }
+      audio.queue.push(samples);
     }
     var buf = audio.queue[0], k = audio.offset * audio.channels;
     left[i] = buf[k] / 32768;
@@ -125,6 +139,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     audio.node.connect(audio.ctx.destination);
     if (audio.ctx.resume) audio.ctx.resume();
     $('sound-note').hidden = true;
+    Module.soundStarted = true;
   }
 
   // ---- the saved game in IndexedDB -------------------------------------------------

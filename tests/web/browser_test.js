@@ -194,9 +194,13 @@ async function main() {
     if (r.exceptionDetails) throw new Error(expression + ': ' + JSON.stringify(r.exceptionDetails));
     return r.result.value;
   };
-  const canvas = async () => Buffer.from(await evaluate(`(() => {
-      const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 240).data;
+  // The canvas as RGBA bytes (none while the page is still loading).
+  const canvasOnce = async () => Buffer.from(await evaluate(`(() => {
+      const c = document.getElementById('screen');
+      if (!c) return '';
+      const d = c.getContext('2d').getImageData(0, 0, 320, 240).data;
       let s = ''; for (let i = 0; i < d.length; i++) s += String.fromCharCode(d[i]); return btoa(s); })()`), 'base64');
+  const canvas = () => canvasOnce().catch(() => Buffer.alloc(0));  // a reload may be under way
   // Waits until the canvas shows the frame's text; returns the agreement reached.
   const waitFor = async (frame, mask, seconds) => {
     let best = 0;
@@ -226,6 +230,11 @@ async function main() {
   await key('Space', ' ', 32, 1000);
   await key('ArrowDown', 'ArrowDown', 40, 1000);
   const fps = ((await frames()) - f0) * 1000 / (Date.now() - t0);
+  // The keys started the sound: Web Audio pulls the mixer's buffers, and the music in
+  // them is not silence.
+  const sound = await evaluate('[!!Module.soundStarted, Module.soundBuffers, Module.soundPeak]');
+  if (!sound[0] || sound[1] < 20 || sound[2] < 1000)
+    fail(`no sound was mixed (started ${sound[0]}, ${sound[1]} buffers, loudest sample ${sound[2]})`);
   a = agreement(await canvas(), game, hudMask);
   if (a < 0.97) fail(`the HUD is not drawn after playing (agreement ${a.toFixed(3)})`);
 
@@ -265,7 +274,8 @@ async function main() {
 
   const size = ['index.html', 'vantorel.js', 'vantorel.wasm', 'vantorel.data']
     .reduce((n, f) => n + fs.statSync(path.join(site, f)).size, 0);
-  console.log(`web browser test: ${(size / 1048576).toFixed(2)} MiB page, ${fps.toFixed(1)} frames/s while playing`);
+  console.log(`web browser test: ${(size / 1048576).toFixed(2)} MiB page, ${fps.toFixed(1)} frames/s while playing, ` +
+              `${sound[1]} sound buffers mixed, loudest sample ${sound[2]}`);
   await send('Browser.close').catch(() => {});
 }
 

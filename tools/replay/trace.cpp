@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <zlib.h>
 
+#include "audio.h"
 #include "dump.h"
 #include "frame_mark.h"
 #include "game.h"
@@ -23,10 +24,10 @@ static void WriteLine() {
   RandomState r = GetRandomState();
   fprintf(trace_file,
           "step %d screen %s presents %d frame %08lx palette %08lx random %08lx "
-          "room %d x %d y %d hp %d lives %d charge %d\n",
+          "room %d x %d y %d hp %d lives %d charge %d music %d\n",
           ScriptStep(), screen_mode, ScriptPresentCount(), Crc(ScriptLastFrame(), 320 * 240),
           Crc(ScriptLastPalette(), 768), Crc(&r, sizeof r), current_room, player_x, player_y,
-          hp, lives, circuit_charge);
+          hp, lives, circuit_charge, current_track);
 }
 
 // Every step boundary: the trace line, and the end of one marked frame and the start of
