@@ -188,8 +188,6 @@ struct Game {
       setenv("XDG_PICTURES_DIR", (dir + "/pictures").c_str(), 1);
       setenv("DISPLAY", display.c_str(), 1);
       if (dummy_audio) setenv("SDL_AUDIODRIVER", "dummy", 1);
-      // Sanitizer builds: libX11's own leaks are not the game's.
-      setenv("LSAN_OPTIONS", "suppressions=" VANTOREL_SOURCE_DIR "/tests/window/lsan.supp:print_suppressions=0", 0);
       std::vector<char*> argv{(char*)program.c_str()};
       for (std::string& a : args) argv.push_back((char*)a.c_str());
       argv.push_back(nullptr);

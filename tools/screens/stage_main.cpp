@@ -3,8 +3,8 @@
 // Writes a saved game, through the game's own save code, that continues at a chosen
 // place: in a room of depth D with its monsters waiting (the first room at that depth
 // with a crowd in it), or inside the boss room of boss K (0..2) with its weapon in hand.
-// The player is a middling one (some shield and circuit), so a short script of the real
-// game (vantorel-replay) can show a fight anywhere in the complex.
+// The player has a strong shield and some circuit, so a short script of the real game
+// (vantorel-replay) can show a fight anywhere in the complex.
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>
@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   PlaceInRoom(room);
-  shield_level = 6;
+  // A strong, full shield: the screenshots show the fight, not a hurt hero blinking.
+  shield_level = 20;
+  shield_hp = shield_level;
   charge_level = 8;
   refill_level = 8;
   crystals = 500;
