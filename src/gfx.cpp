@@ -8,7 +8,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "game.h"
@@ -25,8 +27,19 @@ static const float PI_F = 3.1415927f;
 
 // ---------------------------------------------------------------- numeric kit
 
+// The two ramps of every palette, for the 256 indices: filled by BuildSineTable.
+static float ramp_c[256], ramp_s[256];
+static int ramps_ready;
+static float RampCOf(int j);
+static float RampSOf(int j);
+
 void BuildSineTable() {
   for (int i = 0; i < 512; i++) sine_table[i] = sinf((float)i * PI_F / 256);
+  for (int j = 0; j < 256; j++) {
+    ramp_c[j] = RampCOf(j);
+    ramp_s[j] = RampSOf(j);
+  }
+  ramps_ready = 1;
 }
 
 // Table index of an angle: truncated toward zero, so slow motions step visibly.
@@ -40,10 +53,27 @@ static int TableIndex(float x) {
   return (int)v;
 }
 
-float TableSin(float x) { return sine_table[TableIndex(x) & 511]; }
+// Shots and monsters ask for the sine and cosine of the same few angles frame after
+// frame, and the index costs a float division (a library call on the console): the last
+// index of each of 1024 slots is kept, by the angle's bits. Zeroed slots hold the
+// index of +0, which is 0.
+static inline int CachedTableIndex(float x) {
+  static uint32_t keys[1024];
+  static int values[1024];
+  uint32_t bits;
+  memcpy(&bits, &x, sizeof bits);
+  unsigned slot = (bits ^ (bits >> 10) ^ (bits >> 20)) & 1023;
+  if (keys[slot] != bits) {
+    keys[slot] = bits;
+    values[slot] = TableIndex(x);
+  }
+  return values[slot];
+}
+
+float TableSin(float x) { return sine_table[CachedTableIndex(x) & 511]; }
 
 float TableCos(float x) {
-  int a = TableIndex(x);
+  int a = CachedTableIndex(x);
   unsigned mag = a < 0 ? 0u - (unsigned)a : (unsigned)a;
   return sine_table[(mag + 128u) & 511u];
 }
@@ -56,9 +86,44 @@ float FastSqrt(float v) {
   return v;
 }
 
+int FastRoot(int v) {
+#ifdef __SOFTFP__
+  return FastRootBits(v);
+#else
+  return (int)FastSqrt((float)v);  // float hardware: the plain form is the faster
+#endif
+}
+
+int FastRootBits(int v) {
+  if (v <= 0) return v == 0 ? 0 : (int)FastSqrt((float)v);
+  // The float nearest v, bit for bit: exact below 2^24, rounded to even above.
+  int e = 31 - __builtin_clz((unsigned)v);
+  uint32_t mant;
+  if (e <= 23) {
+    mant = (uint32_t)v << (23 - e);
+  } else {
+    int shift = e - 23;
+    mant = (uint32_t)v >> shift;
+    uint32_t rest = (uint32_t)v & ((1u << shift) - 1), half = 1u << (shift - 1);
+    if (rest > half || (rest == half && (mant & 1))) mant++;
+    if (mant == 1u << 24) {
+      mant >>= 1;
+      e++;
+    }
+  }
+  uint32_t bits = ((uint32_t)(e + 127) << 23) | (mant & 0x7fffff);
+  bits = (bits >> 1) + 0x1fc00000;  // FastSqrt
+  // Truncated toward zero.
+  int E = (int)(bits >> 23) - 127;
+  if (E < 0) return 0;
+  uint32_t m = (bits & 0x7fffff) | 0x800000;
+  return E >= 23 ? (int)(m << (E - 23)) : (int)(m >> (23 - E));
+}
+
 int Distance(int x1, int y1, int x2, int y2) {
-  long long dx = (long long)x2 - x1, dy = (long long)y2 - y1;
-  return (int)FastSqrt((float)(dx * dx + dy * dy));
+  long long dx = (long long)x2 - x1, dy = (long long)y2 - y1, v = dx * dx + dy * dy;
+  // A sum that fits an int converts to the same float as an int.
+  return v <= 2147483647LL ? FastRoot((int)v) : (int)FastSqrt((float)v);
 }
 
 float RandomAngle() {
@@ -71,19 +136,42 @@ int Min(int a, int b) { return a < b ? a : b; }
 int ClampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 unsigned char PaletteByte(double v) {
+#ifdef __SOFTFP__
+  return PaletteByteBits(v);
+#else
+  if (!(v > -9.2e18 && v < 9.2e18)) return 0;
+  return (unsigned char)(long long)v;
+#endif
+}
+
+// Below 2^52 in size the truncation is taken from the bits (the console does double
+// arithmetic in software); the rest as written.
+unsigned char PaletteByteBits(double v) {
+  uint64_t bits;
+  memcpy(&bits, &v, sizeof bits);
+  int exponent = (int)((bits >> 52) & 0x7ff);
+  if (exponent < 1023) return 0;  // |v| < 1 (zero and subnormals included)
+  if (exponent < 1023 + 52) {
+    uint64_t whole = ((bits & 0xfffffffffffffull) | 0x10000000000000ull) >> (1075 - exponent);
+    return (unsigned char)((bits >> 63) ? 0u - (unsigned)whole : (unsigned)whole);
+  }
   if (!(v > -9.2e18 && v < 9.2e18)) return 0;
   return (unsigned char)(long long)v;
 }
 
-float RampC(int j) {
+static float RampCOf(int j) {
   double t = (double)((float)j / 255) * M_PI * 0.5;
   return TableCos((float)(t + M_PI));
 }
 
-float RampS(int j) {
+float RampC(int j) { return ramps_ready && (unsigned)j < 256 ? ramp_c[j] : RampCOf(j); }
+
+static float RampSOf(int j) {
   double t = (double)((float)j / 255) * M_PI * 0.5;
   return TableSin((float)t);
 }
+
+float RampS(int j) { return ramps_ready && (unsigned)j < 256 ? ramp_s[j] : RampSOf(j); }
 
 // ---------------------------------------------------------------- drawing kit
 
@@ -108,12 +196,10 @@ void FillRect(int x, int y, int w, int h, int colour) {
   int y1 = r.y + r.h < c.y + c.h ? r.y + r.h : c.y + c.h;
   if (x0 >= x1 || y0 >= y1) return;
   Uint8* row = (Uint8*)Screen->pixels + y0 * Screen->pitch + x0;
-  for (int yy = y0; yy < y1; yy++, row += Screen->pitch) memset(row, colour & 255, (size_t)(x1 - x0));
+  for (int yy = y0; yy < y1; yy++, row += Screen->pitch) FillBytes(row, x1 - x0, (Uint8)(colour & 255));
 }
 
-static int RingRoot(int v, bool exact) {
-  return exact ? (int)sqrt((double)v) : (int)FastSqrt((float)v);
-}
+static int RingRoot(int v, bool exact) { return exact ? (int)sqrt((double)v) : FastRoot(v); }
 
 // A ring is a few thousand one-row rectangles a frame for a screenful of shots, so its
 // spans are written here directly, with FillRect's rectangle rules (16-bit fields,
@@ -131,8 +217,7 @@ struct SpanTarget {
     if (a < x0) a = x0;
     if (b > x1) b = x1;
     if (a >= b) return;
-    Uint8* p = pixels + y * pitch + a;
-    for (int n = b - a; n > 0; n--) *p++ = colour;
+    FillBytes(pixels + y * pitch + a, b - a, colour);
   }
 };
 }  // namespace
@@ -193,10 +278,13 @@ void BaseColours(SDL_Color out[256]) {
   }
 }
 
+static void NoteGreyScreen();
+
 void BasePalette() {
   SDL_Color grey[256];
   for (int j = 0; j < 256; j++) grey[j] = MakeColour((unsigned char)j, (unsigned char)j, (unsigned char)j);
   if (Screen) SDL_SetPalette(Screen, SDL_LOGPAL, grey, 0, 256);
+  NoteGreyScreen();
   SDL_Color base[256];
   BaseColours(base);
   SetPhysicalPalette(base);
@@ -312,6 +400,161 @@ void ShowLoading(int stage, float fraction) {
 
 // ---------------------------------------------------------------- images
 
+// Colour-keyed images are blitted here from runs of their opaque pixels, made once at
+// load: the library's run-length blit calls memcpy for every run and costs a few
+// thousand instructions a call, and a frame blits hundreds of sprites. The result is
+// the library's colour-key blit exactly: its clipping, and pixels copied index for
+// index, which the library also does when the image's palette is the first entries of
+// the Screen's grey logical one (only then are runs made). Keyed images are never
+// written after loading.
+namespace {
+struct KeyedRuns {
+  std::vector<uint32_t> row_first;  // per row, index of its first run; h + 1 of them
+  std::vector<uint16_t> runs;       // start and length of each run of opaque pixels
+  int top = 0, bottom = 0;          // rows top..bottom-1 hold every run
+};
+std::map<const SDL_Surface*, KeyedRuns> keyed_runs;
+const SDL_Surface* grey_screen;
+const SDL_Palette* grey_screen_palette;
+
+bool GreyPrefix(const SDL_Palette* p) {
+  if (!p || p->ncolors > 256) return false;
+  for (int i = 0; i < p->ncolors; i++) {
+    const SDL_Color& c = p->colors[i];
+    if (c.r != i || c.g != i || c.b != i || c.unused != 0) return false;
+  }
+  return true;
+}
+
+void MakeRuns(SDL_Surface* image, Uint8 key) {
+  if (image->format->BitsPerPixel != 8 || (image->flags & SDL_SRCALPHA) || SDL_MUSTLOCK(image) ||
+      !GreyPrefix(image->format->palette) || image->w > 65535)
+    return;
+  KeyedRuns& k = keyed_runs[image];
+  k.row_first.assign(1, 0);
+  for (int y = 0; y < image->h; y++) {
+    const Uint8* row = (const Uint8*)image->pixels + y * image->pitch;
+    for (int x = 0; x < image->w;) {
+      if (row[x] == key) {
+        x++;
+        continue;
+      }
+      int start = x;
+      while (x < image->w && row[x] != key) x++;
+      k.runs.push_back((uint16_t)start);
+      k.runs.push_back((uint16_t)(x - start));
+    }
+    k.row_first.push_back((uint32_t)(k.runs.size() / 2));
+  }
+  k.top = image->h;
+  for (int y = 0; y < image->h; y++)
+    if (k.row_first[y + 1] > k.row_first[y]) {
+      if (k.top == image->h) k.top = y;
+      k.bottom = y + 1;
+    }
+}
+
+inline void CopyBytes(Uint8* to, const Uint8* from, int n) {
+  if (n >= 48) {
+    memcpy(to, from, (size_t)n);
+    return;
+  }
+#if defined(__x86_64__) || defined(__i386__) || defined(__wasm__) || defined(__ARM_FEATURE_UNALIGNED)
+  if (n >= 8) {
+    // Overlapping word moves cover the run.
+    for (; n > 8; n -= 8, to += 8, from += 8) memcpy(to, from, 8);
+    memcpy(to + n - 8, from + n - 8, 8);
+    return;
+  }
+  if (n >= 4) {
+    memcpy(to, from, 4);
+    memcpy(to + n - 4, from + n - 4, 4);
+    return;
+  }
+#endif
+  for (; n >= 4; n -= 4, to += 4, from += 4) {
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+    to[3] = from[3];
+  }
+  for (; n > 0; n--) *to++ = *from++;
+}
+
+// The library's blit rectangle rules: the source rectangle clipped to the image (moving
+// the destination with it), then the destination to the Screen's clip rectangle.
+bool BlitRuns(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) {
+  if (Screen != grey_screen || Screen->format->palette != grey_screen_palette ||
+      Screen->format->BitsPerPixel != 8 || SDL_MUSTLOCK(Screen) || !(image->flags & SDL_SRCCOLORKEY))
+    return false;
+  auto it = keyed_runs.find(image);
+  if (it == keyed_runs.end()) return false;
+  int srcx = (Sint16)sx, srcy = (Sint16)sy;
+  int cw = (Uint16)w, ch = (Uint16)h;
+  Sint16 dstx = (Sint16)dx, dsty = (Sint16)dy;
+  if (srcx < 0) {
+    cw += srcx;
+    dstx = (Sint16)(dstx - srcx);
+    srcx = 0;
+  }
+  if (image->w - srcx < cw) cw = image->w - srcx;
+  if (srcy < 0) {
+    ch += srcy;
+    dsty = (Sint16)(dsty - srcy);
+    srcy = 0;
+  }
+  if (image->h - srcy < ch) ch = image->h - srcy;
+  const SDL_Rect& clip = Screen->clip_rect;
+  int d = clip.x - dstx;
+  if (d > 0) {
+    cw -= d;
+    dstx = (Sint16)(dstx + d);
+    srcx += d;
+  }
+  d = dstx + cw - clip.x - clip.w;
+  if (d > 0) cw -= d;
+  d = clip.y - dsty;
+  if (d > 0) {
+    ch -= d;
+    dsty = (Sint16)(dsty + d);
+    srcy += d;
+  }
+  d = dsty + ch - clip.y - clip.h;
+  if (d > 0) ch -= d;
+  if (cw <= 0 || ch <= 0) return true;
+  const KeyedRuns& k = it->second;
+  const int x_end = srcx + cw, shift = dstx - srcx;
+  const bool whole_rows = srcx == 0 && x_end == image->w;
+  const int first = srcy > k.top ? srcy : k.top, last = srcy + ch < k.bottom ? srcy + ch : k.bottom;
+  if (first >= last) return true;
+  const Uint8* from = (const Uint8*)image->pixels + first * image->pitch;
+  Uint8* to = (Uint8*)Screen->pixels + (dsty + first - srcy) * Screen->pitch + shift;
+  const uint16_t* runs = k.runs.data();
+  for (int row = first; row < last; row++, from += image->pitch, to += Screen->pitch) {
+    const uint16_t* run = runs + 2 * k.row_first[row];
+    const uint16_t* end = runs + 2 * k.row_first[row + 1];
+    if (whole_rows) {
+      for (; run < end; run += 2) CopyBytes(to + run[0], from + run[0], run[1]);
+      continue;
+    }
+    for (; run < end; run += 2) {
+      int a = run[0], b = a + run[1];
+      if (b <= srcx) continue;
+      if (a >= x_end) break;
+      if (a < srcx) a = srcx;
+      if (b > x_end) b = x_end;
+      CopyBytes(to + a, from + a, b - a);
+    }
+  }
+  return true;
+}
+}  // namespace
+
+static void NoteGreyScreen() {
+  grey_screen = Screen;
+  grey_screen_palette = Screen ? Screen->format->palette : nullptr;
+}
+
 // Far wider and taller than any picture of the game. A PNG says its size in its first
 // chunk; a damaged one may claim gigabytes, which would be allocated before a row of
 // it is read, so its header is read first.
@@ -340,12 +583,18 @@ SDL_Surface* LoadImage(const char* path, int colour_key) {
       fprintf(stderr, "vantorel: cannot load %s%s\n", path, too_large ? ": larger than 4096 pixels a side" : "");
     return nullptr;
   }
-  if (colour_key >= 0) SDL_SetColorKey(image, SDL_SRCCOLORKEY | SDL_RLEACCEL, (Uint32)colour_key);
+  if (colour_key >= 0) {
+    SDL_SetColorKey(image, SDL_SRCCOLORKEY, (Uint32)colour_key);
+    MakeRuns(image, (Uint8)colour_key);
+  }
   return image;
 }
 
 void FreeImage(SDL_Surface*& image) {
-  if (image) SDL_FreeSurface(image);
+  if (image) {
+    keyed_runs.erase(image);
+    SDL_FreeSurface(image);
+  }
   image = nullptr;
 }
 
@@ -360,5 +609,6 @@ void BlitImage(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy)
   dst.y = (Sint16)dy;
   dst.w = 0;
   dst.h = 0;
+  if (BlitRuns(image, sx, sy, w, h, dx, dy)) return;
   SDL_BlitSurface(image, &src, Screen, &dst);
 }
