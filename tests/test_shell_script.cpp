@@ -38,7 +38,16 @@ int NoteDump(const char* path) {
   return 0;
 }
 
-TEST(ShellScript, HeldButtonsBecomeEventsAtStepBoundaries) {
+// The notes start empty for every test.
+class ShellScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script_ended = 0;
+    dumps.clear();
+  }
+};
+
+TEST_F(ShellScript, HeldButtonsBecomeEventsAtStepBoundaries) {
   shell_test::UseDummyDrivers();
   ASSERT_EQ(PlatformInit(), 0);
   ScriptSetEndHandler(NoteEnd);
@@ -63,7 +72,7 @@ TEST(ShellScript, HeldButtonsBecomeEventsAtStepBoundaries) {
   EXPECT_FALSE(ScriptRunning());
 }
 
-TEST(ShellScript, DumpsAndShotsRunBetweenSteps) {
+TEST_F(ShellScript, DumpsAndShotsRunBetweenSteps) {
   shell_test::TempWorkdir dir(false);
   shell_test::OpenTestScreen();
   ScriptSetEndHandler(NoteEnd);
@@ -108,7 +117,7 @@ TEST(ShellScript, DumpsAndShotsRunBetweenSteps) {
   SDL_FreeSurface(shot);
 }
 
-TEST(ShellScript, AFailedShotMakesTheExitStatusOne) {
+TEST_F(ShellScript, AFailedShotMakesTheExitStatusOne) {
   shell_test::UseDummyDrivers();
   ASSERT_EQ(PlatformInit(), 0);
   ScriptSetEndHandler(NoteEnd);
@@ -116,7 +125,7 @@ TEST(ShellScript, AFailedShotMakesTheExitStatusOne) {
   EXPECT_EQ(ScriptExitStatus(), 1);
 }
 
-TEST(ShellScript, BadLinesAreRejectedWithTheirLineNumber) {
+TEST_F(ShellScript, BadLinesAreRejectedWithTheirLineNumber) {
   struct Case {
     const char* text;
     const char* message;
@@ -139,7 +148,7 @@ TEST(ShellScript, BadLinesAreRejectedWithTheirLineNumber) {
   EXPECT_EQ(ScriptLoadText("  # comment\n\n5 up DownLeft VOLUP # trailing\nQUIT\nshot a b.png"), 0);
 }
 
-TEST(ShellScript, ButtonNamesRoundTrip) {
+TEST_F(ShellScript, ButtonNamesRoundTrip) {
   for (int b = 0; b < BTN_COUNT; b++) EXPECT_EQ(ScriptButtonFromName(ScriptButtonName(b)), b);
   EXPECT_EQ(ScriptButtonFromName("UP"), BTN_UP);
   EXPECT_EQ(ScriptButtonFromName("volDown"), BTN_VOLDOWN);
@@ -148,7 +157,7 @@ TEST(ShellScript, ButtonNamesRoundTrip) {
   EXPECT_EQ(ScriptButtonName(BTN_COUNT), nullptr);
 }
 
-TEST(ShellScript, ClockAndSeed) {
+TEST_F(ShellScript, ClockAndSeed) {
   uint32_t t = PlatformTicks();
   PlatformSleep(500);  // waits pass at once and are not steps
   EXPECT_EQ(PlatformTicks(), t + 500);
