@@ -5,155 +5,22 @@
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
-
-#include <vector>
-
 #include "demon.h"
-#include "game.h"
-#include "gfx.h"
-#include "mapgen.h"
-#include "platform.h"
-#include "player.h"
-#include "rng.h"
+#include "heavy_scene.h"
 
 namespace {
 
-const int RX = 246, RY = 249, RW = 20, RH = 15;  // the player's room, the largest size
-
-struct MonsterStart {
-  Monster* m;
-  int x, y, timer, frame_x, fire_period;
-  float angle;
-};
-std::vector<MonsterStart> monster_starts;
-std::vector<Shot> shot_starts;  // oldest first
-std::vector<int> parent_of;     // index of each starting shot's carrier, or -1
-long frames_run;                // every frame measured so far, for callgrind's totals
-
-int Inside(int lo, int cells) { return lo * 32 + 40 + Rand() % (cells * 32 - 80); }
-
-void BuildWorld() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  if (access("dat/i/mons1.png", R_OK) != 0 && chdir(VANTOREL_BUILD_DAT "/..") != 0) abort();
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  PlatformInit();
-  // The game's own Screen with its grey logical palette: images blit index for index
-  // (and run-length encoded) only onto that.
-  Screen = PlatformOpenScreen();
-  BasePalette();
-  BuildSineTable();
-  LoadFont();
-  SeedRandom(7);
-
-  MapAlloc();
-  Room& r = rooms[1];
-  r.x = RX;
-  r.y = RY;
-  r.w = RW;
-  r.h = RH;
-  r.depth = 30;
-  room_table.room_count = 2;
-  for (int y = RY; y < RY + RH; y++)
-    for (int x = RX; x < RX + RW; x++) {
-      bool wall = x == RX || y == RY || x == RX + RW - 1 || y == RY + RH - 1;
-      set_cell(x, y, wall ? TILE_WALL_N : TILE_FLOOR, 1);
-    }
-  LoadMonsterImages();
-  deepest_visit = 50;
-  player_x = (RX + RW / 2) * 32;
-  player_y = (RY + RH / 2) * 32;
-  current_room = 1;
-  scroll_x = player_x - 156;
-  scroll_y = player_y - 116;
-  shield_level = 10;
-  artifacts[6] = 1;  // markers too
-
-  for (int i = 0; i < 200; i++) {
-    Monster* m = SpawnMonster(Inside(RX, RW), Inside(RY, RH), 1, i % 9);
-    ActivateMonster(m);
-    m->angle = RandomAngle();
-    monster_starts.push_back({m, m->x, m->y, m->timer, m->frame_x, m->fire_period, m->angle});
-  }
-  // 800 shots: mostly plain, the other kinds, and 30 beams (10 carried by stars).
-  std::vector<Monster*> owners;
-  for (Monster* m = active_monsters; m; m = m->next_active) owners.push_back(m);
-  Shot* stars[10];
-  int made = 0;
-  for (int i = 0; i < 10; i++, made++) {
-    stars[i] = SpawnShot(Inside(RX, RW), Inside(RY, RH), owners[i], 6, RandomAngle(), 2);
-    stars[i]->age = Rand() % 30;
-  }
-  for (int i = 0; i < 30; i++, made++) {
-    Shot* b = SpawnBeam(Inside(RX, RW), Inside(RY, RH), i < 20 ? owners[i] : nullptr, RandomAngle(), 20, 30,
-                        i % 3 ? 0.05f : 20.0f, 2);
-    b->age = Rand() % 45;
-    if (i >= 20) b->parent = stars[i - 20];
-  }
-  static const int kinds[] = {0, 0, 0, 0, 0, 0, 0, 3, 4, 5, 1, 7, 8};
-  for (; made < 800; made++) {
-    int k = kinds[made % 13];
-    SpawnShot(Inside(RX, RW), Inside(RY, RH), owners[made % 200], k, RandomAngle(),
-              1.0f + (Rand() % 300) / 100.0f);
-  }
-  for (int i = 0; i < 20; i++) CreateGem(Inside(RX, 6), Inside(RY, RH), 1, i % 5 ? 1 + i % 7 : HEART_VALUE);
-  // Shots oldest first, so that restoring pushes them back in the same order.
-  std::vector<Shot*> order;
-  for (Shot* s = shots; s; s = s->next) order.insert(order.begin(), s);
-  for (Shot* s : order) {
-    shot_starts.push_back(*s);
-    int p = -1;
-    for (size_t j = 0; j < order.size(); j++)
-      if (order[j] == s->parent) p = (int)j;
-    parent_of.push_back(p);
-  }
-}
-
-// Back to the starting state: the same monsters, shots and player.
-void Restore() {
-  for (const MonsterStart& s : monster_starts) {
-    s.m->x = s.x;
-    s.m->y = s.y;
-    s.m->timer = s.timer;
-    s.m->frame_x = s.frame_x;
-    s.m->fire_period = s.fire_period;
-    s.m->angle = s.angle;
-    s.m->target_door = nullptr;
-  }
-  while (shots) {
-    Shot* next = shots->next;
-    free(shots);
-    shots = next;
-  }
-  std::vector<Shot*> made;
-  for (const Shot& t : shot_starts) {
-    Shot* s = (Shot*)malloc(sizeof(Shot));
-    *s = t;
-    s->next = shots;
-    shots = s;
-    made.push_back(s);
-  }
-  for (size_t i = 0; i < made.size(); i++) made[i]->parent = parent_of[i] >= 0 ? made[parent_of[i]] : nullptr;
-  hurt_timer = 0;
-  shield_hp = 10;
-  hp = 3;
-}
+long frames_run;  // every frame measured so far, for callgrind's totals
 
 // state.range(0): 1 while the player charges the circuit (a reticle on every monster
 // the charge can hurt, the in-range ring on those within reach), 0 otherwise.
 void BM_HeavyEntityFrame(benchmark::State& state) {
-  BuildWorld();
-  circuit_charge = state.range(0) ? 300 : 0;
-  circuit_radius = state.range(0) ? 250 : -1;
+  BuildHeavyScene();
+  SetHeavySceneCharging((int)state.range(0));
   long shots_seen = 0, frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Restore();
+    RestoreHeavyScene();
     state.ResumeTiming();
     CALLGRIND_TOGGLE_COLLECT;
     DrawEntities();
@@ -166,7 +33,7 @@ void BM_HeavyEntityFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["shots_after_frame"] = frames ? (double)shots_seen / frames : 0;
-  state.counters["active_monsters"] = (double)monster_starts.size();
+  state.counters["active_monsters"] = (double)HeavySceneMonsters();
   state.counters["frames_so_far"] = (double)frames_run;
 }
 BENCHMARK(BM_HeavyEntityFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

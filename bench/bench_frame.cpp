@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "../tests/test_play_autopilot.h"
 #include "boss.h"
 #include "demon.h"
@@ -16,6 +18,7 @@
 #include "player.h"
 #include "scripted.h"
 #include "rng.h"
+#include "save.h"
 
 namespace {
 
@@ -142,5 +145,29 @@ void BM_RoomPaletteAnimated(benchmark::State& state) {
   boss_lives = lives_left;
 }
 BENCHMARK(BM_RoomPaletteAnimated)->Unit(benchmark::kMicrosecond);
+
+// Continue of a save in which every room was visited: loading, the world's monsters and
+// the room-entry activations of all of them.
+void BM_ContinueAllVisited(benchmark::State& state) {
+  NewGame();
+  GameFrame();
+  for (int i = 0; i < MAX_ROOMS; i++) rooms[i].visited = 1;
+  rooms_explored = MAX_ROOMS;
+  char dir[] = "/tmp/vantorel_bench_save_XXXXXX";
+  if (!mkdtemp(dir)) abort();
+  std::string path = std::string(dir) + "/" SAVE_PATH;
+  if (WriteSaveFile(path.c_str()) != 1) abort();
+  for (auto _ : state) {
+    state.PauseTiming();
+    MapRelease();
+    ReleaseEntities();
+    state.ResumeTiming();
+    StartGame(path.c_str());
+  }
+  unlink(path.c_str());
+  rmdir(dir);
+  state.counters["rooms_visited"] = rooms_explored;
+}
+BENCHMARK(BM_ContinueAllVisited)->Unit(benchmark::kMillisecond);
 
 }  // namespace

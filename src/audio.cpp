@@ -6,6 +6,7 @@
 #include "audio.h"
 
 #include <SDL_mixer.h>
+#include <stdio.h>
 
 #include "boss.h"
 #include "gfx.h"
@@ -30,6 +31,31 @@ static Mix_Chunk* channel_chunks[MIXER_CHANNELS];
 // The master volume while the mixer is closed (the mixer's own default until set).
 static int closed_volume = MIX_MAX_VOLUME;
 
+// Tracks whose file would not load: not tried again until the mixer opens anew (the
+// mixer keeps a little memory for every failed attempt, and the file will not mend
+// itself while the game runs).
+static int track_failed[MUSIC_TRACKS];
+
+// An empty file is no module; the mixer is not even asked (it would keep a little
+// memory for the attempt).
+static int EmptyFile(const char* path) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return 0;
+  int empty = fgetc(f) == EOF;
+  fclose(f);
+  return empty;
+}
+
+static Mix_Music* LoadTrack(int track) {
+  if (track < 0 || track >= MUSIC_TRACKS || track_failed[track]) return nullptr;
+  Mix_Music* m = EmptyFile(music_tracks[track]) ? nullptr : Mix_LoadMUS(music_tracks[track]);
+  if (!m) {
+    track_failed[track] = 1;
+    fprintf(stderr, "vantorel: cannot load the music %s\n", music_tracks[track]);
+  }
+  return m;
+}
+
 static void FreeChannelChunk(int c) {
   if (channel_chunks[c]) {
     Mix_FreeChunk(channel_chunks[c]);
@@ -49,6 +75,7 @@ void OpenAudio() {
   if (audio_open) return;
   if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 512) != 0) return;  // no device: run silent
   Mix_AllocateChannels(MIXER_CHANNELS);
+  for (int t = 0; t < MUSIC_TRACKS; t++) track_failed[t] = 0;
   audio_open = 1;
 }
 
@@ -78,7 +105,7 @@ void PlayTitleMusic() {
     return;
   }
   StopMusic();
-  music = Mix_LoadMUS(music_tracks[TRACK_TITLE]);
+  music = LoadTrack(TRACK_TITLE);
   HaltAllChannels();
   if (music) Mix_PlayMusic(music, -1);
   current_track = TRACK_TITLE;
@@ -137,10 +164,8 @@ void UpdateMusic() {
   int track = ChooseTrack();
   if (track == current_track) return;
   StopMusic();
-  if (track >= 0 && track < MUSIC_TRACKS) {
-    music = Mix_LoadMUS(music_tracks[track]);
-    if (music) Mix_PlayMusic(music, -1);
-  }
+  music = LoadTrack(track);
+  if (music) Mix_PlayMusic(music, -1);
   current_track = track;
 }
 
@@ -201,11 +226,12 @@ void PlayReleaseSound(int power) {
 
 void PlayEffect(const char* path, int v) {
   if (!audio_open) return;
-  if (volume_offset >= 128 && v - volume_offset <= 0) return;
+  // An effect whose channel volume comes out at zero or below is not played: the mixer
+  // ignores a negative volume and would play it at the channel's previous, full one.
+  if (v - volume_offset <= 0) return;
   int c = FindFreeChannel();
   if (c < 0) return;  // eight effects already sound: this one is dropped
   channel_chunks[c] = Mix_LoadWAV(path);
-  // A negative level is ignored by the mixer: the channel keeps its previous volume.
   Mix_Volume(c, v - volume_offset);
   if (channel_chunks[c]) Mix_PlayChannel(c, channel_chunks[c], 0);  // a missing file plays nothing
 }

@@ -57,6 +57,47 @@ static void BlitWhole(SDL_Surface* image, int x, int y) {
   if (image) BlitImage(image, 0, 0, image->w, image->h, x, y);
 }
 
+// The part of a keyed overlay that shows: the smallest rectangle around its pixels that
+// are not the colour key. Blitting only that part lays down the same pixels as the whole
+// image and skips the empty rest of its canvas.
+struct OpaqueBox {
+  SDL_Surface* of = nullptr;  // the image the box was measured on
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+static void MeasureBox(SDL_Surface* image, OpaqueBox* box) {
+  box->of = image;
+  box->x = box->y = box->w = box->h = 0;
+  if (!image || image->format->BytesPerPixel != 1 || SDL_LockSurface(image) != 0) return;
+  Uint32 key = image->format->colorkey;
+  int x0 = image->w, y0 = image->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < image->h; y++) {
+    const Uint8* row = (const Uint8*)image->pixels + y * image->pitch;
+    for (int x = 0; x < image->w; x++) {
+      if ((image->flags & SDL_SRCCOLORKEY) && row[x] == key) continue;
+      x0 = x < x0 ? x : x0;
+      x1 = x > x1 ? x : x1;
+      y0 = y < y0 ? y : y0;
+      y1 = y > y1 ? y : y1;
+    }
+  }
+  SDL_UnlockSurface(image);
+  if (x1 >= 0) {
+    box->x = x0;
+    box->y = y0;
+    box->w = x1 - x0 + 1;
+    box->h = y1 - y0 + 1;
+  }
+}
+
+static void BlitOpaque(SDL_Surface* image, OpaqueBox* box, int x, int y) {
+  if (!image) return;
+  if (box->of != image) MeasureBox(image, box);
+  if (box->w > 0) BlitImage(image, box->x, box->y, box->w, box->h, x + box->x, y + box->y);
+}
+
+static OpaqueBox reticle_box, inrange_box;
+
 // Images loaded on first use; one that failed is not tried again until released.
 static int star_tried[3], gem_tried, flash_tried;
 // Whether frame 0 of the flash strip is all transparent; settled monsters then carry
@@ -67,6 +108,8 @@ void ForgetEntityDrawImages() {
   star_tried[0] = star_tried[1] = star_tried[2] = 0;
   gem_tried = flash_tried = 0;
   flash_frame0_empty = 0;
+  reticle_box = OpaqueBox();
+  inrange_box = OpaqueBox();
 }
 
 static SDL_Surface* StarImage(int i) {
@@ -134,9 +177,9 @@ void DrawMonster(Monster* m) {
     BlitImage(sheet, src_x, src_y, side, side, dx, dy);
     if (m->timer % 8 == 1 && !paused && F > 0 && sheet->w > 0) m->frame_x = (m->frame_x + F) % sheet->w;
     int mx = m->x - F / 2 - scroll_x - (128 - F) / 2, my = m->y - F / 2 - scroll_y - (128 - F) / 2;
-    if (m->resist <= circuit_charge) BlitWhole(reticle, mx, my);
+    if (m->resist <= circuit_charge) BlitOpaque(reticle, &reticle_box, mx, my);
     int px = m->x - player_x, py = m->y - player_y;
-    if (FastSqrt((float)(px * px + py * py)) < circuit_radius) BlitWhole(inrange, mx, my);
+    if (FastSqrt((float)(px * px + py * py)) < circuit_radius) BlitOpaque(inrange, &inrange_box, mx, my);
   }
   if (m->delay <= 23) {
     SDL_Surface* flash = FlashImage();

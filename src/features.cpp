@@ -16,10 +16,12 @@
 #include "automap.h"
 #include "boss.h"
 #include "demon.h"
+#include "exactmath.h"
 #include "game.h"
 #include "gfx.h"
 #include "input.h"
 #include "mapgen.h"
+#include "platform.h"
 #include "player.h"
 #include "save.h"
 #include "rng.h"
@@ -53,33 +55,40 @@ static void FeatureText(int code, int column, int row, char* text) {
       else if (checkpoints_found < 2)
         strcpy(text, "This is a checkpoint. You will return here when you die.");
       else
-        strcpy(text, "Press B to teleport between checkpoints.");
+        snprintf(text, MESSAGE_MAX + 1, "Press %s to teleport between checkpoints.", PlatformButtonLabel(BTN_B));
       break;
-    case TILE_CHEST: strcpy(text, "Press B to open the storage chest"); break;
+    case TILE_CHEST:
+      snprintf(text, MESSAGE_MAX + 1, "Press %s to open the storage chest", PlatformButtonLabel(BTN_B));
+      break;
     case TILE_UPGRADE_SHIELD:
       if (shield_level < STATION_TOP_LEVEL)
-        snprintf(text, MESSAGE_MAX + 1, "Press B to upgrade shields (%d crystals)", UpgradeCost(0));
+        snprintf(text, MESSAGE_MAX + 1, "Press %s to upgrade shields (%d crystals)", PlatformButtonLabel(BTN_B),
+                 UpgradeCost(0));
       else
         strcpy(text, "Your shield is already at full efficiency");
       break;
     case TILE_UPGRADE_CHARGE:
       if (charge_level < STATION_TOP_LEVEL)
-        snprintf(text, MESSAGE_MAX + 1, "Press B to upgrade circuit charge (%d crystals)",
-                 UpgradeCost(1));
+        snprintf(text, MESSAGE_MAX + 1, "Press %s to upgrade circuit charge (%d crystals)",
+                 PlatformButtonLabel(BTN_B), UpgradeCost(1));
       else
         strcpy(text, "Your circuit charge rate is already at its highest");
       break;
     case TILE_UPGRADE_REFILL:
       if (refill_level < STATION_TOP_LEVEL)
-        snprintf(text, MESSAGE_MAX + 1, "Press B to upgrade circuit refill (%d crystals)",
-                 UpgradeCost(2));
+        snprintf(text, MESSAGE_MAX + 1, "Press %s to upgrade circuit refill (%d crystals)",
+                 PlatformButtonLabel(BTN_B), UpgradeCost(2));
       else
         strcpy(text, "Your circuit refill rate is already at its highest");
       break;
-    case TILE_SAVE_POINT: strcpy(text, "Press B to record your progress"); break;
+    case TILE_SAVE_POINT:
+      // A failed save is told at once, over the point's own text.
+      if (message_id != MESSAGE_SAVE_FAILED)
+        snprintf(text, MESSAGE_MAX + 1, "Press %s to record your progress", PlatformButtonLabel(BTN_B));
+      break;
     case TILE_CRYSTAL_DEVICE:
       if (gem_count > 0)
-        strcpy(text, "Press B to activate the crystal device");
+        snprintf(text, MESSAGE_MAX + 1, "Press %s to activate the crystal device", PlatformButtonLabel(BTN_B));
       else
         strcpy(text, "This is a crystal device. It isn't working at the moment.");
       break;
@@ -93,7 +102,7 @@ static void FeatureText(int code, int column, int row, char* text) {
     case TILE_COMPASS: DrawCompass(); break;
     default:
       if (fresh_game && help_hint_frames <= 59) {
-        strcpy(text, "Press L to read the help file");
+        snprintf(text, MESSAGE_MAX + 1, "Press %s to read the help file", PlatformButtonLabel(BTN_L));
         help_hint_frames += 1;
       }
       break;
@@ -174,7 +183,12 @@ void UseFeature(int code, int column, int row) {
     case TILE_UPGRADE_SHIELD: Upgrade(&shield_level, 0); break;
     case TILE_UPGRADE_CHARGE: Upgrade(&charge_level, 1); break;
     case TILE_UPGRADE_REFILL: Upgrade(&refill_level, 2); break;
-    case TILE_SAVE_POINT: SaveGame(); break;
+    case TILE_SAVE_POINT:
+      if (!SaveGame()) {
+        message_id = MESSAGE_SAVE_FAILED;
+        message_timer = SAVE_FAILED_FRAMES;
+      }
+      break;
     case TILE_CRYSTAL_DEVICE:
       GatherCrystals();
       PlaySound("dat/a/crystal.wav", 80, 0);
@@ -350,9 +364,10 @@ struct CompassStyle {
 static void CompassPass(const CompassStyle& s, int cx, int cy, int goal, float goal_a, int art,
                         float art_a) {
   // Positions in double precision: cos and sin of the single-precision bearing as doubles
-  // (the float overloads would round a hair's breadth off an axis onto the next pixel).
-  const double gc = cos((double)goal_a), gs = sin((double)goal_a);
-  const double ac = cos((double)art_a), as = sin((double)art_a);
+  // (the float overloads would round a hair's breadth off an axis onto the next pixel),
+  // correctly rounded, so that every build puts the markers on the same pixels.
+  const double gc = ExactCos(goal_a), gs = ExactSin(goal_a);
+  const double ac = ExactCos(art_a), as = ExactSin(art_a);
   DrawRingExact(cx, cy, s.ring_out, s.ring_in, s.colour);
   if (goal != -1)
     DrawRingFast((int)(cx + gc * 85), (int)(cy + gs * 85), s.marker_out, s.marker_in,
@@ -414,6 +429,7 @@ const char* MessageText(int id) {
     case 41: return "Amenonuhoko will remain here, where the ley lines are strong";
     case 42: return "Gandiva will remain here, where the ley lines are strong";
     case 50: return ". . . . . .   retrieved 'Agate Knife'";
+    case MESSAGE_SAVE_FAILED: return "The game could not be saved.";
     default: return "ERROR: NO MESSAGE VALUE GIVEN";
   }
 }

@@ -30,6 +30,9 @@ int CompassArtifactRoom();
 // its length; advances message_blink.
 void DrawMessageBox(const char* text);
 void SealRoomDoors(int room);
+// The event message of a save that failed (the previous save is kept), and its frames.
+#define MESSAGE_SAVE_FAILED 60
+#define SAVE_FAILED_FRAMES 120
 // Text of an event message id.
 const char* MessageText(int id);
 

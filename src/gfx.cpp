@@ -312,12 +312,32 @@ void ShowLoading(int stage, float fraction) {
 
 // ---------------------------------------------------------------- images
 
+// Far wider and taller than any picture of the game. A PNG says its size in its first
+// chunk; a damaged one may claim gigabytes, which would be allocated before a row of
+// it is read, so its header is read first.
+static const unsigned MAX_IMAGE_SIDE = 4096;
+
+static int PngTooLarge(const char* path) {
+  unsigned char head[24];
+  FILE* f = fopen(path, "rb");
+  if (!f) return 0;
+  size_t n = fread(head, 1, sizeof head, f);
+  fclose(f);
+  static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (n < sizeof head || memcmp(head, signature, 8) != 0 || memcmp(head + 12, "IHDR", 4) != 0) return 0;
+  unsigned w = (unsigned)head[16] << 24 | head[17] << 16 | head[18] << 8 | head[19];
+  unsigned h = (unsigned)head[20] << 24 | head[21] << 16 | head[22] << 8 | head[23];
+  return w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE;
+}
+
 SDL_Surface* LoadImage(const char* path, int colour_key) {
-  SDL_Surface* image = IMG_Load(path);
+  int too_large = PngTooLarge(path);
+  SDL_Surface* image = too_large ? nullptr : IMG_Load(path);
   if (!image) {
     // One message per file: a missing picture should not flood the terminal.
     static std::set<std::string> reported;
-    if (reported.insert(path).second) fprintf(stderr, "vantorel: cannot load %s\n", path);
+    if (reported.insert(path).second)
+      fprintf(stderr, "vantorel: cannot load %s%s\n", path, too_large ? ": larger than 4096 pixels a side" : "");
     return nullptr;
   }
   if (colour_key >= 0) SDL_SetColorKey(image, SDL_SRCCOLORKEY | SDL_RLEACCEL, (Uint32)colour_key);

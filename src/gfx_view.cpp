@@ -10,6 +10,7 @@
 #include "game.h"
 #include "gfx.h"
 #include "mapgen.h"
+#include "platform.h"
 #include "player.h"
 
 // Images are loaded on first use and kept until shutdown. A file that fails to load is
@@ -140,7 +141,9 @@ void DrawHud() {
 
   if (teleport_view) {
     DrawText(2, 5, "Use the dpad to locate a checkpoint.", 240);
-    DrawText(2, 17, "Press B to teleport.START or R to quit.", 240);
+    snprintf(text, sizeof text, "Press %s to teleport.%s or %s to quit.", PlatformButtonLabel(BTN_B),
+             PlatformButtonLabel(BTN_START), PlatformButtonLabel(BTN_R));
+    DrawText(2, 17, text, 240);
   } else {
     snprintf(text, sizeof text, "Psi Crystals: %d", crystals);
     DrawText(3, 3, text, 200);
@@ -228,7 +231,9 @@ void DrawQuitPrompt() {
   FillRect(4, 80, 312, 80, 128);
   FillRect(20, 88, 280, 64, 64);
   DrawText(40, 114, "Are you sure you want to quit?", 255);
-  DrawText(84, 123, "Press B to confirm.", 255);
+  char text[48];
+  snprintf(text, sizeof text, "Press %s to confirm.", PlatformButtonLabel(BTN_B));
+  DrawText((320 - 8 * (int)strlen(text)) / 2, 123, text, 255);  // x 84 for the console's words
 }
 
 void ReleasePresentationImages() {

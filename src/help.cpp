@@ -70,7 +70,10 @@ static void InstallFallback(const char* reason) {
   AddLine(s, reason);
   AddLine(s, "so there is no help to show.");
   AddLine(s, "");
-  AddLine(s, "Press SELECT or L to close.");
+  HelpText close;
+  snprintf(close, sizeof close, "Press %s or %s to close.", PlatformButtonLabel(BTN_SELECT),
+           PlatformButtonLabel(BTN_L));
+  AddLine(s, close);
 }
 
 // Byte as stored: tabs and zero bytes become spaces. Bytes beyond the font are kept as
@@ -81,9 +84,36 @@ static char StoredByte(unsigned char c) {
   return (char)c;
 }
 
+// A button in braces ("{B}", "{START}") becomes the word the screen uses for it.
+static void ExpandButtons(const char* text, HelpText out) {
+  static const struct {
+    const char* token;
+    int button;
+  } tokens[] = {{"{START}", BTN_START}, {"{SELECT}", BTN_SELECT}, {"{L}", BTN_L}, {"{R}", BTN_R},
+                {"{A}", BTN_A},         {"{B}", BTN_B},           {"{X}", BTN_X}, {"{Y}", BTN_Y}};
+  size_t n = 0;
+  while (*text && n < HELP_LINE_CHARS) {
+    const char* word = nullptr;
+    for (const auto& t : tokens) {
+      size_t len = strlen(t.token);
+      if (strncmp(text, t.token, len) == 0) {
+        word = PlatformButtonLabel(t.button);
+        text += len;
+        break;
+      }
+    }
+    if (!word) {
+      out[n++] = *text++;
+      continue;
+    }
+    for (; *word && n < HELP_LINE_CHARS; word++) out[n++] = *word;
+  }
+  out[n] = 0;
+}
+
 static void DrawHelpText(int x, int y, const char* text, int colour) {
   HelpText shown;
-  CopyText(shown, text);
+  ExpandButtons(text, shown);
   for (char* p = shown; *p; p++)
     if ((unsigned char)*p >= 128) *p = '?';
   DrawText(x, y, shown, colour);
@@ -193,7 +223,9 @@ void DrawHelp() {
     int y = 40 + 10 * i;
     const char* second = text[0] == '?' ? strchr(text + 1, '?') : nullptr;
     if (text[0] == '!') {
-      int x = 40 + (240 - 8 * (int)strlen(text + 1)) / 2;
+      HelpText title;
+      ExpandButtons(text + 1, title);
+      int x = 40 + (240 - 8 * (int)strlen(title)) / 2;
       if (x < 40) x = 40;  // longer than the column: starts where plain text does
       DrawHelpText(x, y, text + 1, 255);
     } else if (second) {

@@ -1,6 +1,7 @@
 // Entry point: start-up, splash, title menu and shutdown.
 #include "main.h"
 
+#include <ctype.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -94,6 +95,15 @@ static void TitleEffect() {
 // (through a wide integer, so even a negative value converts without trouble).
 static int ColourByte(float v) { return (int)((unsigned long long)(long long)v & 255u); }
 
+// "press start to quit", with the START button's own word in lower case, centred
+// (x 84 for the console's word).
+static void DrawQuitHint() {
+  char text[48];
+  snprintf(text, sizeof text, "press %s to quit", PlatformButtonLabel(BTN_START));
+  for (char* p = text + 6; *p && *p != ' '; p++) *p = (char)tolower((unsigned char)*p);
+  DrawText((320 - 8 * (int)strlen(text)) / 2, 230, text, 255);
+}
+
 static void DrawMenuFrame() {
   SetMasterVolume(volume);
   TitlePalette(frame_no);
@@ -108,7 +118,7 @@ static void DrawMenuFrame() {
   if (save_exists) DrawText(104, 155, "Continue", 255);
   DrawText(104, save_exists * 10 + 155, "New Game", 255);
   DrawText(104, save_exists * 10 + 165, "New Game (Wuss mode)", 255);
-  DrawText(84, 230, "press start to quit", 255);
+  DrawQuitHint();
   if (frame_no > 29) {
     float e = (float)frame_no / 5.0f;
     float s = TableSin(e) * 24.0f;
@@ -190,7 +200,7 @@ static void RunMenu() {
 
 static void StartChosenGame() {
   if (selection == 0 && save_exists) {
-    PlayGame("SaveFile.sav");
+    PlayGame(PlatformSaveFile());
   } else if (selection == save_exists) {
     wuss_mode = 0;
     PlayGame("");

@@ -28,14 +28,23 @@
 int save_damaged;
 char save_problem[200];
 
-// Limits of what a save may hold. A real world has 3000 rooms of at most 20x20 cells,
-// a few dozen doors a room, well under 200000 monsters. Crystals are another matter:
-// every kind-10 monster of the final wave drops 5000 to 6000 of them, so a game can
-// leave ten million and more lying about; their number is held only to the records
-// the file really holds. The limits keep a hostile file from making us allocate
-// without end.
-static const size_t MAX_SAVE_BYTES = (size_t)512 << 20;
+// Limits of what a save may hold. A real world has 3000 rooms of at most 20x15 cells
+// with a few dozen doors each, and well under 200000 monsters. Crystals are another
+// matter: every kind-10 monster of the final wave drops 5000 to 6000 of them, and up to
+// a quarter of a world's monsters are still alive for the wave to turn one in five of
+// them, so a game of ten thousand monsters can leave a few million lying about; the
+// limit leaves room for several times that. The limits keep a hostile file from making
+// us allocate without end.
 static const int MAX_MONSTERS = 1000000;
+static const int MAX_GEMS = 1 << 24;
+// The largest save the limits allow (about 360 MiB): the marker, the map's four
+// figures and its cells, every room with its most doors (MAX_ROOM_DOORS), the monster
+// counters and records, the crystals, the game state. No file is read past it.
+static const size_t MAX_SAVE_BYTES =
+    1 + 4 * SAVED_INT_BYTES + (size_t)MAP_CELLS * MAP_CELLS * (1 + SAVED_INT_BYTES) +
+    (size_t)MAX_ROOMS * (ROOM_RECORD_BYTES + MAX_ROOM_DOORS * DOOR_RECORD_BYTES) + 3 * SAVED_INT_BYTES +
+    (size_t)MAX_MONSTERS * MONSTER_RECORD_BYTES + SAVED_INT_BYTES + (size_t)MAX_GEMS * GEM_RECORD_BYTES +
+    PLAYER_RECORD_BYTES;
 
 // ---------------------------------------------------------------- the map record
 
@@ -100,12 +109,16 @@ struct SaveFacts {
   int wuss_mode;
 };
 
-// Walks the decompressed contents record by record, like the readers, and stops at the
-// first value a reader could not safely use.
+// Walks the save record by record as it is decompressed, like the readers, and stops at
+// the first value a reader could not safely use: the file is never read further than
+// its records reach, so memory stays within what a sound save of that size needs.
 struct Checker {
-  const unsigned char* bytes;
-  size_t size;
-  size_t pos;
+  gzFile file;
+  unsigned char* bytes;  // what was decompressed so far
+  size_t size, cap;
+  size_t pos;            // the next byte to check
+  int ended;             // the stream has nothing more
+  char stream_error[120];
   char* why;
   size_t why_size;
 };
@@ -120,8 +133,56 @@ static int Fail(Checker& c, size_t at, const char* format, ...) {
   return 0;
 }
 
+// Makes at least `need` bytes from pos on available, decompressing more as needed.
+// Returns 0 when the stream ends first (or fails, or outgrows any save).
+static int Fill(Checker& c, size_t need) {
+  while (c.size - c.pos < need && !c.ended) {
+    if (c.size >= MAX_SAVE_BYTES) {
+      snprintf(c.stream_error, sizeof c.stream_error, "it holds more than %zu bytes, more than any save",
+               MAX_SAVE_BYTES);
+      c.ended = 1;
+      break;
+    }
+    if (c.size == c.cap) {
+      size_t grown_cap = c.cap ? c.cap * 2 : (size_t)1 << 16;
+      unsigned char* grown = (unsigned char*)realloc(c.bytes, grown_cap);
+      if (!grown) {
+        snprintf(c.stream_error, sizeof c.stream_error, "there is not enough memory to read it");
+        c.ended = 1;
+        break;
+      }
+      c.bytes = grown;
+      c.cap = grown_cap;
+    }
+    size_t want = c.cap - c.size;
+    if (want > ((size_t)1 << 16)) want = (size_t)1 << 16;
+    int got = gzread(c.file, c.bytes + c.size, (unsigned)want);
+    if (got < 0) {
+      int code;
+      const char* message = gzerror(c.file, &code);
+      snprintf(c.stream_error, sizeof c.stream_error, "it cannot be decompressed: %s",
+               message ? message : "read error");
+      c.ended = 1;
+    } else if (got == 0) {
+      c.ended = 1;
+    } else {
+      c.size += (size_t)got;
+    }
+  }
+  return c.size - c.pos >= need;
+}
+
+// The stream stopped short of a record: a failure of the stream itself says so.
+static int Short(Checker& c, const char* what) {
+  if (c.stream_error[0]) {
+    snprintf(c.why, c.why_size, "%s", c.stream_error);
+    return 0;
+  }
+  return Fail(c, c.pos, "the file ends inside %s", what);
+}
+
 static int CheckByte(Checker& c, const char* what, int lo, int hi, int* out) {
-  if (c.pos >= c.size) return Fail(c, c.pos, "the file ends inside %s", what);
+  if (!Fill(c, 1)) return Short(c, what);
   int v = (c.bytes[c.pos] ^ SaveKey(c.pos)) & 255;
   if (v < lo || v > hi) return Fail(c, c.pos, "%s is %d, not in %d..%d", what, v, lo, hi);
   c.pos++;
@@ -133,7 +194,7 @@ static int CheckByte(Checker& c, const char* what, int lo, int hi, int* out) {
 // no magnitude beyond what an int holds.
 static int CheckInt(Checker& c, const char* what, int lo, int hi, int* out) {
   size_t at = c.pos;
-  if (c.pos > c.size || c.size - c.pos < 5) return Fail(c, at, "the file ends inside %s", what);
+  if (!Fill(c, 5)) return Short(c, what);
   unsigned magnitude = 0;
   for (int i = 0; i < 4; i++) magnitude |= (unsigned)((c.bytes[c.pos + i] ^ SaveKey(c.pos + i)) & 255) << (8 * i);
   int sign = (c.bytes[c.pos + 4] ^ SaveKey(c.pos + 4)) & 255;
@@ -215,12 +276,7 @@ static int CheckEntities(Checker& c, int total_rooms) {
     return 0;
   for (int i = 0; i < n; i++)
     if (!CheckMonster(c, total_rooms)) return 0;
-  size_t count_at = c.pos;
-  if (!CheckInt(c, "the number of crystals", 0, 0x7fffffff, &n)) return 0;
-  size_t room_for = (c.size - c.pos) / GEM_RECORD_BYTES;
-  if ((size_t)n > room_for)
-    return Fail(c, count_at, "the file ends inside the crystals: the number of crystals is %d, room for %zu", n,
-                room_for);
+  if (!CheckInt(c, "the number of crystals", 0, MAX_GEMS, &n)) return 0;
   for (int i = 0; i < n; i++)
     if (!CheckGem(c, total_rooms)) return 0;
   return 1;
@@ -243,87 +299,66 @@ static int CheckPlayer(Checker& c, int saved_rooms, SaveFacts* facts) {
 
 // The whole file after its marker. Returns 1 when every reader will find what it
 // expects, and nothing follows the last record.
-static int CheckSave(const unsigned char* bytes, size_t size, SaveFacts* facts, char* why, size_t why_size) {
-  Checker c = {bytes, size, 1, why, why_size};
+static int CheckSave(Checker& c, SaveFacts* facts) {
+  c.pos = 1;
   int total_rooms = 0;
   if (!CheckMap(c, &total_rooms) || !CheckEntities(c, total_rooms) || !CheckPlayer(c, total_rooms, facts))
     return 0;
-  if (c.pos != c.size) return Fail(c, c.pos, "%zu unexpected bytes follow the game state", c.size - c.pos);
+  if (Fill(c, 1)) return Fail(c, c.pos, "bytes follow the game state that no record holds");
+  if (c.stream_error[0]) return Short(c, "the end");
   return 1;
 }
 
 // ---------------------------------------------------------------- files
 
-// Reads and decompresses the whole file (a file that is not gzip is taken as it is).
-// Returns 1 when all of it was read; otherwise 0 with why set, and *out holds what
-// could be read. The caller frees *out.
-static int LoadContents(const char* path, unsigned char** out, size_t* out_size, char* why, size_t why_size) {
-  *out = nullptr;
-  *out_size = 0;
+// Opens the save at path and checks it as it is decompressed (a file that is not gzip
+// is taken as it is). *first is its first content byte, -1 when it has none. Returns 1
+// for a sound save; its contents are then in *out when out is given (the caller frees
+// them). Otherwise why says what is wrong.
+static int ReadCheckedSave(const char* path, int* first, unsigned char** out, size_t* out_size, SaveFacts* facts,
+                           char* why, size_t why_size) {
+  *first = -1;
   errno = 0;
-  gzFile f = gzopen(path, "rb");
-  if (!f) {
+  Checker c = {};
+  c.why = why;
+  c.why_size = why_size;
+  c.file = gzopen(path, "rb");
+  if (!c.file) {
     snprintf(why, why_size, "it cannot be opened: %s", errno ? strerror(errno) : "out of memory");
     return 0;
   }
-  size_t cap = 1u << 21, size = 0;
-  unsigned char* bytes = (unsigned char*)malloc(cap);
-  int ok = bytes != nullptr;
-  if (!ok) snprintf(why, why_size, "there is not enough memory to read it");
-  while (ok) {
-    if (size == cap) {
-      if (cap >= MAX_SAVE_BYTES) {
-        snprintf(why, why_size, "it holds more than %zu bytes, more than any save", MAX_SAVE_BYTES);
-        ok = 0;
-        break;
-      }
-      unsigned char* grown = (unsigned char*)realloc(bytes, cap * 2);
-      if (!grown) {
-        snprintf(why, why_size, "there is not enough memory to read it");
-        ok = 0;
-        break;
-      }
-      bytes = grown;
-      cap *= 2;
-    }
-    int got = gzread(f, bytes + size, (unsigned)(cap - size));
-    if (got < 0) {
-      int code;
-      const char* message = gzerror(f, &code);
-      snprintf(why, why_size, "it cannot be decompressed: %s", message ? message : "read error");
-      ok = 0;
-      break;
-    }
-    if (got == 0) break;
-    size += (size_t)got;
+  int ok = 0;
+  if (!Fill(c, 1)) {
+    if (c.stream_error[0])
+      snprintf(why, why_size, "%s", c.stream_error);
+    else
+      snprintf(why, why_size, "it is empty");
+  } else {
+    *first = (c.bytes[0] ^ SaveKey(0)) & 255;
+    if (*first != SAVE_MARKER)
+      snprintf(why, why_size, "its first byte is not the marker");
+    else
+      ok = CheckSave(c, facts);
   }
-  if (gzclose(f) != Z_OK && ok) {
+  if (gzclose(c.file) != Z_OK && ok) {
     snprintf(why, why_size, "it cannot be decompressed to its end");
     ok = 0;
   }
-  *out = bytes;
-  *out_size = bytes ? size : 0;
+  if (ok && out) {
+    *out = c.bytes;
+    *out_size = c.pos;
+  } else {
+    free(c.bytes);
+  }
   return ok;
 }
 
 // Whether the file at path is a save that would load. A wrong marker counts as a bad
 // file here; only OpenSaveFile ends the program over it.
 static int SaveIsSound(const char* path, char* why, size_t why_size) {
-  unsigned char* bytes;
-  size_t size;
+  int first;
   SaveFacts facts;
-  int ok = LoadContents(path, &bytes, &size, why, why_size);
-  if (ok && size == 0) {
-    snprintf(why, why_size, "it is empty");
-    ok = 0;
-  }
-  if (ok && ((bytes[0] ^ SaveKey(0)) & 255) != SAVE_MARKER) {
-    snprintf(why, why_size, "its first byte is not the marker");
-    ok = 0;
-  }
-  if (ok) ok = CheckSave(bytes, size, &facts, why, why_size);
-  free(bytes);
-  return ok;
+  return ReadCheckedSave(path, &first, nullptr, nullptr, &facts, why, why_size);
 }
 
 static std::string DirectoryOf(const std::string& path) {
@@ -437,9 +472,9 @@ void ResetSave() {
   loading_save = 0;
 }
 
-void SaveGame() {
+int SaveGame() {
   ShowSaving(0, 0);
-  WriteSaveFile(SAVE_PATH);
+  return WriteSaveFile(PlatformSaveFile());
 }
 
 static void Damaged(const char* path, const char* why) {
@@ -455,27 +490,18 @@ void OpenSaveFile(const char* path) {
   save_damaged = 0;
   save_problem[0] = 0;
   char why[200] = "";
-  unsigned char* bytes;
-  size_t size;
-  int complete = LoadContents(path, &bytes, &size, why, sizeof why);
-
-  // The marker is judged on the first byte alone, as the stream delivers it.
-  if (size > 0) {
-    int first = (bytes[0] ^ SaveKey(0)) & 255;
-    if (first != SAVE_MARKER) {
-      fprintf(stderr, "Save file parity byte in error: read 0x%02x, expected 0x%02x\n", first, SAVE_MARKER);
-      fprintf(stderr, "Aborting.\n");
-      free(bytes);
-      exit(2);
-    }
-  }
+  unsigned char* bytes = nullptr;
+  size_t size = 0;
+  int first;
   SaveFacts facts;
-  if (complete && size == 0) {
-    snprintf(why, sizeof why, "it is empty");
-    complete = 0;
+  int sound = ReadCheckedSave(path, &first, &bytes, &size, &facts, why, sizeof why);
+  // The marker is judged on the first byte alone, as the stream delivers it.
+  if (first >= 0 && first != SAVE_MARKER) {
+    fprintf(stderr, "Save file parity byte in error: read 0x%02x, expected 0x%02x\n", first, SAVE_MARKER);
+    fprintf(stderr, "Aborting.\n");
+    exit(2);
   }
-  if (!complete || !CheckSave(bytes, size, &facts, why, sizeof why)) {
-    free(bytes);
+  if (!sound) {
     Damaged(path, why);
     return;
   }
@@ -489,7 +515,11 @@ void OpenSaveFile(const char* path) {
 }
 
 int SaveFileExists() {
-  FILE* f = fopen(SAVE_PATH, "rb");
+  // A directory, a device or a pipe under the name is no save (and opening a pipe
+  // would wait for a writer).
+  struct stat st;
+  if (stat(PlatformSaveFile(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  FILE* f = fopen(PlatformSaveFile(), "rb");
   if (!f) return 0;
   fclose(f);
   return 1;

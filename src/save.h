@@ -10,6 +10,8 @@
 
 struct Room;
 
+// The scripted and console builds; the desktop keeps it in the player's data folder
+// (PlatformSaveFile).
 #define SAVE_PATH "SaveFile.sav"
 // Set by OpenSaveFile when the file could not be used although its marker was right
 // (cut short, altered, unreadable); save_problem then says why. Such a file is left on
@@ -20,13 +22,15 @@ extern char save_problem[200];
 // No stream open, no damage reported, nothing being loaded: as at program start.
 void ResetSave();
 
-void SaveGame();
+// B on a save point; returns 1 when the game was recorded.
+int SaveGame();
 // Writes a complete save next to path and only then puts it in place of path; on any
 // failure the file at path is left as it was. Returns 1 when the new save is in place.
 int WriteSaveFile(const char* path);
 // Reads the whole save into memory and checks every record before anything of the game
 // is touched; a sound save sets loading_save. A wrong marker ends the program (status 2).
 void OpenSaveFile(const char* path);
+// 1 when "SaveFile.sav" is a regular file (or a link to one) that can be read.
 int SaveFileExists();
 // Shown on the loading screen when the chosen save is damaged: the player returns to
 // the title menu and the file stays as it is.

@@ -1,6 +1,7 @@
 // The generated images: the layouts the game cuts them by, colour keys kept out of the
 // bodies of sprites, the icon mask, and a generator that writes the same bytes twice.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -81,7 +82,7 @@ const Layout LAYOUTS[] = {
     {"inrange.png", 128, 128},    {"hidden_monster.png", 48, 48}, {"teleflash.png", 384, 48},
     {"gem.png", 96, 8},           {"star1.png", 256, 32},         {"star2.png", 128, 16},
     {"star3.png", 256, 32},       {"boss_icon.png", 16, 16},      {"boss1.png", 32, 32},
-    {"boss2.png", 32, 32},        {"boss3.png", 64, 64},          {"boss4.png", 64, 64},
+    {"boss2.png", 48, 48},        {"boss3.png", 64, 64},          {"boss4.png", 64, 64},
     {"wuss_ending.png", 320, 240}, {"automap.png", 520, 520},     {"circuits_1.png", 1280, 960},
     {"stream.png", 128, 0},       {"glitter.png", 96, 32},        {"fin.png", 0, 0},
     {"theend.png", 640, 480},     {"true_end.png", 640, 480},     {"mons1.png", 0, 0},
@@ -89,6 +90,8 @@ const Layout LAYOUTS[] = {
     {"mons5.png", 0, 0},          {"mons6.png", 0, 0},            {"mons7.png", 0, 0},
     {"mons8.png", 0, 0},          {"mons9.png", 0, 0},            {"mons10.png", 0, 0},
 };
+
+const size_t LAYOUTS_COUNT = sizeof(LAYOUTS) / sizeof(LAYOUTS[0]);
 
 // Every image is an 8-bit paletted PNG carrying the full grey ramp and no
 // transparency chunk, so an index is a brightness and the game picks its own key.
@@ -164,7 +167,7 @@ TEST(ArtFiles, SpritesKeepTheirKeyOutOfTheirBodies) {
     const char* name;
     int key, fw, fh;
   } sprites[] = {{"player.png", 0, 16, 24}, {"gem.png", 255, 8, 8},     {"boss1.png", 255, 32, 32},
-                 {"boss2.png", 255, 32, 32}, {"boss3.png", 0, 32, 32},  {"boss4.png", 0, 64, 64},
+                 {"boss2.png", 255, 48, 48}, {"boss3.png", 0, 32, 32},  {"boss4.png", 0, 64, 64},
                  {"agate.png", 0, 32, 32},   {"star1.png", 255, 32, 32}, {"star2.png", 255, 16, 16},
                  {"star3.png", 255, 32, 32}, {"glitter.png", 0, 32, 32}};
   for (const auto& s : sprites) {
@@ -194,6 +197,30 @@ TEST(ArtFiles, TeleflashStartsFromAnEmptyFrame) {
   ASSERT_EQ(img.w, 8 * 48);
   EXPECT_EQ(Visible(img, 0, 0, 48, 48, 0), 0);
   for (int f = 1; f < 8; f++) EXPECT_GT(Visible(img, 48 * f, 0, 48, 48, 0), 0) << "frame " << f;
+}
+
+// The charge overlays are drawn on every monster in reach at once: small thin marks that
+// stay inside the central 72x72 of their 128x128 canvas (just beyond the largest, 48 px,
+// monster), not rings that mesh across the room.
+TEST(ArtFiles, ChargeOverlaysAreSmallMarksCloseToTheMonster) {
+  for (const char* name : {"reticle.png", "inrange.png"}) {
+    SCOPED_TRACE(name);
+    IndexedImage img = Load(name);
+    ASSERT_EQ(img.w, 128);
+    int seen = 0, lo = 128, hi = -1;
+    for (int y = 0; y < 128; y++)
+      for (int x = 0; x < 128; x++) {
+        if (Px(img, x, y) == 255) continue;
+        seen++;
+        lo = std::min(lo, std::min(x, y));
+        hi = std::max(hi, std::max(x, y));
+      }
+    EXPECT_GT(seen, 16);
+    EXPECT_LT(seen, 200);
+    EXPECT_GE(lo, 64 - 36);
+    EXPECT_LT(hi, 64 + 36);
+    EXPECT_GT(hi - lo, 48) << "the marks stand clear of the largest monster";
+  }
 }
 
 // gem.png frame = anim % 4 + 4 * class: class 0 (value above 4) is the biggest crystal.
@@ -279,6 +306,45 @@ TEST(ArtFiles, TileSetGivesEveryCodeItsOwnCell) {
   for (int wall = 4; wall <= 11; wall++) EXPECT_GT(Mean(img, 32 * wall, 0, 32, 32), hi) << wall;
 }
 
+// Figures stand off the floors: the player and every monster are light bodies inside a
+// dark outline. Inside the silhouette the pixels average far above the brightest floor;
+// where the silhouette meets the colour key it is dark.
+TEST(ArtFiles, FiguresAreLightBodiesInsideADarkOutline) {
+  IndexedImage tiles = Load("tileset.png");
+  double floor = 0;
+  for (int f : {12, 18, 19, 20}) floor = std::max(floor, Mean(tiles, 32 * f, 0, 32, 32));
+  std::vector<std::pair<std::string, int>> sheets = {{"player.png", 0}};
+  for (int k = 1; k <= 10; k++) sheets.push_back({"mons" + std::to_string(k) + ".png", 255});
+  for (const auto& sheet : sheets) {
+    SCOPED_TRACE(sheet.first);
+    IndexedImage img = Load(sheet.first);
+    int key = sheet.second;
+    double body = 0;
+    int inside = 0, edge = 0, dark_edge = 0;
+    for (int y = 0; y < img.h; y++)
+      for (int x = 0; x < img.w; x++) {
+        int v = Px(img, x, y);
+        if (v == key) continue;
+        bool at_edge = false;
+        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+        for (int d = 0; d < 4; d++) {
+          int a = x + dx[d], b = y + dy[d];
+          at_edge = at_edge || a < 0 || b < 0 || a >= img.w || b >= img.h || Px(img, a, b) == key;
+        }
+        if (at_edge) {
+          edge++;
+          dark_edge += v <= 40;
+        } else {
+          inside++;
+          body += v;
+        }
+      }
+    ASSERT_GT(inside, 0);
+    EXPECT_GE(body / inside, floor + 60) << "floors reach " << floor;
+    EXPECT_GE(dark_edge, edge * 9 / 10) << "of " << edge << " edge pixels";
+  }
+}
+
 // The title effect adds up to 48 to every pixel; the menu, the version tag and the quit
 // line are drawn over these areas, which stay dark and even.
 TEST(ArtFiles, TitleKeepsTheTextAreasCalm) {
@@ -308,7 +374,7 @@ std::vector<unsigned char> ReadAll(const std::string& path) {
   return out;
 }
 
-// Two runs of the generator write the same bytes.
+// Two runs of the generator write the same bytes, every file of them.
 TEST(ArtFiles, GeneratorWritesTheSameBytesTwice) {
   char tmpl[] = "/tmp/vantorel-art-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -317,8 +383,16 @@ TEST(ArtFiles, GeneratorWritesTheSameBytesTwice) {
     std::string cmd = std::string(VANTOREL_BINARY_DIR) + "/assetgen --out " + out + " > /dev/null 2>&1";
     ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
   }
-  std::vector<std::string> files = {"d/icon_bitmask.dat"};
-  for (const Layout& l : LAYOUTS) files.push_back(std::string("i/") + l.name);
+  // Every file it writes: images, sounds, music, font, templates, help.
+  std::vector<std::string> files;
+  for (const char* sub : {"i", "a", "m", "d"}) {
+    DIR* d = opendir((a + "/" + sub).c_str());
+    ASSERT_NE(d, nullptr) << sub;
+    while (struct dirent* e = readdir(d))
+      if (e->d_name[0] != '.') files.push_back(std::string(sub) + "/" + e->d_name);
+    closedir(d);
+  }
+  EXPECT_GT(files.size(), LAYOUTS_COUNT + 30);
   for (const std::string& f : files) {
     std::vector<unsigned char> x = ReadAll(a + "/" + f), y = ReadAll(b + "/" + f);
     EXPECT_FALSE(x.empty()) << f;

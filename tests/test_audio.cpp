@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "input.h"
 #include "mapgen.h"
 #include "player.h"
+#include "test_shell_fixture.h"
 
 namespace {
 
@@ -212,24 +214,26 @@ class AudioMixer : public ::testing::Test {
 
 TEST_F(AudioMixer, DistanceFadesTheEffectVolume) {
   SetMaster(100);  // volume_offset 28
+  // Far sounds fade out: one whose channel volume would come out at zero or below is
+  // not played at all (the mixer would ignore that volume and play it at full volume).
   struct Case {
     int distance;
     bool plays;
-  } cases[] = {{0, true}, {400, true}, {900, true}, {1600, true}, {1601, false}, {5000, false}};
+  } cases[] = {{0, true}, {400, true}, {900, true}, {1000, false}, {1600, false}, {1601, false}, {5000, false}};
   for (const Case& c : cases) {
     Mix_HaltChannel(-1);
     Mix_Volume(-1, volume);
     PlaySound(LongWav().c_str(), 128, c.distance);
     int expected = (int)(128.0f * (40.0f - ReferenceFastSqrt((float)c.distance)) / 40.0f);
+    int level = expected - volume_offset;
+    EXPECT_EQ(level > 0, c.plays) << c.distance;
     if (!c.plays) {
       EXPECT_EQ(Busy(), 0) << c.distance;
       continue;
     }
     ASSERT_EQ(Busy(), 1) << c.distance;
     ASSERT_TRUE(Mix_Playing(8)) << "effects take the first free channel from 8";
-    int level = expected - volume_offset;
-    // A negative level is ignored by the mixer: the channel keeps the master volume.
-    EXPECT_EQ(Mix_Volume(8, -1), level >= 0 ? level : volume) << c.distance;
+    EXPECT_EQ(Mix_Volume(8, -1), level) << c.distance;
   }
   // The figures the formula gives at the quoted distances.
   EXPECT_EQ((int)(128.0f * (40.0f - ReferenceFastSqrt(0.0f)) / 40.0f), 128);
@@ -277,15 +281,20 @@ TEST_F(AudioMixer, MissingEffectPlaysNothing) {
 }
 
 TEST_F(AudioMixer, AMissingEffectStillSetsItsChannelVolume) {
-  // The channel takes the effect's level even when the file did not load; a quieter
-  // effect after it on the same channel (its level negative, so ignored) keeps that.
+  // The channel takes the effect's level even when the file did not load; an effect
+  // whose level comes out at zero or below is not played and leaves the channel alone.
   SetMaster(100);  // volume_offset 28
   PlayEffect("dat/a/no-such-sound.wav", 90);
   EXPECT_EQ(Busy(), 0);
   EXPECT_EQ(Mix_Volume(8, -1), 62);
-  PlayEffect(LongWav().c_str(), 20);
+  for (int v : {20, 28}) {
+    PlayEffect(LongWav().c_str(), v);
+    EXPECT_EQ(Busy(), 0) << v;
+    EXPECT_EQ(Mix_Volume(8, -1), 62) << v;
+  }
+  PlayEffect(LongWav().c_str(), 29);
   ASSERT_TRUE(Mix_Playing(8));
-  EXPECT_EQ(Mix_Volume(8, -1), 62);
+  EXPECT_EQ(Mix_Volume(8, -1), 1);
 }
 
 TEST_F(AudioMixer, ReleaseSoundGrowsWithPower) {
@@ -301,9 +310,12 @@ TEST_F(AudioMixer, ReleaseSoundGrowsWithPower) {
     int sum = (c.power <= 100 ? 53 * c.power : 5300) + 2 * c.power + 5300 * c.power / c.circuit_max;
     int v = (int)ReferenceFastSqrt((float)sum);
     int level = v - volume_offset;
+    if (level <= 0) {
+      EXPECT_EQ(Busy(), 0) << "too weak to be heard: power " << c.power;
+      continue;
+    }
     ASSERT_EQ(Busy(), 1) << c.power;
-    int expected = level < 0 ? volume : level > 128 ? 128 : level;
-    EXPECT_EQ(Mix_Volume(8, -1), expected) << "power " << c.power << " max " << c.circuit_max;
+    EXPECT_EQ(Mix_Volume(8, -1), level > 128 ? 128 : level) << "power " << c.power << " max " << c.circuit_max;
   }
 }
 
@@ -403,6 +415,51 @@ TEST_F(AudioMixer, MusicFollowsTheRoom) {
   EXPECT_EQ(Busy(), 0) << "the title halts every channel";
   PlayTitleMusic();
   EXPECT_EQ(current_track, 5);
+  EXPECT_TRUE(Mix_PlayingMusic());
+}
+
+// A track whose file will not load is tried once: choosing it again stays silent (the
+// mixer keeps a little memory for every failed load), even after the file is mended,
+// until the mixer is opened anew.
+TEST_F(AudioMixer, AFailedTrackIsNotTriedAgainUntilTheNextStart) {
+  std::string build_dat = VANTOREL_BUILD_DAT;
+  shell_test::TempWorkdir work(false);
+  ASSERT_EQ(mkdir("dat", 0755), 0);
+  ASSERT_EQ(mkdir("dat/m", 0755), 0);
+  auto put = [](const char* track, const std::string& from) {
+    FILE* out = fopen(track, "wb");
+    ASSERT_NE(out, nullptr);
+    if (!from.empty()) {
+      FILE* in = fopen(from.c_str(), "rb");
+      ASSERT_NE(in, nullptr);
+      for (int c; (c = fgetc(in)) != EOF;) fputc(c, out);
+      fclose(in);
+    }
+    fclose(out);
+  };
+  put(music_tracks[0], "");  // empty: no tracker module at all
+  put(music_tracks[1], build_dat + "/m/cavern.xm");
+  volume = 64;
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 20; i++) {
+    rooms[5].depth = i % 2 ? 20 : 0;
+    UpdateAudio();
+    EXPECT_EQ(current_track, i % 2 ? 1 : 0);
+    EXPECT_EQ(Mix_PlayingMusic() != 0, i % 2 == 1);
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("cannot load the music"), err.rfind("cannot load the music")) << err;
+  EXPECT_NE(err.find(music_tracks[0]), std::string::npos) << err;
+
+  put(music_tracks[0], build_dat + "/m/ICEFRONT.S3M");
+  rooms[5].depth = 0;
+  UpdateAudio();
+  EXPECT_EQ(current_track, 0);
+  EXPECT_FALSE(Mix_PlayingMusic());
+  CloseAudio();
+  OpenAudio();
+  UpdateAudio();
+  EXPECT_EQ(current_track, 0);
   EXPECT_TRUE(Mix_PlayingMusic());
 }
 

@@ -75,7 +75,7 @@ TEST(AudioData, EveryEffectIsA22kHzWavThatSounds) {
     }
     EXPECT_GT(n, 22050 / 100) << path;
     EXPECT_LE(n * 1000 / 22050, e.max_ms) << path;
-    EXPECT_GT(peak, 8000) << path << " is (nearly) silent";
+    EXPECT_GT(peak, 32768 / 32) << path << " is (nearly) silent";
     if (e.loop) {
       // Where the loop wraps, the step from the last sample to the first is no bigger
       // than the steps inside the sound.

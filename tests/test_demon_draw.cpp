@@ -1,6 +1,10 @@
 // Drawing of the entities: sheets and their rows, the stun shrink, the warp-in flash,
 // aiming markers, hidden-monster markers, gems and beams.
 #include <math.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
 
 #include "test_demon_fixture.h"
 #include "rng.h"
@@ -166,6 +170,48 @@ TEST_F(DemonDraw, ReticleWhenTheChargeHurtsAndRingWhenInReach) {
     EXPECT_EQ(CountColour(160) > 0, c.inrange) << "radius " << c.radius;
     if (c.reticle || c.inrange) {  // centred on the monster
       EXPECT_NE(*Pixel(m->x - scroll_x - 64, m->y - scroll_y - 64), 0);
+    }
+  }
+}
+
+// Only the part of an overlay that shows is blitted; the screen must get the very
+// pixels the whole image would give, wherever the monster stands, edges of the screen
+// included, and again when the image is replaced by another.
+TEST_F(DemonDraw, OverlaysLayDownThePixelsOfTheirWholeImage) {
+  // All key but for a short diagonal and one far-off pixel.
+  auto Overlay = [&](int x0, int y0, int far_x, int far_y, int colour) {
+    SDL_Surface* s = Surface(128, 128, 255);
+    for (int i = 0; i < 6; i++) *((Uint8*)s->pixels + (y0 + i) * s->pitch + x0 + 2 * i) = (Uint8)(colour + i);
+    *((Uint8*)s->pixels + far_y * s->pitch + far_x) = (Uint8)colour;
+    return s;
+  };
+  Monster* m = Awake(Px(103), Px(103), 1, 1, Sheet(1, 77));
+  circuit_charge = 1000;
+  circuit_radius = 10000;
+  std::vector<Uint8> drawn(SCREEN_W * SCREEN_H), whole(SCREEN_W * SCREEN_H);
+  auto Grab = [&](std::vector<Uint8>& out) {
+    for (int y = 0; y < SCREEN_H; y++) memcpy(&out[y * SCREEN_W], (Uint8*)Screen->pixels + y * Screen->pitch, SCREEN_W);
+  };
+  for (int round = 0; round < 2; round++) {
+    // The second pair lies outside the first pair's marks.
+    reticle = round ? Overlay(4, 110, 124, 3, 150) : Overlay(30, 20, 90, 100, 150);
+    inrange = round ? Overlay(100, 2, 1, 120, 170) : Overlay(70, 40, 40, 60, 170);
+    const int at[][2] = {{160, 120}, {-40, 120}, {350, 30}, {100, -45}, {200, 270}, {-70, -70}};
+    for (const auto& p : at) {
+      SCOPED_TRACE(std::to_string(round) + ": monster at " + std::to_string(p[0]) + "," + std::to_string(p[1]));
+      m->x = scroll_x + p[0];
+      m->y = scroll_y + p[1];
+      ClearScreen(0);
+      DrawMonster(m);
+      Grab(drawn);
+      ClearScreen(0);
+      int F = m->sprite->h;
+      BlitImage(m->sprite, 0, 0, F, F, m->x - F / 2 - scroll_x, m->y - F / 2 - scroll_y);
+      int mx = m->x - F / 2 - scroll_x - (128 - F) / 2, my = m->y - F / 2 - scroll_y - (128 - F) / 2;
+      BlitImage(reticle, 0, 0, 128, 128, mx, my);
+      BlitImage(inrange, 0, 0, 128, 128, mx, my);
+      Grab(whole);
+      EXPECT_TRUE(drawn == whole);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -660,6 +661,45 @@ TEST_F(Features, BAtASavePointRecordsTheGame) {
   EXPECT_EQ(key_b, 0);
   EXPECT_EQ(access("SaveFile.sav", F_OK), 0);
   EXPECT_EQ(SaveFileExists(), 1);
+}
+
+// A save that cannot be written is told in the box at once, over the save point's own
+// text, for its frames; the save already on disk stays as it was.
+TEST_F(Features, AFailedSaveIsToldInTheBoxAndKeepsTheOldSave) {
+  shell_test::TempWorkdir dir;
+  map.total_rooms = room_table.room_count;
+  SetTile(PX, PY, TILE_SAVE_POINT);
+  key_b = 1;
+  Frame();
+  ASSERT_EQ(SaveFileExists(), 1);
+  FILE* f = fopen("SaveFile.sav", "rb");
+  ASSERT_NE(f, nullptr);
+  std::string before;
+  for (int c; (c = fgetc(f)) != EOF;) before += (char)c;
+  fclose(f);
+  // The temporary file's name taken by a folder: even root cannot write the new save.
+  ASSERT_EQ(mkdir("SaveFile.sav.tmp", 0755), 0);
+  key_b = 1;
+  testing::internal::CaptureStderr();
+  Frame();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("not saved"), std::string::npos);
+  int shown = 0;
+  for (int i = 0; i < SAVE_FAILED_FRAMES + 5; i++) {
+    message_blink = 0;
+    Frame();
+    if (!Shows(BoxFor("The game could not be saved."))) break;
+    shown++;
+  }
+  EXPECT_EQ(shown, SAVE_FAILED_FRAMES);
+  message_blink = 0;
+  Frame();
+  EXPECT_TRUE(Shows(BoxFor("Press B to record your progress")));
+  f = fopen("SaveFile.sav", "rb");
+  ASSERT_NE(f, nullptr);
+  std::string after;
+  for (int c; (c = fgetc(f)) != EOF;) after += (char)c;
+  fclose(f);
+  EXPECT_TRUE(after == before);
 }
 
 // ---- crystal device --------------------------------------------------------------------

@@ -8,6 +8,8 @@
 
 #include "gfx.h"
 #include "platform.h"
+#include "pngio.h"
+#include "test_shell_fixture.h"
 #include "rng.h"
 
 namespace {
@@ -312,6 +314,37 @@ TEST_F(GfxTest, RingsMatchTheirRowByRowDefinition) {
       DrawRingFast(cx, cy, r_out, r_in, colour);
     grab(got);
     ASSERT_EQ(want, got) << cx << "," << cy << " " << r_out << "/" << r_in << " exact " << exact;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A picture claiming more than 4096 pixels a side is refused before anything of it is
+// allocated; one at the limit loads.
+TEST(GfxImages, AnImageFarLargerThanAnyPictureIsRefused) {
+  shell_test::TempWorkdir dir(false);
+  struct Case {
+    int w, h;
+    bool loads;
+  } cases[] = {{4096, 1, true}, {1, 4096, true}, {4097, 1, false}, {1, 100000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    IndexedImage image;
+    image.w = c.w;
+    image.h = c.h;
+    image.pixels.assign((size_t)c.w * c.h, 7);
+    std::string path = dir.path + "/big" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
+    ASSERT_TRUE(WritePng8(path, image));
+    testing::internal::CaptureStderr();
+    SDL_Surface* s = LoadImage(path.c_str(), -1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s != nullptr, c.loads) << err;
+    if (!c.loads) {
+      EXPECT_NE(err.find("larger than 4096 pixels a side"), std::string::npos) << err;
+    }
+    FreeImage(s);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -595,6 +596,38 @@ TEST(SaveWrite, AFailedSaveKeepsTheOldFile) {
     OpenSaveFile(SAVE_PATH);
     EXPECT_EQ(loading_save, 1);
     CloseSaveFile();
+  }
+}
+
+// The title menu offers "Continue" for a file a save could be: a regular file, also
+// through a link; not for a folder, a device or a pipe under the name (opening a pipe
+// would even wait for a writer), nor for a link to nothing.
+TEST(SaveMenu, ContinueIsOfferedOnlyForARegularFile) {
+  struct Case {
+    const char* name;
+    void (*make)();
+    int offered;
+  };
+  const Case cases[] = {
+      {"no file", [] {}, 0},
+      {"regular file", [] { WriteFile(SAVE_PATH, "x"); }, 1},
+      {"link to a regular file",
+       [] {
+         WriteFile("real.sav", "x");
+         ASSERT_EQ(symlink("real.sav", SAVE_PATH), 0);
+       },
+       1},
+      {"directory", [] { ASSERT_EQ(mkdir(SAVE_PATH, 0755), 0); }, 0},
+      {"link to a device", [] { ASSERT_EQ(symlink("/dev/zero", SAVE_PATH), 0); }, 0},
+      {"link to a directory", [] { ASSERT_EQ(symlink("/", SAVE_PATH), 0); }, 0},
+      {"named pipe", [] { ASSERT_EQ(mkfifo(SAVE_PATH, 0644), 0); }, 0},
+      {"link to nothing", [] { ASSERT_EQ(symlink("gone.sav", SAVE_PATH), 0); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkdir dir;
+    c.make();
+    EXPECT_EQ(SaveFileExists(), c.offered);
   }
 }
 

@@ -2,6 +2,7 @@
 // loader or makes it read outside its data, and the file is never changed or removed.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,6 +212,75 @@ TEST(SaveDamage, ASaveWithMillionsOfCrystalsIsAccepted) {
   OpenSaveFile(SAVE_PATH);
   EXPECT_EQ(loading_save, 1) << save_problem;
   CloseSaveFile();
+}
+
+long PeakKilobytes() {
+  struct rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// Small files that inflate to 600 MB: concatenated gzip members of a megabyte of zeros
+// each behind a start that looks like a save. The loader reads no further than the
+// records reach, and so does a save made over such a file, which sets it aside; memory
+// stays far below what the whole stream would take.
+TEST(SaveDamage, AGzipBombIsRefusedWhereItsRecordsEnd) {
+  TempWorkdir dir;
+  SavedTinyWorld s;
+  Gzip("zeros.gz", std::string(1 << 20, '\0'));
+  const std::string zeros = ReadFile("zeros.gz");
+  std::string claims_gems = s.content.substr(0, s.l.gems);
+  PutInt(claims_gems, s.l.gem_count, 1 << 24);
+  struct Case {
+    const char* name;
+    std::string start;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a whole save, then zeros", s.content, "follow the game state"},
+      {"a save that claims millions of crystals", claims_gems, "crystal's"},
+      {"the map turning into zeros", s.content.substr(0, 5000), "cell's room"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Gzip(SAVE_PATH, c.start);
+    std::string bomb = ReadFile(SAVE_PATH);
+    for (int i = 0; i < 600; i++) bomb += zeros;
+    ASSERT_LT(bomb.size(), (size_t)2 << 20);
+    WriteFile(SAVE_PATH, bomb);
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (!freopen("/dev/null", "w", stderr)) _exit(120);
+      long before = PeakKilobytes();
+      OpenSaveFile(SAVE_PATH);
+      FILE* f = fopen("result.txt", "w");
+      if (!f) _exit(121);
+      fprintf(f, "%d %ld\n%s\n", loading_save, PeakKilobytes() - before, save_problem);
+      TinyWorld::Build();
+      int saved = WriteSaveFile(SAVE_PATH);
+      fprintf(f, "%d %ld\n", saved, PeakKilobytes() - before);
+      fclose(f);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    FILE* f = fopen("result.txt", "r");
+    ASSERT_NE(f, nullptr);
+    int loaded = -1, saved = -1;
+    long grown = -1, grown_after_save = -1;
+    char problem[300] = "";
+    ASSERT_EQ(fscanf(f, "%d %ld\n%299[^\n]\n%d %ld", &loaded, &grown, problem, &saved, &grown_after_save), 5);
+    fclose(f);
+    EXPECT_EQ(loaded, 0);
+    EXPECT_NE(std::string(problem).find(c.why), std::string::npos) << problem;
+    EXPECT_LT(grown, 64 * 1024) << "kilobytes";
+    EXPECT_EQ(saved, 1);
+    EXPECT_LT(grown_after_save, 64 * 1024) << "kilobytes";
+    EXPECT_TRUE(ReadFile(SAVE_PATH ".damaged") == bomb);
+    unlink(SAVE_PATH ".damaged");
+  }
 }
 
 TEST(SaveDamage, AStreamCutShortIsRefusedWhereverItEnds) {

@@ -11,6 +11,7 @@
 #include "platform.h"
 #include "scripted.h"
 #include "test_shell_fixture.h"
+#include "test_text_fixture.h"
 
 namespace {
 
@@ -158,6 +159,20 @@ TEST_F(ShellHelpView, ScrollsSoTheCursorStaysOnScreen) {
   help_cursor = 5;
   DrawHelp();
   EXPECT_EQ(help_top, 0);
+}
+
+// A button in braces is shown as the screen's word for it: the console's names here.
+TEST_F(ShellHelpView, ButtonsInBracesShowTheirNames) {
+  ASSERT_EQ(Load(dir, ":t\n!{START} menu\n{SELECT} or {L} closes\n{Q} {b} {B\n?t?{B} back\n"), 1);
+  CodeFont();
+  help_cursor = 3;
+  DrawHelp();
+  EXPECT_EQ(ReadText(120, 40, 255), "START menu");  // centred by its shown width
+  EXPECT_EQ(ReadText(40, 50, 200), "SELECT or L closes");
+  EXPECT_EQ(ReadText(40, 60, 200), "{Q} {b} {B");     // not buttons: as written
+  help_cursor = 0;
+  DrawHelp();
+  EXPECT_EQ(ReadText(40, 70, 150), "B back");
 }
 
 TEST_F(ShellHelpView, TitlesAreCentredAndLongOnesStartAtTheColumn) {

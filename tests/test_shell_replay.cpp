@@ -1,6 +1,8 @@
 // The vantorel-replay tool as a user runs it: exit statuses, dumps and screenshots.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,13 +24,15 @@ struct ToolRun {
 };
 
 // Runs the built tool with these arguments; its error stream is collected.
-ToolRun Replay(const TempWorkdir& dir, std::vector<std::string> args) {
+// in_child runs in the tool's process before it starts (limits, signals).
+ToolRun Replay(const TempWorkdir& dir, std::vector<std::string> args, void (*in_child)() = nullptr) {
   std::string tool = VANTOREL_BINARY_DIR "/vantorel-replay";
   std::string err_path = dir.path + "/stderr.txt";
   pid_t pid = fork();
   if (pid == 0) {
     int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) dup2(fd, 2);
+    if (in_child) in_child();
     std::vector<char*> argv{(char*)tool.c_str()};
     for (std::string& a : args) argv.push_back((char*)a.c_str());
     argv.push_back(nullptr);
@@ -113,6 +117,10 @@ TEST(ShellReplay, BadScriptsAndArgumentsExitWithStatusTwo) {
       {{"--fast", "bad.txt"}, "usage"},
       {{"bad.txt", "other.txt"}, "usage"},
       {{"missing.txt"}, "missing.txt"},
+      {{"--monkey"}, "--monkey needs a number of frames"},
+      {{"--monkey", "0"}, "--monkey needs a number of frames"},
+      {{"--monkey", "10", "bad.txt"}, "--monkey runs without a script"},
+      {{"--out", "x.txt", "bad.txt"}, "--out belongs to --monkey"},
   };
   for (const Case& c : cases) {
     ToolRun r = Replay(dir, c.args);
@@ -134,6 +142,50 @@ TEST(ShellReplay, QuitCommandAndUnwritableShot) {
   r = Replay(dir, {"--workdir", dir.path, "shot.txt"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("/nonexistent/x.png"), std::string::npos) << r.err;
+}
+
+// Scripts that are not text files: a folder, a device that never ends, a file of NULs.
+TEST(ShellReplay, ScriptsThatAreNoTextAreRefused) {
+  TempWorkdir dir(false);
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  dir.Write("nul.txt", std::string("5\n5\0 UP\n", 8));
+  struct Case {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"folder", "folder: cannot read the script: it is a directory"},
+      {"/dev/zero", "/dev/zero: the script is longer than 16 MiB"},
+      {"nul.txt", "nul.txt:2: a NUL byte"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = Replay(dir, {c.script});
+    EXPECT_EQ(r.status, 2) << c.script;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+// A shot or dump that did not reach the disk is a failure (exit status 1) and leaves no
+// part of a file behind. A small PNG sits in the stdio buffer until it is closed, so
+// only the close can tell.
+TEST(ShellReplay, ShotsAndDumpsThatCannotBeWrittenFail) {
+  TempWorkdir dir(false);
+  dir.Write("full.txt", "3\nshot /dev/full\n");
+  dir.Write("dumpfull.txt", "3\ndump /dev/full\n");
+  for (const char* script : {"full.txt", "dumpfull.txt"}) {
+    ToolRun r = Replay(dir, {"--workdir", dir.path, script});
+    EXPECT_EQ(r.status, 1) << script;
+    EXPECT_NE(r.err.find("/dev/full"), std::string::npos) << r.err;
+  }
+  // A disk that fills up: the file-size limit turns every write past it into an error.
+  dir.Write("shot.txt", "3\nshot big.png\ndump big.json\n");
+  ToolRun r = Replay(dir, {"--workdir", dir.path, "shot.txt"}, [] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {0, 0};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_FALSE(Exists(dir.path + "/big.png"));
+  EXPECT_FALSE(Exists(dir.path + "/big.json"));
 }
 
 // A recorded game replays to the same state: the world, the monsters and every Rand()

@@ -127,7 +127,7 @@ TEST_F(ShellScript, AFailedShotMakesTheExitStatusOne) {
 
 TEST_F(ShellScript, BadLinesAreRejectedWithTheirLineNumber) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;
   } cases[] = {
       {"10\n\n5 UP FOO\n", "s:3: unknown button 'FOO'"},
@@ -136,7 +136,14 @@ TEST_F(ShellScript, BadLinesAreRejectedWithTheirLineNumber) {
       {"dump   # only a comment\n", "s:1: 'dump' needs a file name"},
       {"2x\n", "s:1: bad step count '2x'"},
       {"quit now\n", "s:1: 'quit' takes nothing after it"},
-      {"-1\n", "s:1: unknown command '-1'"},
+      {"-1\n", "s:1: bad step count '-1'"},
+      {"+5 UP\n", "s:1: bad step count '+5'"},
+      {std::string("5\n5\0 UP\n", 8), "s:2: a NUL byte"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "5\n", "s:1: unknown command"},  // one mark is dropped, not two
+      {"seed\n", "s:1: 'seed' needs a number"},
+      {"seed -4\n", "s:1: 'seed' needs a number"},
+      {"seed 4294967296\n", "s:1: 'seed' needs a number"},
+      {"seed 12 13\n", "s:1: 'seed' needs a number"},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
@@ -146,6 +153,8 @@ TEST_F(ShellScript, BadLinesAreRejectedWithTheirLineNumber) {
   }
   EXPECT_FALSE(ScriptRunning());
   EXPECT_EQ(ScriptLoadText("  # comment\n\n5 up DownLeft VOLUP # trailing\nQUIT\nshot a b.png"), 0);
+  // An editor's byte-order mark before the first line, and Windows line ends.
+  EXPECT_EQ(ScriptLoadText("\xEF\xBB\xBF" "5 UP\r\n2\r\nquit\r\n"), 0);
 }
 
 TEST_F(ShellScript, ButtonNamesRoundTrip) {
@@ -155,6 +164,17 @@ TEST_F(ShellScript, ButtonNamesRoundTrip) {
   EXPECT_EQ(ScriptButtonFromName("UP2"), -1);
   EXPECT_EQ(ScriptButtonFromName(""), -1);
   EXPECT_EQ(ScriptButtonName(BTN_COUNT), nullptr);
+}
+
+// A recording names its seed; the seed of a rejected script is not taken.
+TEST_F(ShellScript, SeedLineSetsTheSeed) {
+  ScriptSetSeed(5);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ScriptLoadText("seed 77\n3 JUMP\n", "s"), 2);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(PlatformSeed(), 5u);
+  EXPECT_EQ(ScriptLoadText("# recorded\nseed 4294967295\n3 B\n", "s"), 0);
+  EXPECT_EQ(PlatformSeed(), 4294967295u);
 }
 
 TEST_F(ShellScript, ClockAndSeed) {

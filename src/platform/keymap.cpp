@@ -89,7 +89,7 @@ const char* const binding_names[KEYMAP_BUTTONS] = {
 
 const char* const console_labels[KEYMAP_BUTTONS] = {
     "UP",    "UPLEFT", "LEFT", "DOWNLEFT", "DOWN", "DOWNRIGHT", "RIGHT", "UPRIGHT", "START",
-    "SELECT", "L",     "R",    "A",        "B",    "X",         "Y",     "VOL+",    "VOL-"};
+    "SELECT", "L",     "R",    "A",        "B",    "X",         "Y",     "VOLUP",   "VOLDOWN"};
 
 int EqualNoCase(const char* a, const char* b) {
   for (; *a && *b; a++, b++)
@@ -364,6 +364,16 @@ int ButtonForPadButton(const Bindings& b, int pad_button) {
   for (int button = 0; button < KEYMAP_BUTTONS; button++)
     for (int i = 0; i < b.pad_count[button]; i++)
       if (b.pads[button][i].kind == PAD_BUTTON && b.pads[button][i].index == pad_button) return button;
+  return -1;
+}
+
+int DpadFromDirections(int up, int down, int left, int right) {
+  if (up && down) up = down = 0;
+  if (left && right) left = right = 0;
+  if (up) return left ? BTN_UPLEFT : right ? BTN_UPRIGHT : BTN_UP;
+  if (down) return left ? BTN_DOWNLEFT : right ? BTN_DOWNRIGHT : BTN_DOWN;
+  if (left) return BTN_LEFT;
+  if (right) return BTN_RIGHT;
   return -1;
 }
 

@@ -57,6 +57,10 @@ std::string FormatPadList(const Bindings& b, int button);
 int ButtonForKey(const Bindings& b, int key);
 int ButtonForPadButton(const Bindings& b, int pad_button);
 
+// The d-pad button of the held directions: two opposite ones cancel, two neighbouring
+// ones make the diagonal (BTN_UPLEFT...); -1 for none.
+int DpadFromDirections(int up, int down, int left, int right);
+
 // On-screen labels. The console's own names ("START", "SELECT", "L", "B", ...), and the
 // label a desktop text shows: the first key bound ("Esc", "P", "B"), or with a gamepad
 // in use the first gamepad input ("Start", "A", "LB", "D-pad").

@@ -55,6 +55,16 @@ int PlatformButtonHeld(int button);
 // Takes one pending event; returns 0 when there is none.
 int PlatformPollEvent(PlatformEvent* ev);
 
+// The word a text on screen uses for a console button ("Press B to confirm"): the
+// console's own name ("START", "SELECT", "L", "B") on the console and in the scripted
+// runs; on the desktop the key bound to it, or the gamepad's button when the gamepad
+// was used last.
+const char* PlatformButtonLabel(int button);
+
+// The saved game's file: "SaveFile.sav" in the working directory, or on the desktop the
+// one in the player's data folder (the working directory is then the game's data).
+const char* PlatformSaveFile();
+
 // The console's kernel module and hand-over to its menu. Only the console backend runs
 // commands; the others report success and return.
 int PlatformLoadKernelModule();

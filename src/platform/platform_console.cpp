@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "keymap.h"
 #include "platform.h"
 
 namespace {
@@ -102,3 +103,6 @@ void PlatformHandOver() {
   }
   execl("/usr/gp2x/gp2xmenu", "/usr/gp2x/gp2xmenu", (char*)nullptr);
 }
+
+const char* PlatformButtonLabel(int button) { return ConsoleButtonLabel(button); }
+const char* PlatformSaveFile() { return "SaveFile.sav"; }

@@ -1,20 +1,27 @@
-// Platform backend: desktop. The Screen is an off-screen 8-bit surface; presenting
-// shows it through the physical palette in a window scaled by a whole factor (or
-// full-screen, letterboxed, with F11 or Alt+Enter). The keyboard and joystick 0 are
-// mapped onto the console's button numbers:
-//   arrows = d-pad (two held together = the diagonal), Space/X = X, Z/C = B, A = A,
-//   S = Y, Q/F1 = L, Tab = R, Enter/Escape = START, Backspace/P = SELECT,
-//   +/- (main row and keypad) = volume up/down.
-//   Joystick: hat 0 and axes 0/1 = d-pad; buttons in the common pad layout: 0 bottom
-//   face = B, 1 right = A, 2 left = X, 3 top = Y, 4/5 shoulders = L/R, 6 back = SELECT,
-//   7 start = START.
-// No command is ever run here: the kernel-module step reports success and the
-// hand-over to the console menu simply returns.
+// Platform backend: desktop, window side. The Screen is an off-screen 8-bit surface;
+// presenting shows it through the physical palette in a window scaled by the largest
+// whole factor that fits (a resized window keeps whole factors, centred on black), or
+// full screen, letterboxed (F11 or Alt+Enter). F12 writes the frame as a PNG. The
+// desktop's own messages (the volume bar, "Screenshot saved") are drawn over the
+// presented image, never into the Screen. Without a sound device the game runs silent
+// with one line saying so. No command is ever run here: the kernel-module step reports
+// success and the hand-over to the console menu simply returns.
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
-#include "platform.h"
+#include <string>
+
+#include "platform_desktop_local.h"
+#include "pngio.h"
+
+DesktopOptions desktop_options;
+DesktopHooks desktop_hooks;
 
 namespace {
 
@@ -25,101 +32,26 @@ int window_tried;
 int fullscreen;
 int desktop_w, desktop_h;
 int window_scale = 2;
-SDL_Joystick* joystick;
 
-// Directions as the events have reported them.
-int arrow_up, arrow_down, arrow_left, arrow_right;
-int hat_state;
-int axis_x, axis_y;
-int dpad = -1;  // the d-pad button currently reported held, -1 for none
+// The frame as last presented, for redraws and screenshots.
+uint8_t shown[320 * 240];
+SDL_Color shown_palette[256];
 
-// Sources holding each non-d-pad button; a press is reported when the first starts.
-int holders[BTN_COUNT];
-unsigned char key_counted[SDLK_LAST];
-unsigned char joy_counted[32];
+// The overlay: what it shows and until when (ticks).
+uint32_t volume_until, note_until;
+const char* note_text = "";
+unsigned char overlay_font[128 * 64];
+int overlay_font_state;  // 0 not read, 1 read, -1 missing
 
-const int AXIS_DEADZONE = 16000;
+const uint32_t OVERLAY_MS = 1000;
 
-PlatformEvent pending[64];
-int pending_head, pending_count;
+int WindowFlags() { return SDL_SWSURFACE | SDL_RESIZABLE; }
 
-void Push(int type, int button) {
-  if (pending_count >= 64) return;
-  pending[(pending_head + pending_count) % 64] = PlatformEvent{type, button};
-  pending_count++;
-}
-
-int KeyButton(SDLKey k) {
-  switch (k) {
-    case SDLK_SPACE:
-    case SDLK_x: return BTN_X;
-    case SDLK_z:
-    case SDLK_c: return BTN_B;
-    case SDLK_a: return BTN_A;
-    case SDLK_s: return BTN_Y;
-    case SDLK_q:
-    case SDLK_F1: return BTN_L;
-    case SDLK_TAB: return BTN_R;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-    case SDLK_ESCAPE: return BTN_START;
-    case SDLK_BACKSPACE:
-    case SDLK_p: return BTN_SELECT;
-    case SDLK_PLUS:
-    case SDLK_EQUALS:
-    case SDLK_KP_PLUS: return BTN_VOLUP;
-    case SDLK_MINUS:
-    case SDLK_KP_MINUS: return BTN_VOLDOWN;
-    default: return -1;
-  }
-}
-
-int JoyButton(int b) {
-  static const int map[8] = {BTN_B, BTN_A, BTN_X, BTN_Y, BTN_L, BTN_R, BTN_SELECT, BTN_START};
-  return b >= 0 && b < 8 ? map[b] : -1;
-}
-
-// Two opposite directions cancel; two neighbouring ones make the diagonal button.
-int DpadButton(int up, int down, int left, int right) {
-  if (up && down) up = down = 0;
-  if (left && right) left = right = 0;
-  if (up) return left ? BTN_UPLEFT : right ? BTN_UPRIGHT : BTN_UP;
-  if (down) return left ? BTN_DOWNLEFT : right ? BTN_DOWNRIGHT : BTN_DOWN;
-  if (left) return BTN_LEFT;
-  if (right) return BTN_RIGHT;
-  return -1;
-}
-
-void UpdateDpad() {
-  int d = DpadButton(arrow_up || (hat_state & SDL_HAT_UP) || axis_y < -AXIS_DEADZONE,
-                     arrow_down || (hat_state & SDL_HAT_DOWN) || axis_y > AXIS_DEADZONE,
-                     arrow_left || (hat_state & SDL_HAT_LEFT) || axis_x < -AXIS_DEADZONE,
-                     arrow_right || (hat_state & SDL_HAT_RIGHT) || axis_x > AXIS_DEADZONE);
-  if (d == dpad) return;
-  if (dpad >= 0) Push(PEV_RELEASE, dpad);
-  if (d >= 0) Push(PEV_PRESS, d);
-  dpad = d;
-}
-
-void Hold(int button) {
-  if (button >= 0 && holders[button]++ == 0) Push(PEV_PRESS, button);
-}
-
-void Unhold(int button) {
-  if (button >= 0 && holders[button] > 0 && --holders[button] == 0) Push(PEV_RELEASE, button);
-}
-
-// Focus lost: the window no longer hears releases, so everything lets go now.
-void ReleaseAll() {
-  arrow_up = arrow_down = arrow_left = arrow_right = 0;
-  hat_state = axis_x = axis_y = 0;
-  UpdateDpad();
-  for (int b = 0; b < BTN_COUNT; b++) {
-    if (holders[b] > 0) Push(PEV_RELEASE, b);
-    holders[b] = 0;
-  }
-  memset(key_counted, 0, sizeof key_counted);
-  memset(joy_counted, 0, sizeof joy_counted);
+// The largest whole scale that fits the desktop (with room for the window frame).
+int FittingScale() {
+  int s = desktop_w / 320, t = (desktop_h - 48) / 240;
+  if (t < s) s = t;
+  return s < 1 ? 1 : s;
 }
 
 void SetMode(int full) {
@@ -128,7 +60,7 @@ void SetMode(int full) {
     window = SDL_SetVideoMode(desktop_w, desktop_h, 32, SDL_SWSURFACE | SDL_FULLSCREEN);
   if (!window) {
     full = 0;
-    window = SDL_SetVideoMode(320 * window_scale, 240 * window_scale, 32, SDL_SWSURFACE);
+    window = SDL_SetVideoMode(320 * window_scale, 240 * window_scale, 32, WindowFlags());
   }
   if (!window) {
     fprintf(stderr, "vantorel: cannot open the window: %s\n", SDL_GetError());
@@ -142,103 +74,201 @@ void SetMode(int full) {
 void EnsureWindow() {
   if (window || window_tried) return;
   window_tried = 1;
-  SetMode(0);
+  SetMode(desktop_options.fullscreen);
+}
+
+int Factor() {
+  if (!window) return 0;
+  int s = window->w / 320;
+  if (window->h / 240 < s) s = window->h / 240;
+  return s;
+}
+
+int LoadOverlayFont() {
+  if (overlay_font_state) return overlay_font_state > 0;
+  overlay_font_state = -1;
+  FILE* f = fopen("dat/d/font.dat", "rb");
+  if (!f) return 0;
+  if (fread(overlay_font, 1, sizeof overlay_font, f) == sizeof overlay_font) overlay_font_state = 1;
+  fclose(f);
+  return overlay_font_state > 0;
+}
+
+void FillScaled(int x, int y, int w, int h, Uint32 colour, int s, int ox, int oy) {
+  SDL_Rect r = {(Sint16)(ox + x * s), (Sint16)(oy + y * s), (Uint16)(w * s), (Uint16)(h * s)};
+  SDL_FillRect(window, &r, colour);
+}
+
+// The game's font, in white, at 320x240 coordinates scaled like the frame.
+void OverlayText(int x, int y, const char* text, int s, int ox, int oy) {
+  if (!LoadOverlayFont()) return;
+  Uint32 white = SDL_MapRGB(window->format, 255, 255, 255);
+  for (const unsigned char* p = (const unsigned char*)text; *p; p++, x += 8) {
+    if (*p > 127) continue;
+    const unsigned char* g = overlay_font + *p * 64;
+    for (int r = 0; r < 8; r++)
+      for (int c = 0; c < 8; c++)
+        if (g[r * 8 + c] >= 128) FillScaled(x + c, y + r, 1, 1, white, s, ox, oy);
+  }
+}
+
+void DrawOverlay(int s, int ox, int oy) {
+  uint32_t now = SDL_GetTicks();
+  Uint32 black = SDL_MapRGB(window->format, 0, 0, 0);
+  if (now < volume_until && desktop_hooks.volume) {
+    int v = desktop_hooks.volume();
+    if (v < 0) v = 0;
+    if (v > 128) v = 128;
+    FillScaled(94, 216, 132, 12, black, s, ox, oy);
+    FillScaled(96, 218, 128, 8, SDL_MapRGB(window->format, 64, 64, 64), s, ox, oy);
+    FillScaled(96, 218, v, 8, SDL_MapRGB(window->format, 230, 230, 230), s, ox, oy);
+  }
+  if (now < note_until) {
+    int w = 8 * (int)strlen(note_text);
+    FillScaled(2, 2, w + 4, 12, black, s, ox, oy);
+    OverlayText(4, 4, note_text, s, ox, oy);
+  }
+}
+
+void Show() {
+  EnsureWindow();
+  int s = Factor();
+  if (!window || window->format->BytesPerPixel != 4 || s < 1) return;
+  int ox = (window->w - 320 * s) / 2, oy = (window->h - 240 * s) / 2;
+  Uint32 map[256];
+  for (int j = 0; j < 256; j++)
+    map[j] = SDL_MapRGB(window->format, shown_palette[j].r, shown_palette[j].g, shown_palette[j].b);
+  if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) != 0) return;
+  for (int y = 0; y < 240; y++) {
+    const Uint8* src = shown + y * 320;
+    Uint8* first_row = (Uint8*)window->pixels + (oy + y * s) * window->pitch + ox * 4;
+    Uint32* out = (Uint32*)first_row;
+    for (int x = 0; x < 320; x++) {
+      Uint32 c = map[src[x]];
+      for (int k = 0; k < s; k++) *out++ = c;
+    }
+    for (int k = 1; k < s; k++) memcpy(first_row + k * window->pitch, first_row, (size_t)320 * s * 4);
+  }
+  if (SDL_MUSTLOCK(window)) SDL_UnlockSurface(window);
+  DrawOverlay(s, ox, oy);
+  SDL_UpdateRect(window, 0, 0, 0, 0);
+}
+
+int MakeFolders(const std::string& dir) {
+  for (size_t i = 1; i <= dir.size(); i++) {
+    if (i < dir.size() && dir[i] != '/') continue;
+    std::string part = dir.substr(0, i);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return 0;
+  }
+  return 1;
+}
+
+// vantorel-YYYYMMDD-HHMMSS.png, with -2, -3... for more in the same second.
+std::string ScreenshotPath() {
+  char stamp[32];
+  time_t t = time(nullptr);
+  struct tm local;
+  localtime_r(&t, &local);
+  strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string base = desktop_options.screenshot_dir + "/vantorel-" + stamp;
+  std::string path = base + ".png";
+  struct stat st;
+  for (int n = 2; stat(path.c_str(), &st) == 0 && n < 100; n++) path = base + "-" + std::to_string(n) + ".png";
+  return path;
+}
+
+void Note(const char* text) {
+  note_text = text;
+  note_until = SDL_GetTicks() + OVERLAY_MS;
+  Show();
+}
+
+}  // namespace
+
+void DesktopConfigure(const DesktopOptions& options, const DesktopHooks& hooks) {
+  desktop_options = options;
+  desktop_hooks = hooks;
 }
 
 void ToggleFullscreen() {
   EnsureWindow();
   if (!window) return;
   SetMode(!fullscreen);
-  PlatformPresent();
+  Show();
 }
 
-void KeyEvent(const SDL_KeyboardEvent& k, int down) {
-  SDLKey sym = k.keysym.sym;
-  if (sym < 0 || sym >= SDLK_LAST) return;
-  if (down && (sym == SDLK_F11 ||
-               ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT)))) {
-    ToggleFullscreen();
+void ResizeWindow(int w, int h) {
+  if (fullscreen || !window) return;
+  if (w < 320) w = 320;
+  if (h < 240) h = 240;
+  SDL_Surface* resized = SDL_SetVideoMode(w, h, 32, WindowFlags());
+  if (!resized) return;
+  window = resized;
+  SDL_FillRect(window, nullptr, 0);
+  Show();
+}
+
+void RedrawWindow() {
+  if (window) Show();
+}
+
+void ShowVolumeBar() { volume_until = SDL_GetTicks() + OVERLAY_MS; }
+
+void TakeScreenshot() {
+  if (InputDeferScreenshot()) return;
+  int s = Factor();
+  if (s < 1) s = 1;
+  IndexedImage image;
+  image.w = 320 * s;
+  image.h = 240 * s;
+  image.pixels.resize((size_t)image.w * image.h);
+  for (int y = 0; y < image.h; y++)
+    for (int x = 0; x < image.w; x++) image.pixels[(size_t)y * image.w + x] = shown[(y / s) * 320 + x / s];
+  for (int j = 0; j < 256; j++) image.palette.push_back(Rgb{shown_palette[j].r, shown_palette[j].g, shown_palette[j].b});
+  std::string path = ScreenshotPath();
+  if (!MakeFolders(desktop_options.screenshot_dir) || !WritePng8(path, image)) {
+    fprintf(stderr, "vantorel: cannot write the screenshot %s\n", path.c_str());
+    Note("Screenshot failed");
     return;
   }
-  switch (sym) {
-    case SDLK_UP: arrow_up = down; UpdateDpad(); return;
-    case SDLK_DOWN: arrow_down = down; UpdateDpad(); return;
-    case SDLK_LEFT: arrow_left = down; UpdateDpad(); return;
-    case SDLK_RIGHT: arrow_right = down; UpdateDpad(); return;
-    default: break;
-  }
-  int b = KeyButton(sym);
-  if (b < 0) return;
-  if (down && !key_counted[sym]) {
-    key_counted[sym] = 1;
-    Hold(b);
-  } else if (!down && key_counted[sym]) {
-    key_counted[sym] = 0;
-    Unhold(b);
-  }
+  InputNoteScreenshot(path.substr(path.rfind('/') + 1));
+  printf("vantorel: screenshot %s\n", path.c_str());
+  fflush(stdout);
+  Note("Screenshot saved");
 }
 
-void Translate(const SDL_Event& e) {
-  switch (e.type) {
-    case SDL_KEYDOWN: KeyEvent(e.key, 1); break;
-    case SDL_KEYUP: KeyEvent(e.key, 0); break;
-    case SDL_JOYHATMOTION:
-      if (e.jhat.which == 0 && e.jhat.hat == 0) {
-        hat_state = e.jhat.value;
-        UpdateDpad();
-      }
-      break;
-    case SDL_JOYAXISMOTION:
-      if (e.jaxis.which == 0 && e.jaxis.axis < 2) {
-        (e.jaxis.axis == 0 ? axis_x : axis_y) = e.jaxis.value;
-        UpdateDpad();
-      }
-      break;
-    case SDL_JOYBUTTONDOWN:
-    case SDL_JOYBUTTONUP: {
-      int n = e.jbutton.button;
-      if (e.jbutton.which != 0 || n >= 32) break;
-      int down = e.type == SDL_JOYBUTTONDOWN;
-      if (down && !joy_counted[n]) {
-        joy_counted[n] = 1;
-        Hold(JoyButton(n));
-      } else if (!down && joy_counted[n]) {
-        joy_counted[n] = 0;
-        Unhold(JoyButton(n));
-      }
-      break;
-    }
-    case SDL_ACTIVEEVENT:
-      if ((e.active.state & SDL_APPINPUTFOCUS) && !e.active.gain) ReleaseAll();
-      break;
-    case SDL_VIDEOEXPOSE:
-      if (window) SDL_UpdateRect(window, 0, 0, 0, 0);
-      break;
-    case SDL_QUIT: Push(PEV_QUIT, 0); break;
-    default: break;
+// Tries the sound device with the library's own complaints silenced. Without one, the
+// game runs on the silent driver and says so once.
+static void ChooseAudioDriver() {
+  if (getenv("SDL_AUDIODRIVER")) return;
+  fflush(stderr);
+  int saved = dup(2);
+  int null_fd = open("/dev/null", O_WRONLY);
+  if (saved >= 0 && null_fd >= 0) dup2(null_fd, 2);
+  int ok = 0;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    SDL_AudioSpec want;
+    memset(&want, 0, sizeof want);
+    want.freq = 22050;
+    want.format = AUDIO_S16LSB;
+    want.channels = 2;
+    want.samples = 512;
+    want.callback = [](void*, Uint8* stream, int len) { memset(stream, 0, (size_t)len); };
+    ok = SDL_OpenAudio(&want, nullptr) == 0;
+    if (ok) SDL_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (saved >= 0 && null_fd >= 0) dup2(saved, 2);
+  if (null_fd >= 0) close(null_fd);
+  if (saved >= 0) close(saved);
+  if (!ok) {
+    fprintf(stderr, "vantorel: no sound device; playing without sound\n");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
 }
-
-// What the hardware holds right now (the input reader polls before it drains events).
-int LiveDpad() {
-  const Uint8* keys = SDL_GetKeyState(nullptr);
-  int hat = 0, ax = 0, ay = 0;
-  if (joystick) {
-    if (SDL_JoystickNumHats(joystick) > 0) hat = SDL_JoystickGetHat(joystick, 0);
-    if (SDL_JoystickNumAxes(joystick) > 1) {
-      ax = SDL_JoystickGetAxis(joystick, 0);
-      ay = SDL_JoystickGetAxis(joystick, 1);
-    }
-  }
-  return DpadButton(keys[SDLK_UP] || (hat & SDL_HAT_UP) || ay < -AXIS_DEADZONE,
-                    keys[SDLK_DOWN] || (hat & SDL_HAT_DOWN) || ay > AXIS_DEADZONE,
-                    keys[SDLK_LEFT] || (hat & SDL_HAT_LEFT) || ax < -AXIS_DEADZONE,
-                    keys[SDLK_RIGHT] || (hat & SDL_HAT_RIGHT) || ax > AXIS_DEADZONE);
-}
-
-}  // namespace
 
 int PlatformInit() {
+  ChooseAudioDriver();
   int r = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
   if (r != 0) return r;
   const SDL_VideoInfo* info = SDL_GetVideoInfo();
@@ -246,36 +276,28 @@ int PlatformInit() {
     desktop_w = info->current_w;
     desktop_h = info->current_h;
   }
-  // The largest whole scale that fits the desktop (with room for the window frame).
-  int s = desktop_w / 320;
-  int t = (desktop_h - 48) / 240;
-  if (t < s) s = t;
-  window_scale = s < 2 ? 2 : s;
+  window_scale = desktop_options.scale > 0 ? desktop_options.scale : FittingScale();
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+  InputInit();
   return 0;
 }
 
 void PlatformQuit() {
-  if (joystick) SDL_JoystickClose(joystick);
-  joystick = nullptr;
+  InputQuit();
   if (screen) SDL_FreeSurface(screen);
   screen = nullptr;
   SDL_Quit();
   window = nullptr;
 }
 
-unsigned PlatformSeed() { return (unsigned)time(nullptr); }
+unsigned PlatformSeed() { return InputSeed((unsigned)time(nullptr)); }
 
 uint32_t PlatformTicks() { return SDL_GetTicks(); }
 void PlatformSleep(uint32_t ms) { SDL_Delay(ms); }
-void PlatformFrameDone() {}
+void PlatformFrameDone() { InputStepDone(); }
 
 SDL_Surface* PlatformOpenScreen() {
   if (!screen) screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 8, 0, 0, 0, 0);
-  if (!joystick && SDL_NumJoysticks() > 0) {
-    joystick = SDL_JoystickOpen(0);
-    SDL_JoystickEventState(SDL_ENABLE);
-  }
   SDL_ShowCursor(SDL_DISABLE);
   return screen;
 }
@@ -300,66 +322,17 @@ void PlatformSetPhysicalPalette(const SDL_Color* colours, int first, int count) 
 const SDL_Color* PlatformPhysicalPalette() { return physical; }
 
 void PlatformPresent() {
-  EnsureWindow();
-  if (!window || !screen || window->format->BytesPerPixel != 4) return;
-  int s = window->w / 320;
-  if (window->h / 240 < s) s = window->h / 240;
-  if (s < 1) return;
-  int ox = (window->w - 320 * s) / 2, oy = (window->h - 240 * s) / 2;
-  Uint32 map[256];
-  for (int j = 0; j < 256; j++) map[j] = SDL_MapRGB(window->format, physical[j].r, physical[j].g, physical[j].b);
-  if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) != 0) return;
+  if (!screen) return;
   if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
-  for (int y = 0; y < 240; y++) {
-    const Uint8* src = (const Uint8*)screen->pixels + y * screen->pitch;
-    Uint8* first_row = (Uint8*)window->pixels + (oy + y * s) * window->pitch + ox * 4;
-    Uint32* out = (Uint32*)first_row;
-    for (int x = 0; x < 320; x++) {
-      Uint32 c = map[src[x]];
-      for (int k = 0; k < s; k++) *out++ = c;
-    }
-    for (int k = 1; k < s; k++) memcpy(first_row + k * window->pitch, first_row, (size_t)320 * s * 4);
-  }
+  for (int y = 0; y < 240; y++) memcpy(shown + y * 320, (const Uint8*)screen->pixels + y * screen->pitch, 320);
   if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
-  if (SDL_MUSTLOCK(window)) SDL_UnlockSurface(window);
-  SDL_UpdateRect(window, 0, 0, 0, 0);
+  memcpy(shown_palette, physical, sizeof shown_palette);
+  InputNotePresent();
+  Show();
 }
 
-int PlatformButtonHeld(int button) {
-  if (button < 0 || button >= BTN_COUNT) return 0;
-  SDL_PumpEvents();
-  if (button < 8) return LiveDpad() == button;
-  const Uint8* keys = SDL_GetKeyState(nullptr);
-  int alt = (SDL_GetModState() & KMOD_ALT) != 0;
-  for (int k = 0; k < SDLK_LAST; k++) {
-    if (!keys[k] || KeyButton((SDLKey)k) != button) continue;
-    if (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)) continue;  // Alt+Enter: full screen
-    return 1;
-  }
-  if (joystick) {
-    int n = SDL_JoystickNumButtons(joystick);
-    for (int j = 0; j < n && j < 32; j++)
-      if (JoyButton(j) == button && SDL_JoystickGetButton(joystick, j)) return 1;
-  }
-  return 0;
-}
-
-int PlatformPollEvent(PlatformEvent* ev) {
-  if (pending_count == 0) {
-    SDL_Event e;
-    if (!SDL_PollEvent(&e)) return 0;
-    Translate(e);
-    if (pending_count == 0) {
-      // One call takes one event, even one that means nothing to the game.
-      ev->type = PEV_OTHER;
-      ev->button = 0;
-      return 1;
-    }
-  }
-  *ev = pending[pending_head];
-  pending_head = (pending_head + 1) % 64;
-  pending_count--;
-  return 1;
+const char* PlatformSaveFile() {
+  return desktop_options.save_file.empty() ? "SaveFile.sav" : desktop_options.save_file.c_str();
 }
 
 int PlatformLoadKernelModule() { return 1; }

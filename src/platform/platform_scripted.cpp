@@ -1,14 +1,17 @@
 // Platform backend: scripted. A virtual clock that every wait advances at once, buttons
 // that follow a script or a test, and a copy of every presented frame.
 #include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <string>
 #include <vector>
 
+#include "keymap.h"
 #include "platform.h"
 #include "pngio.h"
 #include "scripted.h"
@@ -157,7 +160,10 @@ void ScriptSetPathBase(const std::string& dir) { path_base = dir; }
 
 int ScriptLoadText(const std::string& text, const char* name) {
   std::vector<Command> parsed;
-  size_t pos = 0;
+  unsigned seed = 0;
+  int has_seed = 0;
+  // An editor's byte-order mark in front of the first line is no part of it.
+  size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   int line_no = 0;
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);
@@ -165,6 +171,10 @@ int ScriptLoadText(const std::string& text, const char* name) {
     std::string line = text.substr(pos, end - pos);
     pos = end + 1;
     line_no++;
+    if (line.find('\0') != std::string::npos) {
+      fprintf(stderr, "%s:%d: a NUL byte in the line (not a text file?)\n", name, line_no);
+      return 2;
+    }
     size_t hash = line.find('#');
     if (hash != std::string::npos) line.resize(hash);
     line = Trim(line);
@@ -178,10 +188,10 @@ int ScriptLoadText(const std::string& text, const char* name) {
     std::string word = line.substr(0, sp);
     std::string rest = Trim(line.substr(sp));
     Command c{CMD_RUN, 0, 0, ""};
-    if (isdigit((unsigned char)word[0])) {
+    if (isdigit((unsigned char)word[0]) || ((word[0] == '-' || word[0] == '+') && isdigit((unsigned char)word[1]))) {
       char* stop = nullptr;
       long n = strtol(word.c_str(), &stop, 10);
-      if (*stop || n < 0 || n > 100000000L) {
+      if (*stop || word[0] == '+' || n < 0 || n > 100000000L) {
         fprintf(stderr, "%s:%d: bad step count '%s'\n", name, line_no, word.c_str());
         return 2;
       }
@@ -208,6 +218,17 @@ int ScriptLoadText(const std::string& text, const char* name) {
         return 2;
       }
       c.path = WithBase(rest);
+    } else if (EqualNoCase(word.c_str(), "seed")) {
+      char* stop = nullptr;
+      unsigned long v = rest.empty() ? 0 : strtoul(rest.c_str(), &stop, 10);
+      if (rest.empty() || !isdigit((unsigned char)rest[0]) || *stop || v > 0xffffffffUL) {
+        fprintf(stderr, "%s:%d: 'seed' needs a number from 0 to 4294967295\n", name, line_no);
+        return 2;
+      }
+      seed = (unsigned)v;
+      has_seed = 1;
+      if (end == text.size()) break;
+      continue;
     } else if (EqualNoCase(word.c_str(), "quit")) {
       if (!rest.empty()) {
         fprintf(stderr, "%s:%d: 'quit' takes nothing after it\n", name, line_no);
@@ -222,6 +243,7 @@ int ScriptLoadText(const std::string& text, const char* name) {
     if (end == text.size()) break;
   }
   commands = parsed;
+  if (has_seed) ScriptSetSeed(seed);
   next_command = 0;
   steps_left = 0;
   script_loaded = 1;
@@ -230,17 +252,37 @@ int ScriptLoadText(const std::string& text, const char* name) {
   return 0;
 }
 
+// Far more than a recording of a whole game; a device or a runaway file stops here.
+static const size_t MAX_SCRIPT_BYTES = 16u << 20;
+
 int ScriptLoadFile(const char* path) {
   FILE* f = fopen(path, "rb");
-  if (!f) {
-    fprintf(stderr, "%s: cannot read the script\n", path);
+  struct stat st;
+  if (!f || fstat(fileno(f), &st) != 0) {
+    fprintf(stderr, "%s: cannot read the script: %s\n", path, strerror(errno));
+    if (f) fclose(f);
+    return 2;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    fprintf(stderr, "%s: cannot read the script: it is a directory\n", path);
+    fclose(f);
     return 2;
   }
   std::string text;
   char buf[4096];
   size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  while (text.size() <= MAX_SCRIPT_BYTES && (n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  int failed = ferror(f);
+  int error = errno;
   fclose(f);
+  if (failed) {
+    fprintf(stderr, "%s: cannot read the script: %s\n", path, strerror(error));
+    return 2;
+  }
+  if (text.size() > MAX_SCRIPT_BYTES) {
+    fprintf(stderr, "%s: the script is longer than %zu MiB\n", path, MAX_SCRIPT_BYTES >> 20);
+    return 2;
+  }
   return ScriptLoadText(text, path);
 }
 
@@ -441,3 +483,6 @@ int PlatformLoadKernelModule() {
 void PlatformUnloadKernelModule() { Log("module-unload"); }
 
 void PlatformHandOver() { Log("handover"); }
+
+const char* PlatformButtonLabel(int button) { return ConsoleButtonLabel(button); }
+const char* PlatformSaveFile() { return "SaveFile.sav"; }

@@ -11,6 +11,7 @@
 //   shot PATH        write the Screen as last presented (PNG, physical palette)
 //   dump PATH        write the state as JSON (through the dump hook)
 //   quit             send the window system's quit request
+//   seed N           seed the game's random generator with N (for the whole run)
 // Returns 0, or 2 after printing "NAME:LINE: message" for an unknown command or button.
 // Nothing of a rejected script runs. A script starts at PlatformInit (or at once when it
 // is loaded after PlatformInit); a button that becomes held queues its press event at

@@ -17,6 +17,8 @@ bool GenerateTemplates(const std::string& dat);  // d/*.loc
 bool GenerateImages(const std::string& dat);     // i/*.png, d/icon_bitmask.dat
 bool GenerateSounds(const std::string& dat);     // a/*.wav
 bool GenerateMusic(const std::string& dat);      // m/*
+// The desktop icons vantorel-32.png ... vantorel-256.png into dir (not part of dat/).
+bool GenerateIcons(const std::string& dir);
 // Every image on one labelled sheet, through the base palette and a deep room's palette.
 bool WriteContactSheet(const std::string& dat, const std::string& path);
 

@@ -1,5 +1,6 @@
 // assetgen --out DIR            writes dat/ into DIR
 // assetgen --contact-sheet PNG  [--out DIR] writes the art review sheet (generating DIR first)
+// assetgen --icons DIR          writes only the desktop's application icons into DIR
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -31,7 +32,7 @@ static bool MakeDir(const std::string& path) {
 }
 
 static void Usage() {
-  fprintf(stderr, "usage: assetgen --out DIR [--contact-sheet FILE.png]\n");
+  fprintf(stderr, "usage: assetgen --out DIR [--contact-sheet FILE.png] | --icons DIR\n");
 }
 
 int main(int argc, char** argv) {
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (!strcmp(argv[i], "--out") && i + 1 < argc) {
       out = argv[++i];
+    } else if (!strcmp(argv[i], "--icons") && i + 1 < argc) {
+      std::string icons = argv[++i];
+      return MakeDir(icons) && GenerateIcons(icons) ? 0 : 1;
     } else if (!strcmp(argv[i], "--contact-sheet") && i + 1 < argc) {
       sheet = argv[++i];
     } else {

@@ -1,7 +1,9 @@
 // "dat/d/helpfile.txt": the text of the in-game help viewer. Sections start with ':'
 // and their name, '!' lines are centred titles, '?name?label' lines are links and
 // lines starting with an apostrophe are comments. The viewer shows 16 lines of up to
-// 30 characters; lines here stay within 29 so they clear the cursor marks.
+// 30 characters; lines here stay within 29 so they clear the cursor marks. A button
+// in braces ({B}, {START}) is shown as the word the screen uses for it: the console's
+// name, or on the desktop the key or gamepad button.
 #include <stdio.h>
 #include <string.h>
 
@@ -33,8 +35,8 @@ const char* const help_text = R"(' vantorel help file
 ?devices?Other devices
 
 Up and down pick a line,
-B follows a link,
-SELECT or L closes the help.
+{B} follows a link,
+{SELECT} or {L} closes help.
 :about
 !The world below
 You wake in the entrance of an
@@ -58,33 +60,39 @@ the deepest room of all.
 !Keyboard controls
 Arrow keys   walk (two arrows
              walk diagonally)
-Space or X   charge the PSI
+X or Space   charge the PSI
              circuit, let go
              to release it
-Z or C       use and confirm
+B, Z, C or   use, open and
+Enter        confirm
 A            artifacts bar
-S            upgrade levels
-Tab          map
-Enter, Esc   quit prompt
-Backspace, P pause
-Q or F1      this help
+Y            upgrade levels
+R or Tab     map
+L or F1      this help
+Esc          quit prompt, or
+             close the map
+             or this help
+P, Backspace pause
 + and -      volume
-F11 or
-Alt+Enter    full screen
+F11 or       full screen
+Alt+Enter
+F12          screenshot
+settings.ini can change the
+keys of every button.
 
 ?contents?Back to the contents
 :pad
 !Gamepad controls
 The first gamepad plays too.
 D-pad or left stick: walk
-Bottom button: B (use)
-Left button:   X (circuit)
-Right button:  A (artifacts)
-Top button:    Y (upgrades)
-Left shoulder: L (help)
-Right shoulder: R (map)
-Back/Select:   SELECT (pause)
-Start:         START (quit)
+A, bottom:  use, confirm
+X, left:    the circuit
+B, right:   artifacts bar
+Y, top:     upgrade levels
+LB:         this help
+RB:         map
+Back:       pause
+Start:      quit prompt
 
 Other pads may number their
 buttons differently.
@@ -108,11 +116,11 @@ Vol + -   volume
 ?contents?Back to the contents
 :circuit
 !The PSI circuit
-Hold X to charge the circuit.
-Let go and it bursts out in a
-ring around you: the longer
-you charged, the wider and
-the stronger the blast.
+Hold {X} to charge the
+circuit. Let go and it bursts
+out in a ring around you: the
+longer you charged, the wider
+and the stronger the blast.
 Lightning around you shows
 how far it will reach.
 
@@ -154,7 +162,7 @@ ability each: the shield, the
 circuit charge (how fast and
 how far it charges) and the
 circuit refill. Stand on a
-station and press B to buy
+station and press {B} to buy
 the next level; each level
 costs more than the last.
 
@@ -173,19 +181,20 @@ the game is over.
 
 Once you know two or more
 checkpoints, stand on one and
-press B to travel: pick a
+press {B} to travel: pick a
 checkpoint on the map with
-the d-pad and press B.
-START or R leaves the map.
+the d-pad and press {B}.
+{START} or {R} leaves the map.
 
 ?contents?Back to the contents
 :savepoints
 !Save points
 Stand on a save point and
-press B to record your
+press {B} to record your
 progress. Continue on the
-title screen takes you back
-to the moment you saved.
+title screen goes on with the
+saved game from the last
+checkpoint you reached.
 
 There is one saved game; a
 new save replaces it.
@@ -193,7 +202,7 @@ new save replaces it.
 ?contents?Back to the contents
 :chests
 !Storage chests
-Stand on a chest and press B
+Stand on a chest and press {B}
 to open it. Chests hold PSI
 crystals or an enhancement
 of the shield or the circuit.
@@ -221,7 +230,7 @@ Ethereal Monocle
 Crystal gatherer
 
 Each helps in its own way.
-Press A to show or hide the
+Press {A} to show or hide the
 artifacts you carry.
 
 ?contents?Back to the contents
@@ -263,17 +272,17 @@ to face what waits there.
 ?contents?Back to the contents
 :map
 !The map
-Press R to open the map. The
+Press {R} to open the map. The
 left side shows the rooms
 around you up close; move the
 view with the d-pad, faster
-while X is held. The right
+while {X} is held. The right
 side shows every room you
 have explored; the room you
 are in is drawn black.
 
 The game is paused while the
-map is open. R or START
+map is open. {R} or {START}
 closes it.
 
 ?contents?Back to the contents
@@ -281,15 +290,16 @@ closes it.
 !What the screen shows
 Top: crystals, rooms explored
 and shadows defeated, and
-with Y your upgrade levels.
-Bottom: hearts for hit
-points, your lives and the
-charge of the PSI circuit.
+with {Y} your upgrade levels.
+Top right: your lives and,
+below them, hearts for hit
+points. Bottom: the charge
+of the PSI circuit.
 
-SELECT pauses the game and
-shows the time played. START
-asks whether to quit: B
-confirms, START again goes
+{SELECT} pauses the game and
+shows the time played. {START}
+asks whether to quit: {B}
+confirms, {START} again goes
 back to the game.
 
 ?contents?Back to the contents
@@ -304,8 +314,8 @@ weaker.
 ?contents?Back to the contents
 :devices
 !Other devices
-Crystal device: press B on it
-to bring the crystals that
+Crystal device: press {B} on
+it to bring the crystals that
 were left lying around into
 the room you are in.
 
@@ -336,6 +346,13 @@ bool GenerateHelpFile(const std::string& dat) {
           return false;
         }
         width = n - (size_t)(second + 1 - p);
+      }
+      // A button word as wide as the widest default: "SELECT", "Start", "LB".
+      for (const char* t = p; t < p + n; t++) {
+        const char* close = *t == '{' ? (const char*)memchr(t, '}', (size_t)(p + n - t)) : nullptr;
+        if (!close || close - t > 7) continue;
+        size_t shown = !strncmp(t, "{SELECT}", 8) ? 6 : !strncmp(t, "{START}", 7) ? 5 : 2;
+        width = width - (size_t)(close + 1 - t) + shown;
       }
       if (width > 30) {
         fprintf(stderr, "assetgen: help line %d is wider than the viewer\n", line_no);

@@ -29,44 +29,57 @@ void BossIcon(Canvas& c) {
   Rect(c, 9, 12, 1, 1, 40);
 }
 
-// MERIDIAN's core, drawn over black discs: a burning ring round a slit eye.
+// MERIDIAN's core, drawn over black discs: a compass rose of light, four long points
+// to the edges of its cell and four short ones between them, round a dark slit eye; a
+// silhouette no monster shares, bright against the black it trails.
 void Meridian(Canvas& c) {
   Canvas s(32, 32);
-  for (int k = 0; k < 12; k++) {
-    float a = k * PI / 6, ca = cosf(a), sa = sinf(a);
-    float len = (k % 2) ? 13 : 15.5f;
-    Polygon(s, {{16 + 9 * ca - 2.5f * sa, 16 + 9 * sa + 2.5f * ca}, {16 + len * ca, 16 + len * sa},
-                {16 + 9 * ca + 2.5f * sa, 16 + 9 * sa - 2.5f * ca}}, (k % 2) ? 170 : 220);
+  for (int k = 0; k < 8; k++) {
+    float a = k * PI / 4 - PI / 2, ca = cosf(a), sa = sinf(a);
+    float len = (k % 2) ? 10.5f : 15.5f, half = (k % 2) ? 2.6f : 3.6f;
+    Pt tip{16 + len * ca, 16 + len * sa};
+    Pt l{16 + 5 * ca - half * sa, 16 + 5 * sa + half * ca}, r{16 + 5 * ca + half * sa, 16 + 5 * sa - half * ca};
+    // each point lit on one flank and shaded on the other
+    Polygon(s, {l, tip, {16, 16}}, (k % 2) ? 196 : 250);
+    Polygon(s, {{16, 16}, tip, r}, (k % 2) ? 150 : 212);
   }
-  Disc(s, 16, 16, 10.5f, 240);
-  Ring(s, 16, 16, 10.5f, 9, 200);
-  Disc(s, 16, 16, 8, 40);
-  Ellipse(s, 16, 16, 7, 4.2f, 0, Const(226));
-  Ellipse(s, 16, 16, 1.8f, 4, 0, Const(6));
-  Disc(s, 13.5f, 14.5f, 1.1f, 254);
+  Disc(s, 16, 16, 6.2f, 236);
+  Disc(s, 16, 16, 4.8f, 30);
+  Ellipse(s, 16, 16, 1.5f, 3.8f, 0, Const(250));  // the slit of light in the dark eye
   Outline(s, 0, 0, 32, 32, INK);
   CloseHoles(s, 0, 0, 32, 32, INK);
   Blit(c, s, 0, 0);
 }
 
-// ATARAXIA's satellite: an armoured sphere with four spikes and a lens.
+// ATARAXIA's satellite, 48x48, centred on each of the satellites its chains join: a
+// six-pointed star of two pale triangles turned against each other, a ring of rivets
+// and a watching lens in the middle.
 void Ataraxia(Canvas& c) {
-  Canvas s(32, 32);
-  for (int k = 0; k < 4; k++) {
-    float a = k * PI / 2 + PI / 4, ca = cosf(a), sa = sinf(a);
-    Polygon(s, {{16 + 8 * ca - 3 * sa, 16 + 8 * sa + 3 * ca}, {16 + 15.5f * ca, 16 + 15.5f * sa},
-                {16 + 8 * ca + 3 * sa, 16 + 8 * sa - 3 * ca}}, 190);
+  Canvas s(48, 48);
+  const float cx = 24, cy = 24;
+  for (int t = 0; t < 2; t++) {
+    std::vector<Pt> tri;
+    for (int k = 0; k < 3; k++) {
+      float a = -PI / 2 + t * PI / 3 + k * 2 * PI / 3;
+      tri.push_back(Pt{cx + 22 * cosf(a), cy + 22 * sinf(a)});
+    }
+    PolygonField(s, tri, [=](float x, float y) {
+      float l = SphereLight(x - cx, y - cy, 26);
+      return t ? (l < 0.5f ? 150.0f : 196.0f) : (l < 0.5f ? 180.0f : 232.0f);
+    });
   }
-  DiscField(s, 16, 16, 11, [](float x, float y) { return Lit(x, y, 16, 16, 11, 70, 230); });
-  Ring(s, 16, 16, 11, 9.8f, 120);
-  Capsule(s, 6, 16, 26, 16, 0.6f, 60);
-  Capsule(s, 16, 6, 16, 26, 0.6f, 60);
-  Disc(s, 16, 16, 5, 20);
-  Disc(s, 16, 16, 3.6f, 236);
-  Disc(s, 16, 16, 1.6f, 90);
-  Disc(s, 14.8f, 14.8f, 0.9f, 254);
-  Outline(s, 0, 0, 32, 32, INK);
-  CloseHoles(s, 0, 0, 32, 32, INK);
+  Disc(s, cx, cy, 11.5f, 60);
+  DiscField(s, cx, cy, 10.5f, [=](float x, float y) { return SphereLight(x - cx, y - cy, 11) < 0.5f ? 170.0f : 220.0f; });
+  for (int k = 0; k < 8; k++) {
+    float a = k * PI / 4 + PI / 8;
+    Disc(s, cx + 8.5f * cosf(a), cy + 8.5f * sinf(a), 0.9f, 90);
+  }
+  Disc(s, cx, cy, 6, 20);
+  Disc(s, cx, cy, 4.3f, 240);
+  Disc(s, cx, cy, 2, 70);
+  Disc(s, cx - 1.4f, cy - 1.4f, 0.9f, 254);
+  Outline(s, 0, 0, 48, 48, INK);
+  CloseHoles(s, 0, 0, 48, 48, INK);
   Blit(c, s, 0, 0);
 }
 
@@ -178,7 +191,7 @@ void WussEnding(Canvas& c) {
 }  // namespace
 
 bool GenerateBossImages(const std::string& dat) {
-  Canvas icon(16, 16), b1(32, 32), b2(32, 32), b3(64, 64), b4(64, 64), wuss(320, 240);
+  Canvas icon(16, 16), b1(32, 32), b2(48, 48), b3(64, 64), b4(64, 64), wuss(320, 240);
   BossIcon(icon);
   Meridian(b1);
   Ataraxia(b2);

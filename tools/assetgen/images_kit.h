@@ -95,6 +95,7 @@ inline Field Const(float value) {
 
 // The generators of each theme.
 bool GenerateTitleImages(const std::string& dat);    // ostrel, title, icon, icon mask
+void Icon(Canvas& c, float k);  // the window icon on a 32-pixel grid scaled by k
 bool GenerateTileImages(const std::string& dat);     // tileset, automap
 bool GenerateSpriteImages(const std::string& dat);   // player, meter, artifacts, markers, gems, stars, agate
 bool GenerateMonsterImages(const std::string& dat);  // mons1..mons10

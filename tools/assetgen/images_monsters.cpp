@@ -26,8 +26,12 @@ struct Pose {
   float r;       // rough body radius
 };
 
+// Shading in clusters of flat tone, as a pixel artist lays it: the sphere's light falls
+// into four bands from lo (the side away from the light) to hi (the highlight).
 float Lit(float x, float y, float cx, float cy, float r, float lo, float hi) {
-  return lo + (hi - lo) * SphereLight(x - cx, y - cy, r);
+  float l = SphereLight(x - cx, y - cy, r);
+  float band = l < 0.3f ? 0 : l < 0.58f ? 0.4f : l < 0.84f ? 0.72f : 1.0f;
+  return lo + (hi - lo) * band;
 }
 
 void Eye(Canvas& s, float x, float y, float r, float look_x = 0, float look_y = 0) {
@@ -54,7 +58,7 @@ Pose Wisp(Canvas& s, int f) {
     float y = cy + 9 + ((k + f) % 2 ? 3 : 0);
     body.push_back(Pt{x, y});
   }
-  PolygonField(s, body, [=](float x, float y) { return Lit(x, y, cx, cy, 10, 90, 190); });
+  PolygonField(s, body, [=](float x, float y) { return Lit(x, y, cx, cy, 10, 130, 214); });
   Eye(s, cx - 3, cy - 1, 2.2f, 0.3f, 0.5f);
   Eye(s, cx + 3, cy - 1, 2.2f, 0.3f, 0.5f);
   return {cx, cy + 2, 8};
@@ -68,10 +72,10 @@ Pose Bat(Canvas& s, int f) {
   for (int side = -1; side <= 1; side += 2) {
     std::vector<Pt> wing = {{cx + side * 4, cy - 3}, {cx + side * 13, cy - 3 + up}, {cx + side * 12, cy + 4 + up * 0.5f},
                             {cx + side * 9, cy + 2 + up * 0.3f}, {cx + side * 7, cy + 5}, {cx + side * 4, cy + 3}};
-    PolygonField(s, wing, [=](float x, float) { return 110 + fabsf(x - cx) * 3; });
+    PolygonField(s, wing, [=](float x, float) { return 136 + fabsf(x - cx) * 3; });
     Capsule(s, cx + side * 4, cy - 3, cx + side * 13, cy - 3 + up, 0.6f, 200);
   }
-  DiscField(s, cx, cy, 6, [=](float x, float y) { return Lit(x, y, cx, cy, 6, 90, 200); });
+  DiscField(s, cx, cy, 6, [=](float x, float y) { return Lit(x, y, cx, cy, 6, 140, 220); });
   Polygon(s, {{cx - 5, cy - 4}, {cx - 3, cy - 10}, {cx - 1, cy - 5}}, 150);
   Polygon(s, {{cx + 5, cy - 4}, {cx + 3, cy - 10}, {cx + 1, cy - 5}}, 150);
   GlowEye(s, cx - 2.3f, cy - 1, 1.5f);
@@ -90,7 +94,7 @@ Pose SpinedEye(Canvas& s, int f) {
     Polygon(s, {{cx + 8 * ca - 3 * sa, cy + 8 * sa + 3 * ca}, {cx + 15 * ca, cy + 15 * sa},
                 {cx + 8 * ca + 3 * sa, cy + 8 * sa - 3 * ca}}, 170);
   }
-  DiscField(s, cx, cy, 10, [=](float x, float y) { return Lit(x, y, cx, cy, 10, 70, 180); });
+  DiscField(s, cx, cy, 10, [=](float x, float y) { return Lit(x, y, cx, cy, 10, 130, 210); });
   float look[FRAMES][2] = {{0, 0}, {0.6f, 0.2f}, {0, 0.5f}, {-0.6f, 0.2f}};
   Ellipse(s, cx, cy, 7, 5.5f, 0, Const(236));
   Disc(s, cx + look[f][0] * 2.5f, cy + look[f][1] * 2, 3.4f, 110);
@@ -99,24 +103,25 @@ Pose SpinedEye(Canvas& s, int f) {
   return {cx, cy, 10};
 }
 
-// kind 3: an armoured beetle with mandibles and walking legs
+// kind 3: an armoured beetle: a compact, glossy oval of wing cases with six short,
+// thick legs tucked close and a pair of pincers; it scuttles.
 Pose Beetle(Canvas& s, int f) {
   float cx = 16, cy = 17;
   for (int k = 0; k < 3; k++) {
-    float y = cy - 4 + k * 5;
-    float swing = ((k + f) % 2 ? 2.5f : -2.5f);
-    Polyline(s, {{cx - 6, y}, {cx - 12, y + swing - 1}, {cx - 14, y + swing + 3}}, 0.9f, 90);
-    Polyline(s, {{cx + 6, y}, {cx + 12, y - swing - 1}, {cx + 14, y - swing + 3}}, 0.9f, 90);
+    float y = cy - 3 + k * 5;
+    float swing = ((k + f) % 2 ? 1.5f : -1.5f);
+    Polyline(s, {{cx - 6, y}, {cx - 10, y + swing}, {cx - 11, y + swing + 3}}, 1.3f, 120);
+    Polyline(s, {{cx + 6, y}, {cx + 10, y - swing}, {cx + 11, y - swing + 3}}, 1.3f, 120);
   }
-  Ellipse(s, cx, cy + 1, 8, 11, 0, [=](float x, float y) { return Lit(x, y, cx, cy, 11, 80, 236); });
-  Capsule(s, cx, cy - 8, cx, cy + 11, 0.6f, 40);  // split of the wing cases
-  Ellipse(s, cx, cy - 10, 5, 3.5f, 0, Const(110));
+  Ellipse(s, cx, cy + 2, 8.5f, 10.5f, 0, [=](float x, float y) { return Lit(x, y, cx - 1, cy, 11, 150, 232); });
+  Capsule(s, cx, cy - 6, cx, cy + 12, 0.55f, 70);  // the split of the wing cases
+  Capsule(s, cx - 4, cy - 1, cx - 4, cy + 6, 0.9f, 244);  // the gloss on the left case
+  Ellipse(s, cx, cy - 9, 5.5f, 3.5f, 0, Const(176));     // the head shield
   float open = (f % 2) ? 1.5f : 0;
-  Polyline(s, {{cx - 3, cy - 12}, {cx - 5 - open, cy - 15}, {cx - 3.5f, cy - 16}}, 0.8f, 200);
-  Polyline(s, {{cx + 3, cy - 12}, {cx + 5 + open, cy - 15}, {cx + 3.5f, cy - 16}}, 0.8f, 200);
-  GlowEye(s, cx - 2.5f, cy - 10, 1.2f);
-  GlowEye(s, cx + 2.5f, cy - 10, 1.2f);
-  Disc(s, cx - 3, cy - 2, 1.2f, 254);
+  Polyline(s, {{cx - 3, cy - 11}, {cx - 5 - open, cy - 14}, {cx - 2.5f, cy - 16}}, 1.0f, 214);
+  Polyline(s, {{cx + 3, cy - 11}, {cx + 5 + open, cy - 14}, {cx + 2.5f, cy - 16}}, 1.0f, 214);
+  Disc(s, cx - 2.5f, cy - 9.5f, 1.1f, 30);
+  Disc(s, cx + 2.5f, cy - 9.5f, 1.1f, 30);
   return {cx, cy, 9};
 }
 
@@ -170,30 +175,33 @@ Pose Sentinel(Canvas& s, int f) {
   return {cx, cy, 10};
 }
 
-// kind 6: a spider with a cluster of eyes and long jointed legs
+// kind 6: a spider: a small pale body and a bulging abdomen marked with a dark
+// hourglass, carried on eight long, thin legs that arch high and reach the frame's edge;
+// it creeps, its legs rippling.
 Pose Spider(Canvas& s, int f) {
-  float cx = 20, cy = 21;
+  float cx = 20, cy = 19;
   for (int k = 0; k < 4; k++) {
-    float spread = -0.9f + k * 0.6f;
-    float sw = ((k + f) % 2 ? 0.18f : -0.18f);
+    float spread = -1.15f + k * 0.62f;
+    float sw = ((k + f) % 2 ? 0.12f : -0.12f);
     for (int side = -1; side <= 1; side += 2) {
       float a = (side < 0 ? PI : 0) + side * (spread + sw);
-      float kx = cx + 11 * cosf(a), ky = cy + 9 * sinf(a) - 5;
-      float fx = cx + 18 * cosf(a), fy = cy + 16 * sinf(a) + 2;
-      Polyline(s, {{cx, cy}, {kx, ky}, {fx, fy}}, 1.0f, 96);
-      Disc(s, kx, ky, 1.2f, 150);
+      float kx = cx + 12 * cosf(a), ky = cy + 11 * sinf(a) - 7;  // the knee stands high
+      float fx = cx + 19 * cosf(a), fy = cy + 18 * sinf(a) + 1;
+      Polyline(s, {{cx, cy - 2}, {kx, ky}, {fx, fy}}, 1.0f, 180);
+      s.Put((int)kx, (int)ky, 226);
     }
   }
-  Ellipse(s, cx, cy + 5, 8, 9, 0, [=](float x, float y) { return Lit(x, y, cx, cy + 5, 9, 60, 170); });
-  Capsule(s, cx, cy + 1, cx, cy + 11, 1.2f, 200);  // a pale mark on the back
-  Capsule(s, cx - 3, cy + 6, cx + 3, cy + 6, 1.0f, 200);
-  DiscField(s, cx, cy - 5, 6.5f, [=](float x, float y) { return Lit(x, y, cx, cy - 5, 6.5f, 70, 180); });
-  float eyes[6][2] = {{-2.5f, -7}, {2.5f, -7}, {-4.2f, -4.5f}, {4.2f, -4.5f}, {-1.4f, -3.5f}, {1.4f, -3.5f}};
-  for (int k = 0; k < 6; k++) GlowEye(s, cx + eyes[k][0], cy + eyes[k][1], k < 2 ? 1.7f : 1.2f);
+  // the abdomen behind, the head and its fangs in front (facing down the screen)
+  Ellipse(s, cx, cy - 7, 7, 7.5f, 0, [=](float x, float y) { return Lit(x, y, cx - 1, cy - 9, 8, 160, 232); });
+  Polygon(s, {{cx - 3, cy - 11}, {cx + 3, cy - 11}, {cx, cy - 7}}, 40);  // the hourglass
+  Polygon(s, {{cx - 3, cy - 3}, {cx + 3, cy - 3}, {cx, cy - 7}}, 40);
+  DiscField(s, cx, cy + 3, 4.5f, [=](float x, float y) { return Lit(x, y, cx, cy + 2, 4.5f, 150, 220); });
+  float eyes[4][2] = {{-1.6f, 1.5f}, {1.6f, 1.5f}, {-2.8f, 3}, {2.8f, 3}};
+  for (auto& e : eyes) s.Put((int)(cx + e[0]), (int)(cy + e[1]), 20);
   float fang = (f % 2) ? 1 : 0;
-  Polygon(s, {{cx - 2, cy - 0.5f}, {cx - 1.5f + fang * 0.3f, cy + 3 + fang}, {cx - 0.5f, cy - 0.5f}}, 240);
-  Polygon(s, {{cx + 2, cy - 0.5f}, {cx + 1.5f - fang * 0.3f, cy + 3 + fang}, {cx + 0.5f, cy - 0.5f}}, 240);
-  return {cx, cy + 2, 9};
+  Polyline(s, {{cx - 1.5f, cy + 6}, {cx - 2, cy + 8 + fang}}, 0.6f, 30);
+  Polyline(s, {{cx + 1.5f, cy + 6}, {cx + 2, cy + 8 + fang}}, 0.6f, 30);
+  return {cx, cy - 4, 8};
 }
 
 // kind 7: a hooded wraith with a tattered hem and reaching claws
@@ -207,9 +215,12 @@ Pose Wraith(Canvas& s, int f) {
     robe.push_back(Pt{x, y});
   }
   robe.push_back(Pt{cx - 12, cy + 14});
-  PolygonField(s, robe, [=](float x, float y) { return 70 + Clamp((cx + 8 - x) * 3 + (cy + 16 - y) * 1.5f, 0, 90); });
+  PolygonField(s, robe, [=](float x, float y) {
+    float l = Clamp((cx + 8 - x) * 3 + (cy + 16 - y) * 1.5f, 0, 90) / 90;
+    return l < 0.35f ? 150 : l < 0.7f ? 180 : 210;  // folds in three tones
+  });
   // hood
-  DiscField(s, cx, cy - 8, 8, [=](float x, float y) { return Lit(x, y, cx, cy - 8, 8, 70, 190); });
+  DiscField(s, cx, cy - 8, 8, [=](float x, float y) { return Lit(x, y, cx, cy - 8, 8, 156, 228); });
   Ellipse(s, cx, cy - 6.5f, 5, 5.5f, 0, Const(6));
   GlowEye(s, cx - 2.2f, cy - 7, 1.3f);
   GlowEye(s, cx + 2.2f, cy - 7, 1.3f);
@@ -217,7 +228,7 @@ Pose Wraith(Canvas& s, int f) {
   float reach = (f % 2) ? 2 : 0;
   for (int side = -1; side <= 1; side += 2) {
     float hx = cx + side * (11 + reach), hy = cy + 3 - reach;
-    Polyline(s, {{cx + side * 5, cy}, {cx + side * 10, cy + 4}, {hx, hy}}, 1.6f, 120);
+    Polyline(s, {{cx + side * 5, cy}, {cx + side * 10, cy + 4}, {hx, hy}}, 1.6f, 170);
     for (int k = 0; k < 3; k++)
       Polyline(s, {{hx, hy}, {hx + side * (3 + k), hy - 5 + k * 3}, {hx + side * (4 + k), hy - 7 + k * 4}}, 0.6f,
                236);
@@ -232,20 +243,21 @@ Pose Golem(Canvas& s, int f) {
   // fists
   for (int side = -1; side <= 1; side += 2) {
     float fy = cy + 6 + side * step * 2;
-    Capsule(s, cx + side * 11, cy - 6, cx + side * 16, fy, 3.2f, 130);
-    DiscField(s, cx + side * 16, fy + 3, 5, [=](float x, float y) { return Lit(x, y, cx + side * 16, fy + 3, 5, 90, 210); });
+    Capsule(s, cx + side * 11, cy - 6, cx + side * 16, fy, 3.2f, 168);
+    DiscField(s, cx + side * 16, fy + 3, 5, [=](float x, float y) { return Lit(x, y, cx + side * 16, fy + 3, 5, 150, 224); });
   }
   // shoulders and torso
   std::vector<Pt> torso = {{cx - 15, cy - 10}, {cx + 15, cy - 10}, {cx + 10, cy + 12}, {cx - 10, cy + 12}};
   PolygonField(s, torso, [=](float x, float y) {
-    float v = 100 + Clamp((cx - x) * 2 + (cy - y) * 2, -30, 70);
-    if (((int)(x * 0.4f + y * 0.9f)) % 5 == 0) v -= 18;  // seams in the stone
+    float l = Clamp((cx - x) * 2 + (cy - y) * 2, -30, 70);
+    float v = l < 0 ? 152 : l < 35 ? 180 : 208;  // the stone's faces in three tones
+    if (((int)(x * 0.4f + y * 0.9f)) % 5 == 0) v -= 40;  // seams in the stone
     return v;
   });
   // head with horns
   Polygon(s, {{cx - 6, cy - 14}, {cx - 16, cy - 21}, {cx - 13, cy - 16}, {cx - 9, cy - 11}}, 220);
   Polygon(s, {{cx + 6, cy - 14}, {cx + 16, cy - 21}, {cx + 13, cy - 16}, {cx + 9, cy - 11}}, 220);
-  DiscField(s, cx, cy - 13, 7, [=](float x, float y) { return Lit(x, y, cx, cy - 13, 7, 90, 200); });
+  DiscField(s, cx, cy - 13, 7, [=](float x, float y) { return Lit(x, y, cx, cy - 13, 7, 152, 222); });
   Rect(s, (int)cx - 5, (int)cy - 15, 10, 3, 10);
   GlowEye(s, cx - 3, cy - 13.5f, 1.3f);
   GlowEye(s, cx + 3, cy - 13.5f, 1.3f);
@@ -267,16 +279,16 @@ Pose Archdemon(Canvas& s, int f) {
                             {cx + side * 23, cy - 4 + up},   {cx + side * 19, cy - 6 + up * 0.6f},
                             {cx + side * 17, cy + 2 + up * 0.4f}, {cx + side * 13, cy - 2},
                             {cx + side * 11, cy + 6},        {cx + side * 7, cy}};
-    PolygonField(s, wing, [=](float x, float) { return 60 + fabsf(x - cx) * 2.5f; });
+    PolygonField(s, wing, [=](float x, float) { return fabsf(x - cx) < 14 ? 140 : 166; });
     Polyline(s, {{cx + side * 6, cy - 10}, {cx + side * 22, cy - 20 + up}, {cx + side * 23, cy - 4 + up}}, 0.9f, 190);
     Capsule(s, cx + side * 22, cy - 20 + up, cx + side * 13, cy - 2, 0.5f, 150);
   }
   // body
   std::vector<Pt> body = {{cx - 9, cy - 10}, {cx + 9, cy - 10}, {cx + 7, cy + 12}, {cx + 3, cy + 20},
                           {cx - 3, cy + 20}, {cx - 7, cy + 12}};
-  PolygonField(s, body, [=](float x, float y) { return Lit(x, y, cx, cy, 14, 60, 190); });
+  PolygonField(s, body, [=](float x, float y) { return Lit(x, y, cx, cy, 14, 150, 222); });
   // head, horns and crown
-  DiscField(s, cx, cy - 14, 6.5f, [=](float x, float y) { return Lit(x, y, cx, cy - 14, 6.5f, 80, 200); });
+  DiscField(s, cx, cy - 14, 6.5f, [=](float x, float y) { return Lit(x, y, cx, cy - 14, 6.5f, 152, 226); });
   for (int k = -2; k <= 2; k++) {
     float a = -PI / 2 + k * 0.45f;
     float len = (k == 0) ? 10 : (abs(k) == 1 ? 8 : 11);
@@ -295,7 +307,7 @@ Pose Archdemon(Canvas& s, int f) {
   Disc(s, cx + look[f][0] * 2, cy + 1 + look[f][1], 1.2f, 6);
   // claws
   for (int side = -1; side <= 1; side += 2)
-    Polyline(s, {{cx + side * 8, cy - 6}, {cx + side * 12, cy + 6}, {cx + side * 10, cy + 12}}, 1.5f, 140);
+    Polyline(s, {{cx + side * 8, cy - 6}, {cx + side * 12, cy + 6}, {cx + side * 10, cy + 12}}, 1.5f, 186);
   return {cx, cy, 14};
 }
 
@@ -316,13 +328,14 @@ const Kind KINDS[] = {
     {"mons10.png", Archdemon, 48, 8, 20},
 };
 
-// Damage state row of rows: darker, cracked and chipped, the marks fixed to the body so
-// they move with it from frame to frame.
+// Damage state row of rows: a little darker, cracked and chipped, the marks fixed to the
+// body so they move with it from frame to frame; the body stays light enough to stand
+// off the floor.
 void Batter(Canvas& s, const Pose& p, int row, int rows, uint32_t seed) {
   if (row == 0) return;
   float d = (float)row / rows;
   for (size_t i = 0; i < s.v.size(); i++)
-    if (s.on[i]) s.v[i] *= 1 - 0.3f * d;
+    if (s.on[i]) s.v[i] *= 1 - 0.15f * d;
   AssetRandom r(seed * 131 + 7);
   int cracks = 1 + row * 2;
   for (int k = 0; k < cracks; k++) {
@@ -338,7 +351,7 @@ void Batter(Canvas& s, const Pose& p, int row, int rows, uint32_t seed) {
     Canvas marks(s.w, s.h);
     Polyline(marks, line, 0.55f, 12);
     for (size_t i = 0; i < s.v.size(); i++)
-      if (marks.on[i] && s.on[i]) s.v[i] = 12;
+      if (marks.on[i] && s.on[i]) s.v[i] *= 0.45f;  // a crack: the body's own tone in shadow
   }
   // chips bitten out of the silhouette
   int chips = row;

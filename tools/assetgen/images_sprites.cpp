@@ -13,12 +13,13 @@ const float INK = 10;  // outline of sprites keyed on 0 or 255
 // 16x24 frames: columns are walk frames 0..3, rows face up, down, right, left.
 enum { FACE_UP, FACE_DOWN, FACE_RIGHT, FACE_LEFT };
 
-// Pixel-drawn: hair 44, skin 232, a pale robe lit from the left, dark scarf, belt and
-// boots; arms and legs swing against each other.
+// Pixel-drawn in clusters of flat tone, light all over so the hero stands off every
+// floor, inside a dark outline: ash hair with a lit crown, skin 232, a pale robe lit from
+// the left, a darker scarf and belt as accents; arms and legs swing against each other.
 void PlayerFrame(Canvas& c, int ox, int oy, int dir, int frame) {
   Canvas s(16, 24);
-  const float HAIR = 44, SKIN = 232, ROBE = 214, ROBE_SHADE = 176, SCARF = 100, BELT = 60, LEG = 78,
-              BOOT = 40, SLEEVE = 186;
+  const float HAIR = 140, HAIR_LIT = 176, SKIN = 232, ROBE = 224, ROBE_SHADE = 188, ROBE_LIT = 246,
+              SCARF = 118, BELT = 92, LEG = 156, BOOT = 104, SLEEVE = 206;
   int step = frame == 1 ? 1 : (frame == 3 ? -1 : 0);  // +1 left leg forward, -1 right leg
   int bob = (frame == 1 || frame == 3) ? 1 : 0;       // the body dips on a stride
   bool side = dir == FACE_RIGHT || dir == FACE_LEFT;
@@ -41,12 +42,13 @@ void PlayerFrame(Canvas& c, int ox, int oy, int dir, int frame) {
   if (!side) {
     for (int y = 10; y <= 18; y++) {
       int half = 4 + (y - 10) / 3;
-      for (int x = 8 - half; x < 8 + half; x++) s.Put(x, y + t, x < 8 ? ROBE : ROBE_SHADE);
+      for (int x = 8 - half; x < 8 + half; x++)
+        s.Put(x, y + t, x == 8 - half ? ROBE_LIT : x < 8 ? ROBE : ROBE_SHADE);
     }
     Rect(s, 4, 14 + t, 8, 1, BELT);
     if (dir == FACE_DOWN) {
-      Rect(s, 7, 11 + t, 2, 3, 150);  // the clasp and the opening of the robe
-      Rect(s, 7, 15 + t, 2, 4, 150);
+      Rect(s, 7, 11 + t, 2, 3, 170);  // the clasp and the opening of the robe
+      Rect(s, 7, 15 + t, 2, 4, 170);
     } else {
       Rect(s, 6, 10 + t, 4, 4, SCARF);  // the scarf's ends down the back
       Rect(s, 7, 14 + t, 2, 2, SCARF);
@@ -59,7 +61,7 @@ void PlayerFrame(Canvas& c, int ox, int oy, int dir, int frame) {
   } else {
     for (int y = 10; y <= 18; y++) {
       int w0 = 5 - (y > 14 ? 1 : 0), w1 = 11 + (y > 15 ? 1 : 0);
-      for (int x = w0; x < w1; x++) s.Put(x, y + t, x < 8 ? ROBE_SHADE : ROBE);
+      for (int x = w0; x < w1; x++) s.Put(x, y + t, x < 8 ? ROBE_SHADE : x == w1 - 1 ? ROBE_LIT : ROBE);
     }
     Rect(s, 5, 14 + t, 6, 1, BELT);
     Rect(s, 4, 10 + t, 3, 2, SCARF);  // scarf blowing behind
@@ -73,6 +75,7 @@ void PlayerFrame(Canvas& c, int ox, int oy, int dir, int frame) {
   if (dir == FACE_DOWN) {
     Rect(s, 5, hy, 6, 1, HAIR);
     Rect(s, 4, hy + 1, 8, 3, HAIR);
+    Rect(s, 5, hy + 1, 3, 1, HAIR_LIT);
     Rect(s, 4, hy + 4, 1, 3, HAIR);
     Rect(s, 11, hy + 4, 1, 3, HAIR);
     Rect(s, 5, hy + 3, 6, 5, SKIN);
@@ -85,11 +88,13 @@ void PlayerFrame(Canvas& c, int ox, int oy, int dir, int frame) {
     Rect(s, 5, hy, 6, 1, HAIR);
     Rect(s, 4, hy + 1, 8, 6, HAIR);
     Rect(s, 5, hy + 7, 6, 1, HAIR);
-    Rect(s, 6, hy + 1, 2, 1, 90);  // a glint on the hair
+    Rect(s, 5, hy + 1, 3, 2, HAIR_LIT);  // the lit crown of the head
+    s.Put(5, hy + 3, HAIR_LIT);
     Rect(s, 5, hy + 8, 6, 1, SCARF);
   } else {
     Rect(s, 5, hy, 5, 1, HAIR);
     Rect(s, 4, hy + 1, 7, 3, HAIR);
+    Rect(s, 6, hy + 1, 3, 1, HAIR_LIT);
     Rect(s, 4, hy + 4, 3, 3, HAIR);
     Rect(s, 7, hy + 3, 4, 5, SKIN);
     s.Put(11, hy + 5, SKIN);  // nose
@@ -318,42 +323,38 @@ void Agate(Canvas& c) {
 
 // --- Markers -------------------------------------------------------------------------------
 
-// Shown when the charge can hurt the monster: four brackets and cross ticks.
+// The two charge overlays are drawn centred on every monster the circuit concerns, so
+// they stay small and thin: marks just outside the largest monster (48 px), all within
+// the central 72x72 of their canvas, so that a room of twenty of them still reads.
+
+// Shown when the charge can hurt the monster: four small corner brackets.
 void Reticle(Canvas& c) {
   Canvas s(128, 128);
+  const int near = 27, arm = 6;
   for (int k = 0; k < 4; k++) {
-    float sx = (k & 1) ? 1 : -1, sy = (k & 2) ? 1 : -1;
-    float x = 64 + sx * 30, y = 64 + sy * 30;
-    Capsule(s, x, y, x - sx * 10, y, 1.4f, 250);
-    Capsule(s, x, y, x, y - sy * 10, 1.4f, 250);
+    int sx = (k & 1) ? 1 : -1, sy = (k & 2) ? 1 : -1;
+    int x = 64 + sx * near - (sx > 0), y = 64 + sy * near - (sy > 0);
+    for (int i = 0; i < arm; i++) {
+      s.Put(x - sx * i, y, 250);
+      s.Put(x, y - sy * i, 250);
+    }
   }
-  Capsule(s, 64, 24, 64, 36, 1.0f, 230);
-  Capsule(s, 64, 92, 64, 104, 1.0f, 230);
-  Capsule(s, 24, 64, 36, 64, 1.0f, 230);
-  Capsule(s, 92, 64, 104, 64, 1.0f, 230);
   Outline(s, 0, 0, 128, 128, INK);
   Blit(c, s, 0, 0);
 }
 
-// Shown while the monster is within the blast radius: a dashed circle with four
-// arrowheads pointing in.
+// Shown while the monster is within the blast radius: four small arrowheads pointing
+// in from above, below and the sides, between the brackets.
 void InRange(Canvas& c) {
   Canvas s(128, 128);
-  for (int k = 0; k < 24; k++) {
-    float a0 = k * 2 * PI / 24, a1 = a0 + PI / 24;
-    std::vector<Pt> dash;
-    for (int i = 0; i <= 4; i++) {
-      float a = a0 + (a1 - a0) * i / 4;
-      dash.push_back(Pt{64 + 50 * cosf(a), 64 + 50 * sinf(a)});
-    }
-    Polyline(s, dash, 1.1f, 200);
-  }
-  for (int k = 0; k < 4; k++) {
-    float a = k * PI / 2 + PI / 4;
-    float ca = cosf(a), sa = sinf(a);
-    Polygon(s, {{64 + 44 * ca, 64 + 44 * sa}, {64 + 56 * ca - 5 * sa, 64 + 56 * sa + 5 * ca},
-                {64 + 56 * ca + 5 * sa, 64 + 56 * sa - 5 * ca}}, 246);
-  }
+  const int dirs[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+  for (const auto& d : dirs)
+    for (int r = 0; r < 3; r++)  // rows of 1, 3 and 5 pixels, the tip 29 px from the centre
+      for (int w = -r; w <= r; w++) {
+        int out = 64 + 29 + r;
+        if (d[0]) s.Put(d[0] > 0 ? out - 1 : 128 - out, 64 + w, 236);
+        else s.Put(64 + w, d[1] > 0 ? out - 1 : 128 - out, 236);
+      }
   Outline(s, 0, 0, 128, 128, INK);
   Blit(c, s, 0, 0);
 }

@@ -9,7 +9,7 @@
 //   code  solid  picture
 //    0    yes    stone pillar, square and plain
 //    1    yes    broken pillar, a stump in its own rubble
-//    2    yes    statue on a plinth
+//    2    yes    statue of a hooded guardian with a sword, on a plinth
 //    3    yes    brazier, a lit fire bowl on an iron stand
 //   33    no     carpet, a red runner with a gold border; its weave joins up with the
 //                next carpet cell in every direction, so runners of any width read whole
@@ -23,7 +23,9 @@
 //   55    no     moss and short grass
 //   56    no     sand and gravel of a stream bank
 // Decorated walls: 45..48 carry a torch (bottom, top, right, left wall); 49, 51, 52 a
-// carved slab with a glowing rune and 50 (top wall) a banner.
+// carved slab with a glowing rune and 50 (top wall) a banner. The broken pillar,
+// boulder, rubble and crystal cluster (1, 34..36) stand on grass: only the stream's
+// template places them.
 #include <math.h>
 
 #include "images_kit.h"
@@ -38,8 +40,9 @@ enum { SIDE_S, SIDE_N, SIDE_E, SIDE_W };  // which wall of its room: bottom, top
 float Noise(int x, int y, uint32_t seed, float amount) { return (HashUnit(x & 31, y & 31, seed) - 0.5f) * 2 * amount; }
 
 // --- Floors --------------------------------------------------------------------------------
-// Four styles at the same brightness: square flags, running bond, small tiles, irregular
-// flags. Each repeats seamlessly with a period of 32.
+// Four styles at the same brightness: square flags, basket weave, small tiles, irregular
+// flags. Each repeats seamlessly with a period of 32; joints stay soft so the figures on
+// top of them read first.
 
 float FlagStones(int x, int y, int size, uint32_t seed) {
   int bx = x / size, by = y / size, lx = x % size, ly = y % size;
@@ -50,14 +53,17 @@ float FlagStones(int x, int y, int size, uint32_t seed) {
   return v;
 }
 
-float RunningBond(int x, int y, uint32_t seed) {
-  int row = y / 8, ly = y % 8;
-  int sx = (x + (row & 1) * 8) & 31;
-  int bx = sx / 16, lx = sx % 16;
-  if (ly == 0 || lx == 0) return 50 + Noise(x, y, seed + 1, 4);
-  float v = 80 + (HashUnit(bx + 2 * (row & 1), row, seed) - 0.5f) * 18 + Noise(x, y, seed + 2, 5);
-  if (ly == 1) v += 10;
-  if (ly == 7) v -= 10;
+// Pavers laid in a basket weave: 16-pixel squares of two slabs each, lying across in one
+// square and along in the next, so no course runs like the bricks of a wall.
+float BasketWeave(int x, int y, uint32_t seed) {
+  int bx = x / 16, by = y / 16;
+  bool across = ((bx + by) & 1) == 0;
+  int along = across ? y % 16 : x % 16, lengthwise = across ? x % 16 : y % 16;
+  int slab = along / 8, la = along % 8;
+  if (la == 0 || lengthwise == 0) return 60 + Noise(x, y, seed + 1, 3);
+  float v = 78 + (HashUnit(bx * 2 + slab, by, seed) - 0.5f) * 10 + Noise(x, y, seed + 2, 4);
+  if (la == 1 || lengthwise == 1) v += 6;
+  if (la == 7 || lengthwise == 15) v -= 6;
   return v;
 }
 
@@ -70,11 +76,11 @@ float SmallTiles(int x, int y, uint32_t seed) {
   return v;
 }
 
-// Irregular flags: a wrapped Voronoi pattern of seven stones.
+// Irregular flags: a wrapped Voronoi pattern of four large stones, thinly jointed.
 float IrregularFlags(int x, int y, uint32_t seed) {
   float d1 = 1e9f, d2 = 1e9f;
   int best = 0;
-  for (int k = 0; k < 7; k++) {
+  for (int k = 0; k < 4; k++) {
     float px = HashUnit(k, 0, seed) * T, py = HashUnit(k, 1, seed) * T;
     for (int oy = -1; oy <= 1; oy++)
       for (int ox = -1; ox <= 1; ox++) {
@@ -90,16 +96,16 @@ float IrregularFlags(int x, int y, uint32_t seed) {
       }
   }
   float edge = d2 - d1;
-  if (edge < 1.2f) return 48 + Noise(x, y, seed + 3, 4);
-  float v = 80 + (HashUnit(best, 2, seed) - 0.5f) * 18 + Noise(x, y, seed + 4, 5);
-  if (edge < 2.4f) v -= 8;
+  if (edge < 1.0f) return 58 + Noise(x, y, seed + 3, 3);
+  float v = 80 + (HashUnit(best, 2, seed) - 0.5f) * 10 + Noise(x, y, seed + 4, 4);
+  if (edge < 2.2f) v -= 6;
   return v;
 }
 
 float Floor(int style, int x, int y) {
   switch (style) {
     case 0: return FlagStones(x, y, 16, 101);
-    case 1: return RunningBond(x, y, 202);
+    case 1: return BasketWeave(x, y, 202);
     case 2: return SmallTiles(x, y, 303);
     default: return IrregularFlags(x, y, 404);
   }
@@ -158,7 +164,8 @@ void WallCell(Canvas& c, int ox, int side) {
 }
 
 // Corners: the block top everywhere, dark on both outer sides, with the pieces of the
-// neighbouring walls' inner edges where they meet.
+// neighbouring walls' inner edges where they meet, and a square pillar standing where
+// the two walls join, so a corner never reads as a straight run of wall.
 void CornerCell(Canvas& c, int ox, bool top, bool left) {
   for (int y = 0; y < T; y++)
     for (int x = 0; x < T; x++) {
@@ -178,6 +185,20 @@ void CornerCell(Canvas& c, int ox, bool top, bool left) {
       }
       c.Put(ox + x, y, v);
     }
+  // The pillar's capstone: lit on its upper and left bevels, in shadow below and right,
+  // a carved ring on its top.
+  int px = 7, py = top ? 4 : 7, side = 18;
+  for (int y = py; y < py + side; y++)
+    for (int x = px; x < px + side; x++) {
+      int lx = x - px, ly = y - py;
+      float v = 176 + Noise(x, y, 14, 4);
+      if (lx < 2 || ly < 2) v = 226;
+      if (lx >= side - 2 || ly >= side - 2) v = 104;
+      if (lx == 0 || ly == 0 || lx == side - 1 || ly == side - 1) v = 40;
+      c.Put(ox + x, y, v);
+    }
+  Ring(c, ox + px + side / 2.0f, py + side / 2.0f, 5, 3.6f, 118);
+  Ring(c, ox + px + side / 2.0f + 0.6f, py + side / 2.0f + 0.6f, 3.6f, 2.8f, 214);
 }
 
 // Maps local coordinates of a cell drawn for a door leading up onto the other sides,
@@ -307,10 +328,18 @@ void RunePanel(Canvas& c, int ox, int side) {
   Rect(c, ox + x0 + 1, y0 + 1, w - 1, h - 1, 70);
   Rect(c, ox + x0 + 1, y0 + 1, w - 2, h - 2, 104);
   float cx = ox + x0 + w / 2.0f, cy = y0 + h / 2.0f;
-  float rx = w / 2.0f - 3.5f, ry = h / 2.0f - 3.5f;
-  Polyline(c, {{cx - rx, cy + ry}, {cx, cy - ry}, {cx + rx, cy + ry}}, 0.7f, 236);
-  Polyline(c, {{cx - rx * 0.5f, cy}, {cx + rx * 0.5f, cy}}, 0.7f, 236);
-  Disc(c, cx, cy - ry, 1.2f, 254);
+  // The rune: a lozenge round a glowing point, with a tick above and below; no letter.
+  float rx = w / 2.0f - 4, ry = h / 2.0f - 4;
+  float r = rx < ry ? rx : ry;
+  Polyline(c, {{cx, cy - r}, {cx + r, cy}, {cx, cy + r}, {cx - r, cy}, {cx, cy - r}}, 0.7f, 236);
+  Disc(c, cx, cy, 1.3f, 254);
+  if (vertical) {
+    Capsule(c, cx, cy - r - 3, cx, cy - r - 1.5f, 0.6f, 214);
+    Capsule(c, cx, cy + r + 1.5f, cx, cy + r + 3, 0.6f, 214);
+  } else {
+    Capsule(c, cx - r - 3, cy, cx - r - 1.5f, cy, 0.6f, 214);
+    Capsule(c, cx + r + 1.5f, cy, cx + r + 3, cy, 0.6f, 214);
+  }
 }
 
 void Banner(Canvas& c, int ox) {
@@ -529,8 +558,11 @@ void SquarePillar(Canvas& c, int ox) {
   Rect(c, ox + 9, 9, 1, 14, 120);
 }
 
+// The pieces only the stream's template places stand on its grass.
+void Grass(Canvas& c, int ox);
+
 void BrokenPillar(Canvas& c, int ox) {
-  FloorCell(c, ox, 3);
+  Grass(c, ox);
   AssetRandom r(556);
   Shadow(c, ox, 19, 19, 14, 14);
   for (int k = 0; k < 9; k++) {  // fallen pieces round the stump
@@ -545,15 +577,26 @@ void BrokenPillar(Canvas& c, int ox) {
   Polyline(c, {{(float)ox + 12, 9}, {(float)ox + 15, 14}, {(float)ox + 13, 19}}, 0.5f, 60);
 }
 
+// A guardian carved in stone, standing on its plinth: hooded head, shoulders, a robe
+// widening to the base and a sword held point down before it; lit from the upper left.
 void Statue(Canvas& c, int ox) {
   FloorCell(c, ox, 2);
-  Shadow(c, ox, 19, 20, 15, 14);
-  Rect(c, ox + 2, 2, 28, 28, 44);
-  RectField(c, ox + 3, 3, 26, 26, [=](float x, float y) { return (x - ox < 5 || y < 5) ? 190.0f : 140.0f; });
-  // a robed figure seen from above: shoulders, head, arms folded
-  Ellipse(c, ox + 16, 18, 10, 7, 0, [=](float x, float y) { return 110 + 110 * SphereLight(x - ox - 16, y - 18, 11); });
-  DiscField(c, ox + 16, 12, 5, [=](float x, float y) { return 120 + 120 * SphereLight(x - ox - 16, y - 12, 5); });
-  Capsule(c, ox + 10, 20, ox + 22, 20, 1.2f, 90);
+  Shadow(c, ox, 20, 27, 13, 4);
+  // the plinth: its top, then its front face
+  Rect(c, ox + 3, 21, 26, 10, 36);
+  Rect(c, ox + 4, 22, 24, 3, 196);
+  RectField(c, ox + 4, 25, 24, 5, [=](float x, float) { return x - ox < 16 ? 128.0f : 108.0f; });
+  // the figure
+  Canvas s(T, T);
+  std::vector<Pt> robe = {{12, 9}, {20, 9}, {23, 23}, {9, 23}};
+  PolygonField(s, robe, [](float x, float) { return x < 14 ? 214.0f : x < 18 ? 182.0f : 150.0f; });
+  DiscField(s, 16, 7, 4.2f, [](float x, float y) { return x + y < 20 ? 226.0f : 170.0f; });
+  Capsule(s, 16, 10, 16, 22, 0.8f, 236);  // the sword, point down
+  Capsule(s, 13, 12, 19, 12, 0.8f, 236);  // its guard, under the hands
+  Outline(s, 0, 0, T, T, 40);
+  for (int y = 0; y < T; y++)
+    for (int x = 0; x < T; x++)
+      if (s.On(x, y)) c.Put(ox + x, y, s.v[x + y * T]);
 }
 
 void Brazier(Canvas& c, int ox) {
@@ -576,7 +619,7 @@ void Brazier(Canvas& c, int ox) {
 }
 
 void Boulder(Canvas& c, int ox) {
-  FloorCell(c, ox, 3);
+  Grass(c, ox);
   Shadow(c, ox, 19, 20, 15, 13);
   std::vector<Pt> rock;
   for (int k = 0; k < 11; k++) {
@@ -645,7 +688,7 @@ void Sand(Canvas& c, int ox) {
 }
 
 void Rubble(Canvas& c, int ox) {
-  FloorCell(c, ox, 3);
+  Grass(c, ox);
   AssetRandom r(555);
   Shadow(c, ox, 18, 19, 14, 12);
   for (int k = 0; k < 11; k++) {
@@ -662,7 +705,7 @@ void Rubble(Canvas& c, int ox) {
 }
 
 void CrystalCluster(Canvas& c, int ox) {
-  FloorCell(c, ox, 3);
+  Grass(c, ox);
   Shadow(c, ox, 18, 22, 14, 8);
   Disc(c, ox + 16, 20, 10, 40);
   struct Spike {

@@ -163,6 +163,7 @@ struct Composer {
     while (midi > hi) midi -= 12;
     c.note = (uint8_t)midi;
     c.instrument = (uint8_t)ins;
+    volume = volume * spec.gain / 100;
     c.volume = (int16_t)(volume < 0 ? 0 : volume > 64 ? 64 : volume);
   }
   void Off(int row, int ch) {
@@ -467,6 +468,77 @@ struct Composer {
     }
   }
 
+  bool MelodyFault(const SectionSpec& sec, const char* at, const char* why) {
+    fprintf(stderr, "assetgen: %s section '%c': melody %s at \"%.12s\"\n", spec.file, sec.name, why, at);
+    failed = true;
+    return false;
+  }
+
+  // The lead as written in the section (see SectionSpec::melody). Downbeats are leant
+  // on, the higher notes of a phrase a little louder, long notes sung with vibrato.
+  bool WriteWrittenLead(int ch, const VoiceSpec& v, const SectionSpec& sec) {
+    int ins = InstrumentFor(v.ins[0], voice_root[ch]);
+    int tonic = spec.key;
+    while (tonic + 12 <= v.centre) tonic += 12;
+    while (tonic > v.centre) tonic -= 12;
+    int base = IndexNear(tonic);
+    int row = 0, bar = 0, note_row = -1, note_len = 0;
+    auto finish = [&]() {
+      if (note_row >= 0 && note_len >= 2 * rpb)
+        for (int r = note_row + rpb; r < note_row + note_len; r++) Effect(r, ch, FX_VIBRATO, 0x43);
+      note_row = -1;
+    };
+    for (const char* p = sec.melody; *p;) {
+      if (*p == ' ') {
+        p++;
+        continue;
+      }
+      const char* at = p;
+      if (*p == '|') {
+        if (row != (bar + 1) * bar_rows) return MelodyFault(sec, at, "bar of the wrong length");
+        bar++;
+        p++;
+        continue;
+      }
+      char kind = *p;
+      int degree = 0, semis = 0;
+      if (kind >= '1' && kind <= '9') {
+        degree = kind - '1';
+        p++;
+        for (; *p == '#' || *p == 'b' || *p == '\'' || *p == ','; p++)
+          semis += *p == '#' ? 1 : *p == 'b' ? -1 : *p == '\'' ? 12 : -12;
+      } else if (kind == 'r' || kind == '-') {
+        p++;
+      } else {
+        return MelodyFault(sec, at, "has an unknown sign");
+      }
+      int len = 0;
+      while (*p >= '0' && *p <= '9') len = len * 10 + (*p++ - '0');
+      if (len <= 0) return MelodyFault(sec, at, "note without a length");
+      if (kind == '-') {
+        if (note_row < 0) return MelodyFault(sec, at, "holds no note");
+        note_len += len;
+      } else if (kind == 'r') {
+        finish();
+        Off(row, ch);
+      } else {
+        finish();
+        int midi = Midi(base + degree) + semis;
+        int in_bar = row % bar_rows;
+        int accent = in_bar == 0 ? 4 : in_bar % rpb == 0 ? 2 : 0;
+        accent += (midi - v.centre) / 3;
+        Put(row, ch, ins, midi, Volume(v, sec, accent));
+        note_row = row;
+        note_len = len;
+      }
+      row += len;
+    }
+    finish();
+    if (row != sec.bars * bar_rows || bar != sec.bars - 1)
+      return MelodyFault(sec, sec.melody, "does not fill the section");
+    return true;
+  }
+
   void WriteEcho(int ch, const VoiceSpec& v, const SectionSpec& sec, int lead_ch) {
     int ins = v.ins[0] == INS_COUNT ? 0 : InstrumentFor(v.ins[0], voice_root[ch]);
     int delay = v.param > 0 ? v.param : 3;
@@ -601,7 +673,10 @@ struct Composer {
       switch (v.role) {
         case ROLE_PAD: WritePad(ch, v, sec, spans, taken, rng); break;
         case ROLE_BASS: WriteBass(ch, v, sec, spans, rng); break;
-        case ROLE_LEAD: WriteLead(ch, v, sec, spans); break;
+        case ROLE_LEAD:
+          if (sec.melody) WriteWrittenLead(ch, v, sec);
+          else WriteLead(ch, v, sec, spans);
+          break;
         case ROLE_ECHO:
           if (lead_ch >= 0 && (sec.layers & L_LEAD)) WriteEcho(ch, v, sec, lead_ch);
           break;

@@ -83,6 +83,12 @@ struct SectionSpec {
   unsigned layers;     // L_* bits of the roles that play
   int motif;           // sections with the same motif share their melody
   int energy;          // 1..3: drum pattern and loudness
+  // The lead written out, or nullptr for one made from the motif. Bars are separated by
+  // '|'; a note is a scale degree 1..9 counted from the tonic at or below the lead's
+  // centre, then '#' or 'b' for a semitone up or down, ' or , for an octave up or down,
+  // then its length in rows: "5,4" is the fifth an octave down for four rows. "r4" rests
+  // four rows, "-4" holds the note before four rows more (across a bar line too).
+  const char* melody;
 };
 
 struct TrackSpec {
@@ -100,6 +106,7 @@ struct TrackSpec {
   int section_count;
   const VoiceSpec* voices;
   int voice_count;  // = channels
+  int gain;         // percent applied to every note's volume (the piece's overall level)
 };
 
 // Writes the song of the description. Prints its length; false on a fault.

@@ -3,8 +3,10 @@
 // starts brighter and settles into the looped spectrum before the loop begins.
 #include <math.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "music_compose.h"
 #include "sound_synth.h"
@@ -25,8 +27,8 @@ struct ToneSpec {
   double tilt;         // harmonic n has amplitude n^-tilt
   double odd, even;    // gains of odd and even harmonics (the fundamental counts as odd)
   double bright;       // the attack's spectrum is tilted by this much less
-  int voices;          // detuned copies
-  int detune;          // cycles per loop between neighbouring copies
+  int voices;          // detuned copies, spread evenly about the root
+  double detune;       // cents between neighbouring copies
   double formant_hz, formant_gain, formant_width;
   double lowpass_hz;   // gentle roll-off of the steady spectrum
   double sustain;      // steady level after the attack peak
@@ -35,22 +37,22 @@ struct ToneSpec {
 };
 
 static const ToneSpec* ToneOf(InstrumentKind k) {
-  //                                att   set   loop  maxh tilt odd even brt vo de  fHz   fg   fw    lp    sus  chf  rnd
-  static const ToneSpec warm =     {0.35, 0.3, 1.0, 40, 1.0, 1, 1.0, 0.3, 3, 1, 0, 0, 1, 1800, 0.8, 0, true};
-  static const ToneSpec glass =    {0.25, 0.4, 1.0, 16, 1.6, 1, 0.9, 0.6, 2, 2, 2400, 0.8, 900, 6000, 0.7, 0, true};
-  static const ToneSpec choir =    {0.4, 0.3, 1.0, 30, 1.1, 1, 1.0, 0.2, 3, 1, 700, 2.5, 250, 2600, 0.85, 0, true};
-  static const ToneSpec dark =     {0.5, 0.4, 2.0, 24, 0.9, 1, 0.3, 0.2, 3, 1, 0, 0, 1, 700, 0.9, 0, true};
-  static const ToneSpec strings =  {0.2, 0.25, 1.0, 40, 1.0, 1, 1.0, 0.2, 2, 2, 1500, 1.2, 700, 3500, 0.85, 0.05, true};
+  //                                att   set   loop  maxh tilt odd even brt vo de   fHz   fg   fw    lp    sus  chf  rnd
+  static const ToneSpec warm =     {0.35, 0.3, 1.0, 40, 1.0, 1, 1.0, 0.3, 3, 7, 0, 0, 1, 1800, 0.8, 0, true};
+  static const ToneSpec glass =    {0.25, 0.4, 1.0, 16, 1.6, 1, 0.9, 0.6, 2, 8, 2400, 0.8, 900, 6000, 0.7, 0, true};
+  static const ToneSpec choir =    {0.4, 0.3, 1.0, 30, 1.1, 1, 1.0, 0.2, 3, 7, 700, 2.5, 250, 2600, 0.85, 0, true};
+  static const ToneSpec dark =     {0.5, 0.4, 2.0, 24, 0.9, 1, 0.3, 0.2, 3, 6, 0, 0, 1, 700, 0.9, 0, true};
+  static const ToneSpec strings =  {0.2, 0.25, 1.0, 40, 1.0, 1, 1.0, 0.2, 2, 8, 1500, 1.2, 700, 3500, 0.85, 0.05, true};
   static const ToneSpec organ =    {0.02, 0.1, 0.5, 8, 0.8, 1, 1.0, 0.0, 1, 0, 0, 0, 1, 9000, 1.0, 0, false};
   static const ToneSpec sub =      {0.01, 0.15, 0.5, 4, 2.5, 1, 1.0, 1.0, 1, 0, 0, 0, 1, 900, 0.8, 0, false};
   static const ToneSpec pluckb =   {0.005, 0.35, 0.5, 24, 1.0, 1, 1.0, 0.9, 1, 0, 0, 0, 1, 500, 0.35, 0.02, false};
-  static const ToneSpec grit =     {0.005, 0.2, 0.5, 30, 0.8, 1, 0.5, 0.4, 2, 1, 0, 0, 1, 1400, 0.7, 0.03, false};
+  static const ToneSpec grit =     {0.005, 0.2, 0.5, 30, 0.8, 1, 0.5, 0.4, 2, 12, 0, 0, 1, 1400, 0.7, 0.03, false};
   static const ToneSpec flute =    {0.06, 0.2, 0.5, 6, 2.2, 1, 0.6, 0.5, 1, 0, 0, 0, 1, 3000, 0.8, 0.12, false};
-  static const ToneSpec square =   {0.01, 0.2, 0.5, 30, 1.0, 1, 0.05, 0.3, 2, 1, 0, 0, 1, 5000, 0.8, 0, false};
-  static const ToneSpec brass =    {0.06, 0.25, 0.5, 30, 1.0, 1, 1.0, -0.6, 2, 1, 1200, 1.0, 600, 2600, 0.85, 0.03, false};
-  static const ToneSpec saw =      {0.01, 0.2, 0.5, 40, 1.0, 1, 1.0, 0.3, 2, 2, 0, 0, 1, 4500, 0.75, 0, false};
-  static const ToneSpec hollow =   {0.6, 0.6, 2.0, 12, 1.3, 1, 0.15, 0.2, 2, 1, 0, 0, 1, 1200, 0.9, 0, true};
-  static const ToneSpec wind =     {0.8, 0.6, 2.0, 90, 0.3, 1, 1.0, 0.0, 3, 3, 1100, 3.0, 500, 2500, 0.9, 0, true};
+  static const ToneSpec square =   {0.01, 0.2, 0.5, 30, 1.0, 1, 0.05, 0.3, 2, 6, 0, 0, 1, 5000, 0.8, 0, false};
+  static const ToneSpec brass =    {0.06, 0.25, 0.5, 30, 1.0, 1, 1.0, -0.6, 2, 5, 1200, 1.0, 600, 2600, 0.85, 0.03, false};
+  static const ToneSpec saw =      {0.01, 0.2, 0.5, 40, 1.0, 1, 1.0, 0.3, 2, 8, 0, 0, 1, 4500, 0.75, 0, false};
+  static const ToneSpec hollow =   {0.6, 0.6, 2.0, 12, 1.3, 1, 0.15, 0.2, 2, 5, 0, 0, 1, 1200, 0.9, 0, true};
+  static const ToneSpec wind =     {0.8, 0.6, 2.0, 90, 0.3, 1, 1.0, 0.0, 3, 8, 1100, 3.0, 500, 2500, 0.9, 0, true};
   switch (k) {
     case INS_PAD_WARM: return &warm;
     case INS_PAD_GLASS: return &glass;
@@ -77,11 +79,38 @@ static double Smooth(double u) {
   return u * u * (3 - 2 * u);
 }
 
+// Offsets of the detuned copies in whole cycles per loop, and the loop that makes one
+// step of them a whole cycle: copies sit symmetrically about the root, so the tone's
+// pitch is the root's however wide the chorus. The loop grows (to at most 4 s) until the
+// step is in cents what the tone asks for.
+static std::vector<int64_t> CopyOffsets(const ToneSpec& ts, double f, double* loop_seconds,
+                                        int64_t* cycles) {
+  std::vector<int64_t> offsets;
+  double seconds = ts.loop;
+  // Even counts sit on half steps: offsets in units of half the neighbour distance.
+  int halves = ts.voices % 2 ? 1 : 2;
+  double ratio = pow(2.0, ts.detune / 1200.0) - 1.0;
+  if (ts.voices > 1 && ratio > 0) {
+    double unit_hz = f * ratio / halves;
+    seconds = std::max(seconds, std::min(4.0, 1.0 / unit_hz));
+  }
+  int64_t k = std::max<int64_t>(1, llround(f * seconds));
+  int64_t unit = std::max<int64_t>(1, llround(k * ratio / halves));
+  for (int v = 0; v < ts.voices; v++) {
+    int64_t step = halves == 1 ? v - (ts.voices - 1) / 2 : 2 * v - (ts.voices - 1);
+    offsets.push_back(ts.voices > 1 && ratio > 0 ? step * unit : 0);
+  }
+  *loop_seconds = seconds;
+  *cycles = k;
+  return offsets;
+}
+
 static void SustainedTone(const ToneSpec& ts, double rate, int root, uint32_t seed,
                           TrackerInstrument* ins) {
   double f = MidiHz(root);
-  int64_t k = llround(f * ts.loop);
-  if (k < 1) k = 1;
+  double loop_seconds;
+  int64_t k;
+  std::vector<int64_t> offsets = CopyOffsets(ts, f, &loop_seconds, &k);
   int L = (int)llround((double)k * rate / f);
   L += L & 1;
   double f_real = (double)k * rate / L;
@@ -91,7 +120,7 @@ static void SustainedTone(const ToneSpec& ts, double rate, int root, uint32_t se
   AssetRandom rng(seed);
   std::vector<Partial> steady, bright;
   for (int v = 0; v < ts.voices; v++) {
-    int64_t offset = (int64_t)v * ts.detune - (int64_t)((ts.voices - 1) * ts.detune) / 2;
+    int64_t offset = offsets[v];
     for (int h = 1; h <= ts.max_harmonic; h++) {
       double fh = f_real * h;
       if (fh > rate * 0.4) break;
@@ -184,32 +213,39 @@ static void StruckTone(const StruckSpec& s, double rate, int root, uint32_t seed
   ins->pcm = out;
 }
 
-// A plucked string (Karplus-Strong), for the plucks and the piano-like keys. Returns the
-// period it rings at, in samples (the delay line plus half a sample of its filter).
-static double PluckedTone(double rate, int root, double seconds, double damping, double bright,
-                          uint32_t seed, TrackerInstrument* ins) {
+// A plucked string (Karplus-Strong), for the plucks and the piano-like keys, tuned to
+// ring at exactly the root at the sample's rate: the loop is a delay line of n samples,
+// the two-point average of the string's damping (half a sample) and a first-order
+// all-pass for the fraction that is left.
+static void PluckedTone(double rate, int root, double seconds, double damping, double bright,
+                        uint32_t seed, TrackerInstrument* ins) {
   double f = MidiHz(root);
-  int len = (int)lround(rate / f - 0.5);
-  if (len < 2) len = 2;
-  std::vector<double> line(len);
+  double period = rate / f;
+  int n = (int)floor(period - 1.0);
+  if (n < 2) n = 2;
+  double frac = period - 0.5 - n;  // 0.5 .. 1.5: the all-pass stays well behaved
+  double c = (1.0 - frac) / (1.0 + frac);
+  int total = (int)(seconds * rate);
+  std::vector<double> y((size_t)total, 0.0);
   AssetRandom rng(seed);
   OnePole lp;
   lp.SetCutoff(f * bright, rate);
-  for (int i = 0; i < len; i++) line[i] = lp.Low(NoiseValue(rng));
+  int burst = n + 1;
+  for (int i = 0; i < burst && i < total; i++) y[i] = lp.Low(NoiseValue(rng));
   double mean = 0;
-  for (double v : line) mean += v / len;
-  for (double& v : line) v -= mean;
-  int n = (int)(seconds * rate);
-  Signal out(n);
-  for (int i = 0; i < n; i++) {
-    int a = i % len, b = (i + 1) % len;
-    out[i] = (float)line[a];
-    line[a] = damping * 0.5 * (line[a] + line[b]);
+  for (int i = 0; i < burst && i < total; i++) mean += y[i] / burst;
+  for (int i = 0; i < burst && i < total; i++) y[i] -= mean;
+  double ap_in = 0, ap_out = 0;
+  for (int i = burst; i < total; i++) {
+    double v = damping * 0.5 * (y[i - n] + y[i - n - 1]);
+    ap_out = c * v + ap_in - c * ap_out;
+    ap_in = v;
+    y[i] = ap_out;
   }
+  Signal out(y.begin(), y.end());
   FadeEnds(out, 8, (int)(0.15 * rate));
   Normalise(out, 0.95f);
   ins->pcm = out;
-  return len + 0.5;
 }
 
 static void DrumSound(InstrumentKind k, double rate, uint32_t seed, TrackerInstrument* ins) {
@@ -360,10 +396,8 @@ TrackerInstrument MakeInstrument(InstrumentKind kind, TrackerFormat format, int 
     StruckTone(*ss, ins.rate, ins.root, seed, &ins);
   } else if (kind == INS_PLUCK || kind == INS_PIANO) {
     bool keys = kind == INS_PIANO;
-    double period = PluckedTone(ins.rate, ins.root, keys ? 2.2 : 1.2, keys ? 0.9985 : 0.996,
-                                keys ? 10.0 : 6.0, seed, &ins);
-    // Retune: the string rings at rate / period, so this rate sounds the root exactly.
-    ins.rate = GridRate(format, MidiHz(ins.root) * period);
+    PluckedTone(ins.rate, ins.root, keys ? 2.2 : 1.2, keys ? 0.9985 : 0.996, keys ? 10.0 : 6.0,
+                seed, &ins);
   } else {
     DrumSound(kind, ins.rate, seed, &ins);
   }

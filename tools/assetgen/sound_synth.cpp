@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 enum { SINE_BITS = 16, SINE_SIZE = 1 << SINE_BITS };
 
 static const float* SineTable() {
@@ -75,6 +77,65 @@ void Normalise(Signal& s, float peak) {
   if (p <= 0) return;
   float k = peak / p;
   for (float& v : s) v *= k;
+}
+
+// Envelope: |s| through a 10 ms one-pole both ways.
+static std::vector<double> Envelope(const Signal& s, int rate) {
+  std::vector<double> e(s.size());
+  double a = 1.0 - exp(-1.0 / (0.01 * rate)), z = 0;
+  for (size_t i = 0; i < s.size(); i++) e[i] = z += a * (fabs((double)s[i]) - z);
+  z = 0;
+  for (size_t i = s.size(); i-- > 0;) e[i] = z += a * (e[i] - z);
+  return e;
+}
+
+void RemoveDc(Signal& s) {
+  if (s.empty()) return;
+  std::vector<double> e = Envelope(s, 22050);
+  double mean = 0, weight = 0;
+  for (size_t i = 0; i < s.size(); i++) {
+    mean += s[i];
+    weight += e[i];
+  }
+  if (weight <= 0) return;
+  for (size_t i = 0; i < s.size(); i++) s[i] -= (float)(mean * e[i] / weight);
+}
+
+double LoudestDb(const Signal& s, int rate) {
+  size_t w = std::min(s.size(), (size_t)(0.1 * rate));
+  if (w == 0) return -200;
+  double sum = 0, best = 0;
+  for (size_t i = 0; i < s.size(); i++) {
+    sum += (double)s[i] * s[i];
+    if (i >= w) sum -= (double)s[i - w] * s[i - w];
+    if (i + 1 >= w) best = std::max(best, sum);
+  }
+  return best > 0 ? 10 * log10(best / w) : -200;
+}
+
+void SetLevel(Signal& s, int rate, double loudness, double ceiling) {
+  double now = LoudestDb(s, rate);
+  if (now <= -200) return;
+  float k = (float)pow(10.0, (loudness - now) / 20);
+  for (float& v : s) v *= k;
+  // The gain each sample needs, its minimum over +-2 ms, then averaged over +-1 ms: every
+  // average only takes values at or below what its own sample needs.
+  double c = pow(10.0, ceiling / 20);
+  int n = (int)s.size(), w = std::max(1, rate / 1000);
+  std::vector<double> need(n), low(n), gain(n);
+  for (int i = 0; i < n; i++) need[i] = fabs(s[i]) > c ? c / fabs(s[i]) : 1.0;
+  for (int i = 0; i < n; i++) {
+    double m = 1.0;
+    for (int j = std::max(0, i - 2 * w); j <= std::min(n - 1, i + 2 * w); j++) m = std::min(m, need[j]);
+    low[i] = m;
+  }
+  for (int i = 0; i < n; i++) {
+    double sum = 0;
+    int count = 0;
+    for (int j = std::max(0, i - w); j <= std::min(n - 1, i + w); j++, count++) sum += low[j];
+    gain[i] = sum / count;
+  }
+  for (int i = 0; i < n; i++) s[i] = (float)(s[i] * gain[i]);
 }
 
 static void PutLe(std::vector<uint8_t>& b, uint32_t v, int bytes) {

@@ -47,6 +47,14 @@ void FadeEnds(Signal& s, int fade_in, int fade_out);
 // Scales so that the largest magnitude is peak.
 void Normalise(Signal& s, float peak);
 float PeakOf(const Signal& s);
+// Takes out any offset: the mean, spread along the sound's own envelope so that its
+// silent ends stay silent.
+void RemoveDc(Signal& s);
+// RMS of the loudest 100 ms (or of the whole sound if shorter), dB below full scale.
+double LoudestDb(const Signal& s, int rate);
+// Scales s so that its loudest 100 ms sit at `loudness` dB, then holds every peak under
+// `ceiling` dB with a smoothly varying gain (no clipping, no clicks).
+void SetLevel(Signal& s, int rate, double loudness, double ceiling);
 // Soft saturation.
 inline float SoftClip(float x) { return x / (1.0f + (x < 0 ? -x : x)); }
 

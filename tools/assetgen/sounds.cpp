@@ -1,6 +1,7 @@
 // The sound effects of dat/a: synthesised at 22050 Hz, 16-bit mono.
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "assetgen.h"
 #include "sound_synth.h"
@@ -180,18 +181,19 @@ static Signal ShotSound(const ShotVoice& v, uint32_t seed) {
 
 static const ShotVoice shot_voices[11] = {
   // seconds f_start f_end tau  wave noise ncut  decay sub  fm    fmr  rep drive cut
-  {0.09, 1400, 700, 0.02, 0, 0.0, 4000, 0.03, 0.0, 0.0, 0, 1, 1.0, 6000},    // 0 light pip
-  {0.22, 1100, 500, 0.03, 1, 0.1, 3000, 0.04, 0.0, 0.0, 0, 2, 1.2, 4500},    // 1 double pew
-  {0.55, 300, 900, 0.25, 3, 0.35, 2500, 0.3, 0.2, 0.06, 14, 1, 1.5, 4000},   // 2 swirling ring
-  {0.26, 900, 450, 0.03, 1, 0.15, 3500, 0.05, 0.1, 0.0, 0, 3, 1.3, 4500},    // 3 spread
-  {0.45, 2200, 300, 0.12, 2, 0.2, 5000, 0.2, 0.2, 0.02, 40, 1, 1.8, 5000},   // 4 scissors and beam
-  {0.05, 1900, 1200, 0.01, 1, 0.3, 6000, 0.015, 0.0, 0.0, 0, 1, 1.0, 7000},  // 5 rapid tick
-  {0.6, 400, 55, 0.1, 0, 0.35, 1200, 0.35, 0.5, 0.0, 0, 1, 1.6, 2500},      // 6 heavy boom
-  {0.5, 700, 150, 0.1, 2, 0.15, 2000, 0.3, 0.3, 0.05, 23, 1, 2.0, 3000},     // 7 roar
-  {0.55, 110, 55, 0.2, 1, 0.1, 800, 0.4, 0.6, 0.08, 11, 1, 2.2, 1200},       // 8 dark growl
-  {0.2, 900, 200, 0.04, 3, 0.7, 6000, 0.05, 0.2, 0.0, 0, 1, 1.5, 7000},      // 9 crack
-  {0.32, 90, 40, 0.1, 0, 0.3, 500, 0.25, 0.7, 0.1, 9, 1, 2.0, 900},          // 10 deep rumble
+  {0.09, 1400, 700, 0.02, 0, 0.0, 4000, 0.03, 0.0, 0.0, 0, 1, 1.0, 6000},     // 0 light pip
+  {0.22, 1100, 520, 0.03, 3, 0.03, 2500, 0.04, 0.0, 0.0, 0, 2, 1.0, 3500},    // 1 double pew
+  {0.55, 300, 900, 0.25, 0, 0.06, 1800, 0.3, 0.2, 0.06, 14, 1, 1.1, 3000},    // 2 swirling ring
+  {0.26, 880, 440, 0.03, 3, 0.04, 2500, 0.05, 0.1, 0.0, 0, 3, 1.0, 3500},     // 3 spread
+  {0.45, 1800, 300, 0.12, 3, 0.05, 3000, 0.2, 0.2, 0.02, 30, 1, 1.2, 3500},   // 4 scissors and beam
+  {0.05, 1900, 1200, 0.01, 1, 0.3, 6000, 0.015, 0.0, 0.0, 0, 1, 1.0, 7000},   // 5 rapid tick
+  {0.6, 400, 55, 0.1, 0, 0.35, 1200, 0.35, 0.5, 0.0, 0, 1, 1.6, 2500},       // 6 heavy boom
+  {0.5, 700, 150, 0.1, 2, 0.1, 2000, 0.3, 0.3, 0.05, 23, 1, 1.5, 2500},       // 7 roar
+  {0.55, 110, 55, 0.2, 1, 0.05, 800, 0.4, 0.6, 0.08, 11, 1, 1.6, 1000},       // 8 dark growl
+  {0.2, 900, 200, 0.04, 3, 0.25, 3500, 0.05, 0.2, 0.0, 0, 1, 1.1, 4500},      // 9 crack
+  {0.32, 90, 40, 0.1, 0, 0.3, 500, 0.25, 0.7, 0.1, 9, 1, 2.0, 900},           // 10 deep rumble
 };
+
 
 // The circuit's release: a blast whose boom and hiss show its power.
 static Signal CircuitRelease() {
@@ -226,43 +228,77 @@ struct HumVoice {
   double shimmer_hz;    // a high voice beating against itself
 };
 
-static Signal Hum(const HumVoice& h) {
+// The components start at scattered phases: started together they would all rise at
+// once where the loop wraps, a tick once a loop.
+static Signal Hum(const HumVoice& h, uint32_t seed) {
   int n = (int)lround(h.seconds * RATE);
   Signal s(n, 0.0f);
+  AssetRandom rng(seed);
+  double ph[9];
+  for (double& p : ph) p = rng.Unit();
   for (int i = 0; i < n; i++) {
     double t = (double)i / RATE;
     double v = 0;
-    for (int j = 0; j < 6; j++) v += h.amps[j] * SineCycles(h.partials[j] * h.base_hz * t);
-    v *= 0.75 + 0.25 * SineCycles(h.wobble_hz * t);
-    v += 0.12 * SineCycles(h.shimmer_hz * t) * (0.5 + 0.5 * SineCycles(h.wobble_hz * 2 * t));
+    for (int j = 0; j < 6; j++) v += h.amps[j] * SineCycles(h.partials[j] * h.base_hz * t + ph[j]);
+    v *= 0.75 + 0.25 * SineCycles(h.wobble_hz * t + ph[6]);
+    v += 0.12 * SineCycles(h.shimmer_hz * t + ph[7]) * (0.5 + 0.5 * SineCycles(h.wobble_hz * 2 * t + ph[8]));
     s[i] = (float)v;
   }
   Normalise(s, 0.7f);
   return s;
 }
 
+// How loud each effect sits beside the music: the level of its loudest 100 ms and the
+// ceiling of its peaks, dB below full scale. The music runs at about -19 dB through the
+// mixer; a heavy fight layers four to eight of these over it, so one alone sits well
+// below the music and eight at once still leave room before the mixer clips.
+struct EffectLevel {
+  const char* name;
+  double loudness, ceiling;
+};
+static const EffectLevel levels[] = {
+  {"crystal", -25, -19},      {"crystal2", -23, -18},   {"tone", -25, -19},
+  {"enemyhit", -24, -18},     {"playerhurt", -22, -17}, {"shieldhit", -27, -20},
+  {"mons0shot", -27, -20},    {"mons1shot", -26, -19},  {"mons2shot", -26, -19},
+  {"mons3shot", -26, -19},    {"mons4shot", -26, -19},  {"mons5shot", -29, -22},
+  {"mons6shot", -24, -18},    {"mons7shot", -25, -19},  {"mons8shot", -26, -20},
+  {"mons9shot", -27, -20},    {"mons10shot", -26, -19}, {"circuitrelease", -22, -17},
+  {"circuitcharge", -26, -19}, {"circuitrecover", -28, -21},
+};
+
+static bool WriteEffect(const std::string& a, const char* name, Signal s) {
+  for (const EffectLevel& l : levels) {
+    if (strcmp(l.name, name)) continue;
+    RemoveDc(s);
+    SetLevel(s, RATE, l.loudness, l.ceiling);
+    return WriteWav(a + name + ".wav", s, RATE);
+  }
+  fprintf(stderr, "assetgen: no level for %s\n", name);
+  return false;
+}
+
 bool GenerateSounds(const std::string& dat) {
   const std::string a = dat + "/a/";
   bool ok = true;
-  ok = WriteWav(a + "crystal.wav", Crystal(), RATE) && ok;
-  ok = WriteWav(a + "crystal2.wav", Crystal2(), RATE) && ok;
-  ok = WriteWav(a + "tone.wav", Tone(), RATE) && ok;
-  ok = WriteWav(a + "enemyhit.wav", EnemyHit(), RATE) && ok;
-  ok = WriteWav(a + "playerhurt.wav", PlayerHurt(), RATE) && ok;
-  ok = WriteWav(a + "shieldhit.wav", ShieldHit(), RATE) && ok;
+  ok = WriteEffect(a, "crystal", Crystal()) && ok;
+  ok = WriteEffect(a, "crystal2", Crystal2()) && ok;
+  ok = WriteEffect(a, "tone", Tone()) && ok;
+  ok = WriteEffect(a, "enemyhit", EnemyHit()) && ok;
+  ok = WriteEffect(a, "playerhurt", PlayerHurt()) && ok;
+  ok = WriteEffect(a, "shieldhit", ShieldHit()) && ok;
   for (int k = 0; k <= 10; k++) {
     char name[32];
-    snprintf(name, sizeof name, "mons%dshot.wav", k);
-    ok = WriteWav(a + name, ShotSound(shot_voices[k], 0x5100u + (uint32_t)k), RATE) && ok;
+    snprintf(name, sizeof name, "mons%dshot", k);
+    ok = WriteEffect(a, name, ShotSound(shot_voices[k], 0x5100u + (uint32_t)k)) && ok;
   }
-  ok = WriteWav(a + "circuitrelease.wav", CircuitRelease(), RATE) && ok;
+  ok = WriteEffect(a, "circuitrelease", CircuitRelease()) && ok;
   // Charge: a rising, bright hum, 1 s loop at 55 Hz with its harmonics and a 4 Hz throb.
   const HumVoice charge = {1.0, {2, 3, 4, 6, 8, 12}, {0.5, 0.3, 0.35, 0.15, 0.12, 0.05}, 55.0,
                            4.0, 1762.0};
   // Refill: a low, slow hum, 2 s loop at 36.5 Hz with a 1.5 Hz swell.
   const HumVoice recover = {2.0, {1, 2, 3, 5, 7, 9}, {0.6, 0.45, 0.2, 0.12, 0.06, 0.03}, 36.5,
                             1.5, 880.5};
-  ok = WriteWav(a + "circuitcharge.wav", Hum(charge), RATE) && ok;
-  ok = WriteWav(a + "circuitrecover.wav", Hum(recover), RATE) && ok;
+  ok = WriteEffect(a, "circuitcharge", Hum(charge, 0xc4a6)) && ok;
+  ok = WriteEffect(a, "circuitrecover", Hum(recover, 0x4ec0)) && ok;
   return ok;
 }

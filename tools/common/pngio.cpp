@@ -1,7 +1,30 @@
+// PNG reading and writing for the tools and the scripted backend, and the checked close
+// every file they write goes through.
 #include "pngio.h"
 
+#include <errno.h>
 #include <png.h>
 #include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool CloseWrittenFile(FILE* f, const std::string& path, bool failed) {
+  struct stat st;
+  bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  int error = EIO;  // a failure found by the caller
+  bool ok = !failed && fflush(f) == 0 && !ferror(f);
+  if (!failed && !ok) error = errno;
+  if (fclose(f) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    fprintf(stderr, "error writing %s: %s\n", path.c_str(), strerror(error));
+    if (regular) unlink(path.c_str());
+  }
+  return ok;
+}
 
 std::vector<Rgb> GreyPalette() {
   std::vector<Rgb> p(256);
@@ -34,7 +57,8 @@ bool WriteRows(const std::string& path, int w, int h, int color_type,
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    fprintf(stderr, "error writing %s\n", path.c_str());
+    CloseWrittenFile(file.f, path, true);
+    file.f = nullptr;
     return false;
   }
   png_init_io(png, file.f);
@@ -51,7 +75,9 @@ bool WriteRows(const std::string& path, int w, int h, int color_type,
     png_write_row(png, const_cast<png_bytep>(data + (size_t)y * w * bytes_per_pixel));
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  return true;
+  FILE* f = file.f;
+  file.f = nullptr;
+  return CloseWrittenFile(f, path);
 }
 
 }  // namespace

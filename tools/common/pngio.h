@@ -4,6 +4,8 @@
 #define VANTOREL_PNGIO_H
 
 #include <stdint.h>
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,12 @@ struct IndexedImage {
 
 // The grey ramp: entry j = (j, j, j). Game images carry it, so an index is a brightness.
 std::vector<Rgb> GreyPalette();
+
+// Closes f, a file just written to path, and returns true only when every byte reached
+// it (a small file sits in the stdio buffer until the close, so a full disk often shows
+// only here). On failure, or when the caller says it failed, the message goes to stderr
+// and what is left of a regular file is removed; a device named as the target is not.
+bool CloseWrittenFile(FILE* f, const std::string& path, bool failed = false);
 
 // Writes an 8-bit paletted PNG. Returns false (with a message on stderr) on failure.
 bool WritePng8(const std::string& path, const IndexedImage& image);

@@ -3,6 +3,8 @@
 #include <math.h>
 #include <stdio.h>
 
+#include "pngio.h"
+
 JsonWriter::JsonWriter() : out_("{") {}
 
 void JsonWriter::Key(const char* name) {
@@ -96,6 +98,6 @@ int WriteDump(const char* path) {
     return 1;
   }
   std::string s = DumpState();
-  fwrite(s.data(), 1, s.size(), f);
-  return fclose(f) == 0 ? 0 : 1;
+  bool written = fwrite(s.data(), 1, s.size(), f) == s.size();
+  return CloseWrittenFile(f, path, !written) ? 0 : 1;
 }

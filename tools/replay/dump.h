@@ -34,6 +34,12 @@ void DumpEntities(JsonWriter& j);  // entity counters and the current room's pop
 std::string DumpState();
 int WriteDump(const char* path);
 
+// Writes a line for every frame to path from now on (vantorel-replay --trace); 0 when
+// the file cannot be made.
+int TraceOpen(const char* path);
+// Marks every step as a frame for instruction counting under qemu (--frame-marks).
+void MarkFrames();
+
 // Runs the real program on the scripted backend (vantorel-replay's work):
 // args as on the command line. Returns the exit status.
 int ReplayMain(int argc, char** argv);

@@ -1,17 +1,20 @@
 // vantorel-replay: the real program on the scripted backend, with SDL's dummy drivers,
 // so a script of button presses runs it without a display, as fast as it can.
 #include <errno.h>
+#include <ftw.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "dump.h"
 #include "main.h"
+#include "monkey.h"
 #include "scripted.h"
 
 #ifndef VANTOREL_BUILD_DAT
@@ -21,9 +24,18 @@
 static int Usage(const char* why) {
   if (why) fprintf(stderr, "vantorel-replay: %s\n", why);
   fprintf(stderr,
-          "usage: vantorel-replay [--seed N] [--workdir DIR] SCRIPT\n"
+          "usage: vantorel-replay [--seed N] [--workdir DIR] [--trace FILE] [--frame-marks] SCRIPT\n"
+          "       vantorel-replay --monkey FRAMES [--seed N] [--workdir DIR] [--out FILE]\n"
           "  --seed N       seed the random generator with N instead of the clock\n"
           "  --workdir DIR  run in DIR (save files go there; dat/ is linked in if missing)\n"
+          "  --frame-marks  mark every frame for tools/profile's instruction counter\n"
+          "  --trace FILE   write a line for every frame: checksums of the screen, the\n"
+          "                 palette and the random generator, the player's main values\n"
+          "  --monkey FRAMES  press random buttons for FRAMES frames, checking the world\n"
+          "                 after every frame of play; a broken invariant writes the script\n"
+          "                 that replays the run to FILE (default monkey-SEED.txt) and\n"
+          "                 exits with status 3. Without --workdir it runs in a new\n"
+          "                 temporary directory.\n"
           "SCRIPT holds one command a line ('#' starts a comment):\n"
           "  N [BUTTON ...]  run N frames with exactly these buttons held\n"
           "                  (UP DOWN LEFT RIGHT UPLEFT UPRIGHT DOWNLEFT DOWNRIGHT START\n"
@@ -31,6 +43,7 @@ static int Usage(const char* why) {
           "  shot PATH       write the screen as last shown (PNG)\n"
           "  dump PATH       write the state (JSON)\n"
           "  quit            send the window's close request\n"
+          "  seed N          seed the random generator with N (--seed wins)\n"
           "Relative PATHs are taken from the directory the tool was started in.\n");
   return 2;
 }
@@ -46,20 +59,50 @@ static int ParseSeed(const char* text, unsigned* out) {
   return 1;
 }
 
+static int ParseFrames(const char* text, long long* out) {
+  if (!*text || strlen(text) > 15) return 0;
+  for (const char* p = text; *p; p++)
+    if (*p < '0' || *p > '9') return 0;
+  *out = strtoll(text, nullptr, 10);
+  return *out > 0;
+}
+
+static std::string monkey_dir;
+
+static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+static void RemoveMonkeyDir() {
+  if (!monkey_dir.empty()) nftw(monkey_dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 int ReplayMain(int argc, char** argv) {
   const char* workdir = nullptr;
   const char* script = nullptr;
+  const char* out = nullptr;
+  const char* trace = nullptr;
   unsigned seed = 0;
   int have_seed = 0;
+  long long monkey_frames = 0;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
-    if (!strcmp(a, "--seed")) {
+    if (!strcmp(a, "--monkey")) {
+      if (i + 1 >= argc || !ParseFrames(argv[i + 1], &monkey_frames)) return Usage("--monkey needs a number of frames");
+      i++;
+    } else if (!strcmp(a, "--out")) {
+      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--out needs a file name");
+      out = argv[++i];
+    } else if (!strcmp(a, "--seed")) {
       if (i + 1 >= argc || !ParseSeed(argv[i + 1], &seed)) return Usage("--seed needs a number");
       have_seed = 1;
       i++;
     } else if (!strcmp(a, "--workdir")) {
       if (i + 1 >= argc || !*argv[i + 1]) return Usage("--workdir needs a directory");
       workdir = argv[++i];
+    } else if (!strcmp(a, "--frame-marks")) {
+      MarkFrames();
+    } else if (!strcmp(a, "--trace")) {
+      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--trace needs a file");
+      trace = argv[++i];
     } else if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
       return Usage(nullptr);
     } else if (a[0] == '-' && a[1]) {
@@ -70,7 +113,9 @@ int ReplayMain(int argc, char** argv) {
       script = a;
     }
   }
-  if (!script) return Usage("no script given");
+  if (monkey_frames && script) return Usage("--monkey runs without a script");
+  if (!monkey_frames && out) return Usage("--out belongs to --monkey");
+  if (!monkey_frames && !script) return Usage("no script given");
 
   char start_dir[PATH_MAX];
   if (!getcwd(start_dir, sizeof start_dir)) {
@@ -78,8 +123,23 @@ int ReplayMain(int argc, char** argv) {
     return 2;
   }
   ScriptSetPathBase(start_dir);
-  if (ScriptLoadFile(script) != 0) return 2;
+  if (script && ScriptLoadFile(script) != 0) return 2;
   if (have_seed) ScriptSetSeed(seed);
+  if (trace && !TraceOpen(trace)) {
+    fprintf(stderr, "vantorel-replay: cannot write %s: %s\n", trace, strerror(errno));
+    return 2;
+  }
+  if (monkey_frames && !have_seed) seed = (unsigned)time(nullptr);
+  if (monkey_frames && !workdir) {
+    char tmpl[] = "/tmp/vantorel-monkey-XXXXXX";
+    if (!mkdtemp(tmpl)) {
+      fprintf(stderr, "vantorel-replay: cannot make a working directory: %s\n", strerror(errno));
+      return 2;
+    }
+    monkey_dir = tmpl;
+    workdir = monkey_dir.c_str();
+    atexit(RemoveMonkeyDir);
+  }
 
   if (workdir) {
     struct stat st;
@@ -100,6 +160,11 @@ int ReplayMain(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ScriptSetDumpHook(WriteDump);
+  if (monkey_frames) {
+    std::string path = out ? out : "monkey-" + std::to_string(seed) + ".txt";
+    if (path[0] != '/') path = std::string(start_dir) + "/" + path;
+    return MonkeyRun(monkey_frames, seed, path);
+  }
   int status = VantorelMain();
   return status != 0 ? status : ScriptExitStatus();
 }

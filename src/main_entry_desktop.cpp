@@ -1,0 +1,222 @@
+// The desktop launcher around VantorelMain: the command line, settings.ini, the data
+// and save folders, and what the window's close button, focus loss and Esc in the help
+// viewer mean at each moment of the game.
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "audio.h"
+#include "desktop.h"
+#include "game.h"
+#include "input.h"
+#include "main.h"
+#include "platform.h"
+#include "settings.h"
+
+#ifndef VANTOREL_VERSION
+#define VANTOREL_VERSION "0"
+#endif
+#ifndef VANTOREL_DATA_DIR
+#define VANTOREL_DATA_DIR "/usr/share/vantorel"
+#endif
+
+namespace {
+
+std::string settings_path;
+int volume_at_start;
+
+const char* const usage_text =
+    "usage: vantorel [OPTION...]\n"
+    "  --scale N       window size as a whole factor of 320x240 (1 to 8)\n"
+    "  --fullscreen    start in full screen\n"
+    "  --windowed      start in a window\n"
+    "  --data DIR      the folder that holds the game's dat/ folder\n"
+    "  --save-dir DIR  where the saved game is kept (default $XDG_DATA_HOME/vantorel)\n"
+    "  --record FILE   record the session as a vantorel-replay script\n"
+    "  --play FILE     play a recorded session back in the window\n"
+    "  --help          show this and exit\n"
+    "  --version       show the version and exit\n"
+    "Settings: $XDG_CONFIG_HOME/vantorel/settings.ini (default ~/.config/vantorel/).\n";
+
+int Usage(const char* why) {
+  if (why) fprintf(stderr, "vantorel: %s\n", why);
+  fputs(usage_text, stderr);
+  return 2;
+}
+
+int MakeFolders(const std::string& dir) {
+  for (size_t i = 1; i <= dir.size(); i++) {
+    if (i < dir.size() && dir[i] != '/') continue;
+    if (mkdir(dir.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST) return 0;
+  }
+  return 1;
+}
+
+// $VAR, else $HOME/fallback, else "" (no home at all).
+std::string XdgFolder(const char* var, const char* fallback) {
+  const char* v = getenv(var);
+  if (v && v[0] == '/') return v;
+  const char* home = getenv("HOME");
+  if (!home || !*home) return "";
+  return std::string(home) + "/" + fallback;
+}
+
+int HasData(const std::string& dir) {
+  struct stat st;
+  return stat((dir + "/dat/d/font.dat").c_str(), &st) == 0;
+}
+
+// --data, else next to the program (a build tree), else its prefix's share/vantorel.
+std::string FindData(const char* given) {
+  if (given) return given;
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    exe[n] = 0;
+    std::string dir(exe);
+    dir.resize(dir.rfind('/'));
+    if (HasData(dir)) return dir;
+    std::string prefix = dir.substr(0, dir.rfind('/'));
+    if (HasData(prefix + "/share/vantorel")) return prefix + "/share/vantorel";
+  }
+  if (HasData(VANTOREL_DATA_DIR)) return VANTOREL_DATA_DIR;
+  return ".";
+}
+
+int Context() {
+  if (!strcmp(screen_mode, "help")) return DESKTOP_HELP;
+  if (strcmp(screen_mode, "game") != 0) return DESKTOP_SHELL;
+  if (quit_confirm) return DESKTOP_PROMPT;
+  return paused ? DESKTOP_PAUSED : DESKTOP_PLAY;
+}
+
+int Volume() { return volume; }
+
+void KeepVolume() {
+  if (volume != volume_at_start && !settings_path.empty()) SaveVolumeSetting(settings_path, volume);
+  volume_at_start = volume;
+}
+
+// A close request where nothing is at stake: the title, the splash, or the quit
+// prompt (the game ends as B on the prompt would end it, without saving).
+void ExitNow() {
+  game_running = 0;
+  quit_confirm = 0;
+  KeepVolume();
+  CloseAudio();
+  PlatformQuit();
+  fflush(stdout);
+  exit(0);
+}
+
+struct Args {
+  int scale = -1, fullscreen = -1;
+  const char *data = nullptr, *save_dir = nullptr, *record = nullptr, *play = nullptr;
+};
+
+// 0 to go on, else the exit status (after --help, --version or a bad option).
+int ParseArgs(int argc, char** argv, Args* a) {
+  for (int i = 1; i < argc; i++) {
+    std::string o = argv[i];
+    const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (o == "--help" || o == "-h") {
+      fputs(usage_text, stdout);
+      return -1;
+    } else if (o == "--version") {
+      printf("vantorel %s\n", VANTOREL_VERSION);
+      return -1;
+    } else if (o == "--fullscreen" || o == "--windowed") {
+      a->fullscreen = o == "--fullscreen";
+    } else if (o == "--scale" || o == "--data" || o == "--save-dir" || o == "--record" || o == "--play") {
+      if (!next || !*next) return Usage((o + " needs a value").c_str());
+      i++;
+      if (o == "--scale") {
+        char* end = nullptr;
+        long n = strtol(next, &end, 10);
+        if (*end || n < 1 || n > 8) return Usage("--scale needs a whole number from 1 to 8");
+        a->scale = (int)n;
+      } else if (o == "--data") {
+        a->data = next;
+      } else if (o == "--save-dir") {
+        a->save_dir = next;
+      } else if (o == "--record") {
+        a->record = next;
+      } else {
+        a->play = next;
+      }
+    } else {
+      return Usage(("unknown option " + o).c_str());
+    }
+  }
+  if (a->record && a->play) return Usage("--record and --play cannot be used together");
+  return 0;
+}
+
+// Relative paths of the command line are taken from where the program was started.
+std::string Absolute(const char* path, const std::string& cwd) {
+  if (!path) return "";
+  if (path[0] == '/' || cwd.empty()) return path;
+  return cwd + "/" + path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args;
+  int r = ParseArgs(argc, argv, &args);
+  if (r != 0) return r < 0 ? 0 : r;
+
+  char cwd_buf[PATH_MAX];
+  std::string cwd = getcwd(cwd_buf, sizeof cwd_buf) ? cwd_buf : "";
+
+  Settings settings;
+  std::string config = XdgFolder("XDG_CONFIG_HOME", ".config");
+  if (!config.empty()) {
+    config += "/vantorel";
+    if (MakeFolders(config)) settings_path = config + "/settings.ini";
+  }
+  if (!settings_path.empty()) LoadSettings(settings_path, &settings);
+
+  std::string save_dir = args.save_dir ? Absolute(args.save_dir, cwd) : XdgFolder("XDG_DATA_HOME", ".local/share");
+  if (!args.save_dir && !save_dir.empty()) save_dir += "/vantorel";
+  if (save_dir.empty() || !MakeFolders(save_dir)) {
+    fprintf(stderr, "vantorel: cannot make the save folder %s; the game is saved in the data folder\n",
+            save_dir.c_str());
+    save_dir.clear();
+  }
+
+  std::string data = Absolute(FindData(args.data).c_str(), cwd);
+  if (!HasData(data)) {
+    fprintf(stderr, "vantorel: the game's data (dat/) is not in %s; give its folder with --data DIR\n",
+            data.c_str());
+    return 1;
+  }
+  if (chdir(data.c_str()) != 0) {
+    fprintf(stderr, "vantorel: cannot enter %s: %s\n", data.c_str(), strerror(errno));
+    return 1;
+  }
+
+  DesktopOptions options;
+  options.scale = args.scale > 0 ? args.scale : settings.scale;
+  options.fullscreen = args.fullscreen >= 0 ? args.fullscreen : settings.fullscreen;
+  options.pause_on_focus_loss = settings.pause_on_focus_loss;
+  options.bindings = settings.bindings;
+  if (!save_dir.empty()) options.save_file = save_dir + "/SaveFile.sav";
+  const char* pictures = getenv("XDG_PICTURES_DIR");
+  options.screenshot_dir = pictures && pictures[0] == '/' ? std::string(pictures) + "/vantorel"
+                                                          : save_dir.empty() ? cwd : save_dir;
+  options.record_path = Absolute(args.record, cwd);
+  DesktopConfigure(options, DesktopHooks{Context, Volume, ExitNow});
+  if (args.play && !DesktopLoadPlayback(Absolute(args.play, cwd).c_str())) return 2;
+
+  volume = volume_at_start = settings.volume;
+  int status = VantorelMain();
+  KeepVolume();
+  return status;
+}

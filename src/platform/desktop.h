@@ -1,0 +1,45 @@
+// The desktop backend's own controls, for the launcher around VantorelMain: the
+// options from settings.ini and the command line, what the game is doing (for the
+// window's close button, focus loss and the help viewer's Esc), and the exit.
+#ifndef VANTOREL_DESKTOP_H
+#define VANTOREL_DESKTOP_H
+
+#include <string>
+
+#include "keymap.h"
+
+struct DesktopOptions {
+  int scale = 0;  // window factor 1..8, 0 = the largest that fits
+  int fullscreen = 0;
+  int pause_on_focus_loss = 1;
+  Bindings bindings;
+  std::string save_file;       // the saved game ("" = SaveFile.sav in the working directory)
+  std::string screenshot_dir;  // where F12 writes
+  std::string record_path;     // --record: the session as a replay script
+  std::string play_path;       // --play: a replay script instead of the buttons
+};
+
+// What the game is doing, as the launcher reads it from the game's flags.
+enum {
+  DESKTOP_SHELL = 0,   // splash, title, loading, game over, ending: a close ends the program
+  DESKTOP_PLAY,        // in play, not paused
+  DESKTOP_PAUSED,      // in play, paused (SELECT, map, prompt from a close request...)
+  DESKTOP_PROMPT,      // in play with the quit prompt up: a close ends the program
+  DESKTOP_HELP         // the help viewer
+};
+
+struct DesktopHooks {
+  int (*context)();      // DESKTOP_*
+  int (*volume)();       // 0..128, for the volume bar
+  void (*exit_now)();    // ends the program at once (status 0); does not return
+};
+
+// Before PlatformInit.
+void DesktopConfigure(const DesktopOptions& options, const DesktopHooks& hooks);
+// The seed of a --play script (its "seed N" line), when it has one. Returns 0 with a
+// message on stderr ("FILE:LINE: ...") when the script cannot be used.
+int DesktopLoadPlayback(const char* path);
+// Writes what is still pending of a --record file; PlatformQuit does it too.
+void DesktopFinishRecording();
+
+#endif

@@ -1,0 +1,288 @@
+// Platform backend: the browser (built with emscripten, see web/). The Screen is shown
+// through the physical palette on the page's canvas, which the page scales by whole
+// factors. The keyboard works as on the desktop, through the same key table and labels;
+// gamepads come through the browser's Gamepad API in its standard layout. Every wait of
+// FrameDelay yields to the browser (ASYNCIFY), and a frame that needed no wait yields
+// once anyway, so the page never freezes. The saved game is kept in IndexedDB: the page
+// mounts it at /save and copies it beside the data before the game starts, and after
+// every save the new file is copied back and synced, so a reload keeps it.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "keymap.h"
+#include "platform.h"
+
+namespace {
+
+const int W = 320, H = 240;
+const char* const SAVE_NAME = "SaveFile.sav";
+
+SDL_Surface* screen;
+SDL_Color physical[256];
+uint32_t rgba[W * H];
+
+Bindings bindings;
+int label_source = LABEL_KEYBOARD;
+
+double start_ms, last_yield_ms;
+int slept;
+unsigned frames_done;
+
+// What holds each button: keys and gamepad inputs, counted; a press is reported when
+// the first starts, a release when the last stops. The directions make up the d-pad.
+int holders[BTN_COUNT];
+unsigned char key_counted[SDLK_LAST];
+int pad_held[BTN_COUNT];
+int dpad = -1;
+
+PlatformEvent pending[64];
+int pending_head, pending_count;
+
+struct stat save_seen;
+int save_seen_ok;
+
+void Push(int type, int button) {
+  if (pending_count >= 64) return;
+  pending[(pending_head + pending_count) % 64] = PlatformEvent{type, button};
+  pending_count++;
+}
+
+int DpadButton() {
+  return DpadFromDirections(holders[BTN_UP] > 0, holders[BTN_DOWN] > 0, holders[BTN_LEFT] > 0,
+                            holders[BTN_RIGHT] > 0);
+}
+
+int IsDirection(int b) { return b == BTN_UP || b == BTN_DOWN || b == BTN_LEFT || b == BTN_RIGHT; }
+
+void UpdateDpad() {
+  int d = DpadButton();
+  if (d == dpad) return;
+  if (dpad >= 0) Push(PEV_RELEASE, dpad);
+  if (d >= 0) Push(PEV_PRESS, d);
+  dpad = d;
+}
+
+void Hold(int button) {
+  if (button < 0 || button >= BTN_COUNT) return;
+  if (holders[button]++ == 0 && !IsDirection(button)) Push(PEV_PRESS, button);
+  if (IsDirection(button)) UpdateDpad();
+}
+
+void Unhold(int button) {
+  if (button < 0 || button >= BTN_COUNT || holders[button] == 0) return;
+  if (--holders[button] == 0 && !IsDirection(button)) Push(PEV_RELEASE, button);
+  if (IsDirection(button)) UpdateDpad();
+}
+
+// ---- gamepads ---------------------------------------------------------------------
+
+// The standard layout's buttons as the desktop's pad numbers (the common USB layout):
+// faces 0..3 and shoulders 4, 5 are the same; back 8 and start 9 are 6 and 7 there.
+int DesktopPadButton(int standard) {
+  if (standard >= 0 && standard <= 5) return standard;
+  if (standard == 8) return 6;
+  if (standard == 9) return 7;
+  return -1;
+}
+
+unsigned pads_sampled_at = ~0u;
+
+void SamplePads() {
+  if (pads_sampled_at == frames_done) return;
+  pads_sampled_at = frames_done;
+  if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+  int now[BTN_COUNT] = {0};
+  int n = emscripten_get_num_gamepads();
+  for (int i = 0; i < n; i++) {
+    EmscriptenGamepadEvent pad;
+    if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) continue;
+    for (int k = 0; k < pad.numButtons && k < 64; k++) {
+      if (!pad.digitalButton[k]) continue;
+      int b = -1;
+      if (k >= 12 && k <= 15) {
+        static const int dirs[4] = {BTN_UP, BTN_DOWN, BTN_LEFT, BTN_RIGHT};
+        b = dirs[k - 12];
+      } else {
+        b = ButtonForPadButton(bindings, DesktopPadButton(k));
+      }
+      if (b >= 0 && b < BTN_COUNT) now[b] = 1;
+    }
+    if (pad.numAxes >= 2) {
+      if (pad.axis[0] < -0.5) now[BTN_LEFT] = 1;
+      if (pad.axis[0] > 0.5) now[BTN_RIGHT] = 1;
+      if (pad.axis[1] < -0.5) now[BTN_UP] = 1;
+      if (pad.axis[1] > 0.5) now[BTN_DOWN] = 1;
+    }
+  }
+  for (int b = 0; b < BTN_COUNT; b++) {
+    if (now[b] == pad_held[b]) continue;
+    pad_held[b] = now[b];
+    label_source = LABEL_GAMEPAD;
+    if (now[b])
+      Hold(b);
+    else
+      Unhold(b);
+  }
+}
+
+// ---- the saved game ------------------------------------------------------------------
+
+// Called every frame: a save written since the last look goes to IndexedDB.
+void SyncSaveIfChanged() {
+  struct stat st;
+  int ok = stat(SAVE_NAME, &st) == 0 && S_ISREG(st.st_mode);
+  if (!ok) {
+    save_seen_ok = 0;
+    return;
+  }
+  if (save_seen_ok && st.st_ino == save_seen.st_ino && st.st_size == save_seen.st_size &&
+      st.st_mtime == save_seen.st_mtime)
+    return;
+  int first_look = !save_seen_ok && frames_done == 0;
+  save_seen = st;
+  save_seen_ok = 1;
+  if (!first_look) EM_ASM({ if (Module.webSaveWritten) Module.webSaveWritten(UTF8ToString($0)); }, SAVE_NAME);
+}
+
+void Yield(uint32_t ms) {
+  emscripten_sleep(ms);
+  slept = 1;
+  last_yield_ms = emscripten_get_now();
+}
+
+}  // namespace
+
+// ---- called by the page ----------------------------------------------------------------
+
+extern "C" {
+
+// A key of the DOM's KeyboardEvent.code went down (1) or up (0). Returns 1 when the game
+// uses the key, so the page keeps the browser from acting on it too.
+EMSCRIPTEN_KEEPALIVE int WebKey(const char* code, int down) {
+  int key = KeyFromDomCode(code);
+  if (key <= 0 || key >= SDLK_LAST) return 0;
+  int button = ButtonForKey(bindings, key);
+  if (button < 0) return 0;
+  label_source = LABEL_KEYBOARD;
+  if (down && !key_counted[key]) {
+    key_counted[key] = 1;
+    Hold(button);
+  } else if (!down && key_counted[key]) {
+    key_counted[key] = 0;
+    Unhold(button);
+  }
+  return 1;
+}
+
+// The page lost the focus: it hears no releases any more, so everything lets go now.
+EMSCRIPTEN_KEEPALIVE void WebReleaseAll() {
+  for (int b = 0; b < BTN_COUNT; b++) {
+    while (holders[b] > 0) Unhold(b);
+    pad_held[b] = 0;
+  }
+  memset(key_counted, 0, sizeof key_counted);
+}
+
+// Frames finished since the start, for the page's frame-rate display and tests.
+EMSCRIPTEN_KEEPALIVE unsigned WebFrames() { return frames_done; }
+
+}  // extern "C"
+
+// ---- the platform interface --------------------------------------------------------------
+
+int PlatformInit() {
+  // SDL draws nothing itself: its dummy video driver keeps the surfaces; the sound
+  // goes through our Web Audio driver.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  DefaultBindings(&bindings);
+  start_ms = last_yield_ms = emscripten_get_now();
+  if (chdir("/vantorel") != 0) return -1;
+  SyncSaveIfChanged();  // the saved game the page brought along is not new
+  return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
+}
+
+void PlatformQuit() {
+  if (screen) SDL_FreeSurface(screen);
+  screen = nullptr;
+  SDL_Quit();
+}
+
+unsigned PlatformSeed() { return (unsigned)time(nullptr); }
+
+uint32_t PlatformTicks() { return (uint32_t)(emscripten_get_now() - start_ms); }
+
+void PlatformSleep(uint32_t ms) { Yield(ms); }
+
+void PlatformFrameDone() {
+  if (!slept) Yield(0);
+  slept = 0;
+  frames_done++;
+  SyncSaveIfChanged();
+}
+
+SDL_Surface* PlatformOpenScreen() {
+  if (!screen) screen = SDL_CreateRGBSurface(SDL_SWSURFACE, W, H, 8, 0, 0, 0, 0);
+  return screen;
+}
+
+void PlatformSetCaption(const char* title, const char*) {
+  EM_ASM({ document.title = UTF8ToString($0); }, title ? title : "");
+}
+
+void PlatformSetIcon(SDL_Surface*, uint8_t*) {}
+
+void PlatformSetPhysicalPalette(const SDL_Color* colours, int first, int count) {
+  if (!colours || first < 0 || count <= 0 || first >= 256) return;
+  if (count > 256 - first) count = 256 - first;
+  for (int i = 0; i < count; i++) physical[first + i] = colours[i];
+}
+
+const SDL_Color* PlatformPhysicalPalette() { return physical; }
+
+void PlatformPresent() {
+  if (!screen) return;
+  uint32_t map[256];
+  for (int j = 0; j < 256; j++)
+    map[j] = 0xff000000u | (uint32_t)physical[j].b << 16 | (uint32_t)physical[j].g << 8 | physical[j].r;
+  if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
+  for (int y = 0; y < H; y++) {
+    const uint8_t* src = (const uint8_t*)screen->pixels + y * screen->pitch;
+    uint32_t* out = rgba + y * W;
+    for (int x = 0; x < W; x++) out[x] = map[src[x]];
+  }
+  if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+  EM_ASM({ if (Module.webPresent) Module.webPresent($0); }, rgba);
+  // Loading and saving draw many frames without a wait: let the page show them.
+  if (emscripten_get_now() - last_yield_ms > 100) Yield(0);
+}
+
+int PlatformButtonHeld(int button) {
+  if (button < 0 || button >= BTN_COUNT) return 0;
+  SamplePads();
+  if (button < 8) return dpad == button;
+  return holders[button] > 0;
+}
+
+int PlatformPollEvent(PlatformEvent* ev) {
+  SamplePads();
+  if (pending_count == 0) return 0;
+  *ev = pending[pending_head];
+  pending_head = (pending_head + 1) % 64;
+  pending_count--;
+  return 1;
+}
+
+const char* PlatformButtonLabel(int button) { return ButtonLabel(bindings, button, label_source); }
+
+const char* PlatformSaveFile() { return SAVE_NAME; }
+
+int PlatformLoadKernelModule() { return 1; }
+void PlatformUnloadKernelModule() {}
+
+// The program has shut down: the page says so.
+void PlatformHandOver() {
+  EM_ASM({ if (Module.webEnded) Module.webEnded(); });
+}

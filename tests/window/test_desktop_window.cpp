@@ -1,0 +1,259 @@
+// The desktop game in a real window under Xvfb: window sizes, resizing, the keys a new
+// player presses, the close button at each moment, focus loss, a rebound key, quiet
+// start and a recording that replays headless to the same frames.
+#include "desktop_fixture.h"
+
+#include <SDL_image.h>
+
+namespace {
+
+using desk::Game;
+using desk::Shot;
+
+const char* const SMALL = "[window]\nscale = 1\n";
+
+// Up to the title menu, which takes input from its 31st frame on.
+void ToTitle(Game& g, std::vector<std::string> args = {}) {
+  g.Start(args);
+  g.WaitWindow();
+  ASSERT_TRUE(g.WaitShot(20, desk::ShowsTitle)) << desk::ReadAll(g.dir + "/stderr.txt");
+}
+
+// Presses key until a game has started (presses in the fade-in are dropped).
+void StartGame(Game& g, KeySym key = XK_Return) {
+  bool started = desk::WaitFor(10, [&] {
+    g.Tap(key);
+    return g.WaitShot(1, desk::ShowsPlay);
+  }, 0);
+  ASSERT_TRUE(started);
+}
+
+// A game started from the title, in a small window.
+void ToPlay(Game& g) {
+  g.Settings(SMALL);
+  ToTitle(g);
+  StartGame(g);
+}
+
+// In play: the first close opens the prompt and the program stays; the second ends it.
+void CloseTwice(Game& g, const char* confirm_key = "B") {
+  g.Close();
+  EXPECT_TRUE(g.WaitShot(5, [&](const Shot& s) { return desk::ShowsPrompt(s, confirm_key) && !desk::ShowsHelp(s); }));
+  EXPECT_TRUE(g.Running());
+  g.Close();
+  EXPECT_EQ(g.WaitExit(10), 0);
+}
+
+TEST(DesktopWindow, SizeComesFromScaleAndCommandLineAndCloseEndsTheSplash) {
+  struct Case {
+    const char* settings;
+    std::vector<std::string> args;
+    int w, h;
+  } cases[] = {
+      {"[window]\nscale = 3\n", {}, 960, 720},
+      {"[window]\nscale = 3\n", {"--scale", "2"}, 640, 480},
+      {"", {}, 1280, 960},  // auto on 1920x1080: 4 fits with room for a frame
+      {"[window]\nscale = 9\n", {}, 1280, 960},  // named on stderr, auto used
+  };
+  for (const Case& c : cases) {
+    Game g;
+    g.Settings(c.settings);
+    g.Start(c.args);
+    g.WaitWindow();
+    int w, h;
+    g.Size(&w, &h);
+    EXPECT_EQ(w, c.w) << c.settings;
+    EXPECT_EQ(h, c.h) << c.settings;
+    // A screenshot first: the splash is running and hears the window (SDL 1.2 can miss
+    // an event sent in the moment its window maps).
+    g.TakeShot();
+    double closed = desk::Now();
+    g.Close();
+    EXPECT_EQ(g.WaitExit(10), 0);
+    EXPECT_LT(desk::Now() - closed, 3.0) << "the splash is 4.5 s long: the close ended it";
+    if (std::string(c.settings).find("9") != std::string::npos) {
+      EXPECT_NE(desk::ReadAll(g.dir + "/stderr.txt").find("window.scale = 9"), std::string::npos);
+    }
+  }
+}
+
+TEST(DesktopWindow, AResizedWindowKeepsWholeFactors) {
+  Game g;
+  g.Settings("[window]\nscale = 2\n");
+  g.Start();
+  g.WaitWindow();
+  g.TakeShot();  // the splash is running
+  struct Case {
+    int w, h, factor;
+  } cases[] = {{1000, 800, 3}, {700, 500, 2}, {1300, 725, 3}, {400, 300, 1}};
+  for (const Case& c : cases) {
+    g.Resize(c.w, c.h);
+    int w = 0, h = 0;
+    EXPECT_TRUE(desk::WaitFor(5, [&] { g.Size(&w, &h); return w == c.w && h == c.h; })) << w << "x" << h;
+    // F12 works in the splash too; the game may take the new size a frame later.
+    Shot s;
+    g.WaitShot(5, [&](const Shot& shot) { s = shot; return shot.image.w == 320 * c.factor; });
+    EXPECT_EQ(s.image.w, 320 * c.factor) << c.w << "x" << c.h;
+    EXPECT_EQ(s.image.h, 240 * c.factor) << c.w << "x" << c.h;
+  }
+}
+
+TEST(DesktopWindow, EnterStartsAGameAndTwoClosesQuit) {
+  Game g;
+  ToPlay(g);  // the title names Esc ("press esc to quit"), Enter starts
+  CloseTwice(g);
+}
+
+TEST(DesktopWindow, EscClosesTheHelpAndACloseThereOpensThePrompt) {
+  Game g;
+  ToPlay(g);
+  g.Tap(XK_l);
+  ASSERT_TRUE(g.WaitShot(5, desk::ShowsHelp));
+  g.Tap(XK_Escape);
+  EXPECT_TRUE(g.WaitShot(5, [](const Shot& s) { return desk::ShowsPlay(s) && !desk::ShowsPrompt(s); }));
+  g.Tap(XK_F1);
+  ASSERT_TRUE(g.WaitShot(5, desk::ShowsHelp));
+  CloseTwice(g);  // the first close ends the help and opens the prompt
+}
+
+TEST(DesktopWindow, LosingFocusInPlayPauses) {
+  Game g;
+  ToPlay(g);
+  g.Unfocus();
+  EXPECT_TRUE(g.WaitShot(5, desk::ShowsPause));
+}
+
+TEST(DesktopWindow, AReboundKeyWorksAndTheScreenNamesIt) {
+  Game g;
+  g.Settings(std::string(SMALL) + "[keyboard]\nb = K\nstart = Q, Escape\n");
+  g.Start();
+  g.WaitWindow();
+  ASSERT_TRUE(g.WaitShot(20, [](const Shot& s) { return desk::ShowsText(s, 100, 230, "press q to quit", 255); }));
+  // Enter is no longer B: the menu stays.
+  for (int i = 0; i < 5; i++) g.Tap(XK_Return);
+  EXPECT_FALSE(g.WaitShot(1, desk::ShowsPlay));
+  StartGame(g, XK_k);
+  CloseTwice(g, "K");
+}
+
+// The bar is drawn over the shown frame (never into the game's Screen, so not in a
+// screenshot), and the new volume is in settings.ini after the program ends.
+TEST(DesktopWindow, AVolumeChangeShowsABarAndIsKept) {
+  Game g;
+  g.Settings(SMALL);
+  ToTitle(g);
+  // The bar's filled part is as long as the volume (0..128) at scale 1.
+  auto bar = [&] {
+    int last = 0;
+    for (int x = 94; x < 228; x++)
+      if (g.WindowPixel(x, 221) == 0xe6e6e6) last = x;
+    return last ? last - 95 : 0;
+  };
+  int shown = 0;
+  EXPECT_TRUE(desk::WaitFor(10, [&] {
+    g.Tap(XK_equal);  // up by 8, once the menu reads its input
+    return (shown = bar()) > 64;
+  }, 100));
+  EXPECT_EQ(g.WindowPixel(96 + shown, 221), 0x404040u);  // the rest of the bar
+  Shot s = g.TakeShot();
+  EXPECT_TRUE(desk::ShowsTitle(s));
+  g.Close();
+  EXPECT_EQ(g.WaitExit(10), 0);
+  std::string settings = desk::ReadAll(g.dir + "/config/vantorel/settings.ini");
+  EXPECT_NE(settings.find("volume = " + std::to_string(shown)), std::string::npos) << settings;
+}
+
+TEST(DesktopWindow, WithoutASoundDeviceTheStartIsOneLine) {
+  Game g;
+  unsetenv("SDL_AUDIODRIVER");
+  g.Start({}, VANTOREL_BINARY_DIR "/vantorel", false);
+  g.WaitWindow();
+  g.TakeShot();
+  g.Close();
+  EXPECT_EQ(g.WaitExit(10), 0);
+  std::string err = desk::ReadAll(g.dir + "/stderr.txt");
+  EXPECT_EQ(err.find("ALSA"), std::string::npos) << err;
+  EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// The colour of (x, y) in an RGB shot of the headless tool.
+SDL_Color RgbAt(SDL_Surface* s, int x, int y) {
+  const uint8_t* p = (const uint8_t*)s->pixels + y * s->pitch + x * 3;
+  SDL_Color c;
+  SDL_GetRGB(p[0] | p[1] << 8 | p[2] << 16, s->format, &c.r, &c.g, &c.b);
+  return c;
+}
+
+TEST(DesktopWindow, ARecordingReplaysHeadlessToTheSameFrames) {
+  Game g;
+  g.Settings(SMALL);
+  std::string rec = g.dir + "/session.txt";
+  ToTitle(g, {"--record", rec});
+  StartGame(g);
+  g.Focus();
+  g.KeyDown(XK_Right);
+  desk::Nap(500);
+  g.KeyDown(XK_space);  // charging while walking
+  desk::Nap(400);
+  g.KeyUp(XK_Right);
+  g.KeyUp(XK_space);
+  g.TakeShot();
+  g.Tap(XK_Down);
+  g.TakeShot();
+  g.Close();
+  g.Close();  // at once: the first one's prompt counts as open
+  ASSERT_EQ(g.WaitExit(10), 0);
+
+  std::string text = desk::ReadAll(rec);
+  ASSERT_NE(text.find("\nseed "), std::string::npos) << text;
+  std::vector<std::string> shots;
+  for (size_t at = text.find("\nshot "); at != std::string::npos; at = text.find("\nshot ", at + 1))
+    shots.push_back(text.substr(at + 6, text.find('\n', at + 1) - at - 6));
+  ASSERT_GE(shots.size(), 4u) << text;
+
+  std::string replay_dir = g.dir + "/replay";
+  mkdir(replay_dir.c_str(), 0755);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(replay_dir.c_str()) != 0) _exit(126);
+    execl(VANTOREL_BINARY_DIR "/vantorel-replay", "vantorel-replay", "--workdir", "work", rec.c_str(),
+          (char*)nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  for (const std::string& name : shots) {
+    IndexedImage live;
+    ASSERT_TRUE(ReadPng8(g.dir + "/pictures/vantorel/" + name, &live)) << name;
+    SDL_Surface* replayed = IMG_Load((replay_dir + "/" + name).c_str());
+    ASSERT_TRUE(replayed != nullptr) << name;
+    int differ = 0;
+    // Rows 230..237 are left out: the title's quit hint names the desktop's key ("press
+    // esc to quit") where the headless tool, like the console, names START.
+    for (int y = 0; y < 240; y++)
+      for (int x = 0; x < 320; x++) {
+        if (y >= 230 && y < 238) continue;
+        const Rgb& a = live.palette[live.pixels[(size_t)y * live.w + x]];
+        SDL_Color b = RgbAt(replayed, x, y);
+        if ((a.r != b.r || a.g != b.g || a.b != b.b) && differ++ < 3)
+          ADD_FAILURE() << name << " at " << x << "," << y << ": " << (int)a.r << "," << (int)a.g << ","
+                        << (int)a.b << " vs " << (int)b.r << "," << (int)b.g << "," << (int)b.b << " index "
+                        << (int)live.pixels[(size_t)y * live.w + x];
+      }
+    EXPECT_EQ(differ, 0) << name;
+    SDL_FreeSurface(replayed);
+  }
+
+  // Played back in a window, the same file walks into the game by itself and the
+  // program ends with it.
+  Game again;
+  again.Settings(SMALL);
+  again.Start({"--play", rec});
+  again.WaitWindow();
+  EXPECT_TRUE(again.WaitShot(30, desk::ShowsPlay));
+  EXPECT_EQ(again.WaitExit(30), 0);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The installed game: cmake --install into a temporary prefix, the files a desktop
+// expects (checked by their validators), the game run from there with temporary XDG
+// folders, its command line, and the Debian package.
+#include "desktop_fixture.h"
+
+namespace {
+
+using desk::Game;
+
+struct ShellRun {
+  int status;
+  std::string out;
+};
+
+ShellRun Shell(const std::string& command) {
+  std::string out_path = "/tmp/vantorel_install_out_" + std::to_string(getpid());
+  int s = system((command + " >" + out_path + " 2>&1").c_str());
+  ShellRun r{WIFEXITED(s) ? WEXITSTATUS(s) : -1, desk::ReadAll(out_path)};
+  remove(out_path.c_str());
+  return r;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Width and height from a PNG's header.
+std::pair<int, int> PngSize(const std::string& path) {
+  std::string s = desk::ReadAll(path);
+  if (s.size() < 24) return {0, 0};
+  auto be = [&](size_t at) {
+    return (int)((unsigned char)s[at] << 24 | (unsigned char)s[at + 1] << 16 | (unsigned char)s[at + 2] << 8 |
+                 (unsigned char)s[at + 3]);
+  };
+  return {be(16), be(20)};
+}
+
+TEST(DesktopInstall, TheInstalledGameRunsFromItsPrefixAndItsFilesValidate) {
+  Game g;
+  std::string prefix = g.dir + "/prefix";
+  ShellRun install = Shell("cmake --install " VANTOREL_BINARY_DIR " --prefix " + prefix);
+  ASSERT_EQ(install.status, 0) << install.out;
+
+  std::string share = prefix + "/share";
+  for (const char* f : {"/bin/vantorel", "/share/vantorel/dat/d/font.dat", "/share/vantorel/dat/i/title.png",
+                        "/share/applications/vantorel.desktop", "/share/metainfo/vantorel.metainfo.xml",
+                        "/share/man/man6/vantorel.6", "/share/doc/vantorel/README.md"})
+    EXPECT_TRUE(Exists(prefix + f)) << f;
+  EXPECT_FALSE(Exists(prefix + "/share/vantorel/dat/.stamp"));
+  for (int size : {32, 64, 128, 256}) {
+    std::string icon = share + "/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/vantorel.png";
+    EXPECT_EQ(PngSize(icon), std::make_pair(size, size)) << icon;
+  }
+  ShellRun desktop = Shell("desktop-file-validate " + share + "/applications/vantorel.desktop");
+  EXPECT_EQ(desktop.status, 0) << desktop.out;
+  ShellRun meta = Shell("appstreamcli validate --no-net " + share + "/metainfo/vantorel.metainfo.xml");
+  EXPECT_EQ(meta.status, 0) << meta.out;
+
+  // ShellRun from a folder without data: the game finds its prefix's, and keeps its settings
+  // and save in the XDG folders.
+  g.Start({}, prefix + "/bin/vantorel");
+  g.WaitWindow();
+  desk::Shot s = g.TakeShot();
+  EXPECT_EQ(s.image.w, 1280);  // scale auto on 1920x1080
+  g.Close();
+  EXPECT_EQ(g.WaitExit(10), 0) << desk::ReadAll(g.dir + "/stderr.txt");
+  EXPECT_TRUE(Exists(g.dir + "/data/vantorel"));
+  EXPECT_FALSE(Exists(g.dir + "/data/vantorel/dat"));  // no link to the data
+  EXPECT_NE(desk::ReadAll(g.dir + "/config/vantorel/settings.ini").find("scale = auto"), std::string::npos);
+
+  struct Case {
+    std::string args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"--version", 0, "vantorel 1.2.0"},
+      {"--help", 0, "--save-dir DIR"},
+      {"--scale 0", 2, "--scale needs a whole number from 1 to 8"},
+      {"--scale", 2, "--scale needs a value"},
+      {"--speed 3", 2, "unknown option --speed"},
+      {"--record a --play b", 2, "cannot be used together"},
+      {"--data /nonexistent", 1, "give its folder with --data DIR"},
+  };
+  for (const Case& c : cases) {
+    ShellRun r = Shell("DISPLAY= HOME=" + g.dir + " " + prefix + "/bin/vantorel " + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << ": " << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+  }
+}
+
+TEST(DesktopInstall, TheDebianPackageNamesItsVersionAndLibraries) {
+  Game g;
+  ShellRun pack = Shell("cd " + g.dir + " && cpack -G DEB --config " VANTOREL_BINARY_DIR "/CPackConfig.cmake");
+  ASSERT_EQ(pack.status, 0) << pack.out;
+  std::string deb = g.dir + "/vantorel_1.2.0_amd64.deb";
+  ASSERT_TRUE(Exists(deb)) << pack.out;
+  ShellRun depends = Shell("dpkg-deb -f " + deb + " Depends");
+  EXPECT_NE(depends.out.find("libsdl1.2debian"), std::string::npos) << depends.out;
+  EXPECT_NE(depends.out.find("libinih"), std::string::npos) << depends.out;
+  ShellRun files = Shell("dpkg-deb -c " + deb);
+  for (const char* f : {"./usr/bin/vantorel", "./usr/share/vantorel/dat/d/font.dat",
+                        "./usr/share/applications/vantorel.desktop"})
+    EXPECT_NE(files.out.find(f), std::string::npos) << f;
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// vantorel-stage --seed N --out FILE (--depth D | --boss K)
+//
+// Writes a saved game, through the game's own save code, that continues at a chosen
+// place: in a room of depth D with its monsters waiting (the first room at that depth
+// with a crowd in it), or inside the boss room of boss K (0..2) with its weapon in hand.
+// The player has a strong shield and some circuit, so a short script of the real game
+// (vantorel-replay) can show a fight anywhere in the complex.
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "boss.h"
+#include "demon.h"
+#include "game.h"
+#include "gfx.h"
+#include "mapgen.h"
+#include "platform.h"
+#include "player.h"
+#include "rng.h"
+#include "save.h"
+
+static int Usage() {
+  fprintf(stderr, "usage: vantorel-stage --seed N --out FILE (--depth D | --boss K)\n");
+  return 2;
+}
+
+static bool Number(const char* text, long lo, long hi, long* out) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = strtol(text, &end, 10);
+  if (errno || *end || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+// The first normal room of exactly this depth (else the nearest deeper one) that holds
+// at least `crowd` monsters and has room to fight in.
+static int RoomAtDepth(int depth, int crowd) {
+  int best = -1;
+  for (int i = 1; i < room_table.room_count; i++) {
+    const Room& r = rooms[i];
+    if (r.kind != ROOM_NORMAL || r.depth < depth || r.w < 7 || r.h < 7 || r.enemy_count < crowd) continue;
+    if (best < 0 || r.depth < rooms[best].depth) best = i;
+    if (r.depth == depth) break;
+  }
+  return best;
+}
+
+// The player's top-left corner on a free cell as near the room's centre as there is.
+static void PlaceInRoom(int r) {
+  const Room& room = rooms[r];
+  int cx = room.x + room.w / 2, cy = room.y + room.h / 2;
+  for (int d = 0; d < room.w + room.h; d++)
+    for (int dy = -d; dy <= d; dy++)
+      for (int dx = -d; dx <= d; dx++) {
+        int x = cx + dx, y = cy + dy;
+        if (room_at(x, y) != r || is_solid(tile_at(x, y))) continue;
+        player_x = x * 32 + 8;
+        player_y = y * 32 + 4;
+        // A game continues where it was saved: at the checkpoint it records.
+        checkpoint_x = player_x;
+        checkpoint_y = player_y;
+        // The camera on the player, as the game keeps it (the player is drawn at 156, 114).
+        scroll_x = player_x - 156;
+        scroll_y = player_y - 114;
+        camera_mode = 0;
+        return;
+      }
+}
+
+int main(int argc, char** argv) {
+  long seed = -1, depth = -1, boss = -1;
+  std::string out;
+  for (int i = 1; i < argc; i++) {
+    const char* a = argv[i];
+    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (!strcmp(a, "--seed") && Number(v, 0, UINT_MAX, &seed)) i++;
+    else if (!strcmp(a, "--depth") && Number(v, 0, 1000, &depth)) i++;
+    else if (!strcmp(a, "--boss") && Number(v, 0, 2, &boss)) i++;
+    else if (!strcmp(a, "--out") && v && *v) out = argv[++i];
+    else return Usage();
+  }
+  if (seed < 0 || out.empty() || (depth < 0) == (boss < 0)) return Usage();
+
+  // No window: the progress screens are drawn off-screen.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (PlatformInit() != 0) {
+    fprintf(stderr, "vantorel-stage: cannot start SDL: %s\n", SDL_GetError());
+    return 1;
+  }
+  Screen = PlatformOpenScreen();
+  BuildSineTable();
+  LoadFont();
+  loading_save = 0;
+  SeedRandom((unsigned)seed);
+  PrepareWorld();
+  PopulateWorld();
+  ResetBosses();
+  ResetGameState();
+
+  int room;
+  if (boss >= 0) {
+    room = -1;
+    for (int i = 0; i < room_table.room_count && room < 0; i++)
+      if (rooms[i].kind == ROOM_BOSS && rooms[i].kind_index == boss) room = i;
+    boss_progress = (int)boss;
+    artifacts[8 + boss] = 1;
+  } else {
+    room = RoomAtDepth((int)depth, 8);
+    if (room < 0) room = RoomAtDepth((int)depth, 1);
+  }
+  if (room < 0) {
+    fprintf(stderr, "vantorel-stage: seed %ld has no such room\n", seed);
+    return 1;
+  }
+  PlaceInRoom(room);
+  // A strong, full shield: the screenshots show the fight, not a hurt hero blinking.
+  shield_level = 20;
+  shield_hp = shield_level;
+  charge_level = 8;
+  refill_level = 8;
+  crystals = 500;
+  int ok = WriteSaveFile(out.c_str());
+  printf("%s: room %d, depth %d, %d monsters\n", out.c_str(), room, rooms[room].depth, rooms[room].enemy_count);
+  ReleaseEntities();
+  MapRelease();
+  Screen = nullptr;  // the platform layer owns it
+  PlatformQuit();
+  return ok ? 0 : 1;
+}
