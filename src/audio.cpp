@@ -90,6 +90,14 @@ void CloseAudio() {
   circuit_sound = 0;
 }
 
+void ResetAudio() {
+  CloseAudio();
+  current_track = -1;
+  volume_offset = 64;
+  circuit_sound = 0;
+  closed_volume = MIX_MAX_VOLUME;
+}
+
 void PlayTitleMusic() {
   if (!audio_open) return;
   if (current_track == TRACK_TITLE) {

@@ -11,6 +11,8 @@ extern int circuit_sound;   // 0 silent, 1 charge hum, 2 refill hum
 
 void OpenAudio();
 void CloseAudio();
+// Closes the mixer and puts every value back as at program start.
+void ResetAudio();
 void PlayTitleMusic();
 void UpdateAudio();
 void UpdateMusic();

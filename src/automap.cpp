@@ -136,6 +136,8 @@ void StartAutomap() {
   automap_image = LoadAutomapImage();
   complete_map_drawn = 0;
   automap_room = -1;
+  automap_frames = 0;
+  automap_cursor_x = automap_cursor_y = 0;
   // The picture is not saved: a continued game draws it again from the visited rooms.
   if (loading_save) {
     if (artifacts[ART_COMPLETE_MAP])
@@ -282,4 +284,6 @@ void ReleaseAutomap() {
   FreeImage(automap_image);
   automap_room = -1;
   complete_map_drawn = 0;
+  automap_frames = 0;
+  automap_cursor_x = automap_cursor_y = 0;
 }

@@ -14,11 +14,14 @@ extern int automap_room;        // room last painted as the current one, -1 for 
 extern int complete_map_drawn;  // the Complete Map is in automap_image this game
 extern int automap_frames;      // frames the automap was drawn (drives the flashing)
 
+// A new picture for a new game (drawn from the visited rooms for a continued one);
+// the flashing and the cursor start again.
 void StartAutomap();
 void MarkCurrentRoom(int room);
 void PaintRoom(int room, int colour);
 void DrawCompleteMap();
 void DrawAutomap();
+// Frees the picture and forgets the map's state, as at program start.
 void ReleaseAutomap();
 
 #endif

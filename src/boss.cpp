@@ -292,6 +292,16 @@ void ResetBosses() {
   intro_ring = 0;
   intro_shrink = 128;
   pickup_timer = 0;
+  // Nor does anything of its fights: the next game's bosses start as the first game's.
+  home_signal = 0;
+  boss_x = boss_y = boss_hp = boss_lives = boss_armour = 0;
+  damage_scale = 0;
+  boss_prev_x = boss_prev_y = 0;
+  burst_radius = 0;
+  burst_shrink = 128;
+  pedestal_phase = 0;
+  carry_phase = 0;
+  ResetBossPatterns();
 }
 
 void StartBossFight(int room) {

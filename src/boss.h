@@ -50,8 +50,10 @@ void DrawBoss();            // draws boss boss_progress and counts boss_flash do
 void FinalBossDefeated();   // boss 3, every frame from BOSS_BEATEN on
 void SetUpFinalRoom();      // once, when the Cursed Seal is taken
 void ReleaseBossFightImages();  // frees the boss sprite and the final picture, if loaded
+// The pattern state of every fight back to its values at program start (ResetBosses).
+void ResetBossPatterns();
 
-// Pattern state of the fights (boss_fight.cpp); lives as long as the program.
+// Pattern state of the fights (boss_fight.cpp); carried from fight to fight within a game.
 struct SDL_Surface;
 extern int fight_frames;           // +1 every fight frame; every periodic pattern counts it
 extern int draw_count;             // +1 every DrawBoss
@@ -81,5 +83,6 @@ extern SDL_Surface* ending_picture;   // the closing picture of a game won in wu
 void FinalBossFight(float aim);
 void DrawFinalBoss(int f);
 void ReleaseFinalPicture();
+void ResetFinalBoss();
 
 #endif

@@ -493,6 +493,23 @@ void BossFight() {
   }
 }
 
+void ResetBossPatterns() {
+  fight_frames = draw_count = 0;
+  meridian_heading = 0;
+  meridian_turn = 1.0f;
+  trail_len = 0;
+  for (int i = 0; i < 10; i++) trail_x[i] = trail_y[i] = 0;
+  ring_angle = 0;
+  ring_radius = 64;
+  orb_count = 0;
+  for (int i = 0; i < 4; i++) {
+    orb_x[i] = orb_y[i] = 0;
+    orb_angle[i] = 0;
+  }
+  volley_count = 0;
+  ResetFinalBoss();
+}
+
 void ReleaseBossFightImages() {
   FreeImage(boss_sprite);
   sprite_boss = -1;

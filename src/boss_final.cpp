@@ -327,6 +327,13 @@ void FinalBossDefeated() {
   ending_timer += 1;
 }
 
+void ResetFinalBoss() {
+  final_heading = 0;
+  ending_timer = 0;
+  seal_angle = 0;
+  blast_left = blast_radius = 0;
+}
+
 void ReleaseFinalPicture() {
   FreeImage(ending_picture);
   picture_tried = 0;

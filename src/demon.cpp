@@ -7,7 +7,7 @@
 
 #include "gfx.h"
 #include "mapgen.h"
-#include "save.h"
+#include "record.h"
 #include "rng.h"
 
 Monster* monsters;
@@ -187,6 +187,17 @@ void ReleaseEntities() {
   ClearMonsterGrid();
 }
 
+void ResetEntities() {
+  ReleaseEntities();
+  gem_count = monster_total = monsters_killed = deepest_visit = 0;
+  for (int i = 0; i < MAX_ROOMS; i++) spread_marks[i] = 0;
+  volley_sound_ms = 0;
+  volley_sound_gap = 150;
+  shield_sound_ms = 0;
+  hit_sound_ms = 0;
+  ResetFinalWave();
+}
+
 void ReleaseEntityImages() {
   FreeImage(gem_image);
   FreeImage(reticle);
@@ -195,10 +206,34 @@ void ReleaseEntityImages() {
   FreeImage(teleflash);
   for (int i = 0; i < 3; i++) FreeImage(star_images[i]);
   for (int i = 0; i < MONSTER_SHEETS; i++) FreeImage(monster_sprites[i]);
+  ForgetEntityDrawImages();
 }
 
-// The entity record of the save: the counters, the living monsters (position, room and
-// kind; everything else is rebuilt) and the crystals lying about. Shots are not saved.
+// The entity record of the save: the counters, the living monsters and the crystals
+// lying about, each by the saved fields of its table. Shots are not saved.
+#define ENTITY_WRITE_SAVED(name) WriteInt(e->name);
+#define ENTITY_WRITE_NOT_SAVED(name)
+#define ENTITY_WRITE(type, name, saved, lo, hi, what) ENTITY_WRITE_##saved(name)
+#define ENTITY_READ_SAVED(name) e.name = ReadInt();
+#define ENTITY_READ_NOT_SAVED(name)
+#define ENTITY_READ(type, name, saved, lo, hi, what) ENTITY_READ_##saved(name)
+
+static void WriteMonster(const Monster* e) { MONSTER_FIELDS(ENTITY_WRITE) }
+static void WriteGem(const Gem* e) { GEM_FIELDS(ENTITY_WRITE) }
+
+// A monster and a crystal are made anew from their saved fields.
+static void ReadMonster() {
+  Monster e{};
+  MONSTER_FIELDS(ENTITY_READ)
+  SpawnMonster(e.x, e.y, e.room, e.type);
+}
+
+static void ReadGem() {
+  Gem e{};
+  GEM_FIELDS(ENTITY_READ)
+  CreateGem(e.x, e.y, e.room, e.value);
+}
+
 void WriteEntities() {
   WriteInt(monster_total);
   WriteInt(monsters_killed);
@@ -209,10 +244,7 @@ void WriteEntities() {
   int written = 0;
   for (Monster* m = monsters; m; m = m->next) {
     if (m->delete_me) continue;
-    WriteInt(m->x);
-    WriteInt(m->y);
-    WriteInt(m->room);
-    WriteInt(m->type);
+    WriteMonster(m);
     written++;
     if (written % 100 == 0) ShowSaving(2, (float)written / (float)n);
   }
@@ -223,10 +255,7 @@ void WriteEntities() {
   written = 0;
   for (Gem* g = gems; g; g = g->next) {
     if (g->delete_me) continue;
-    WriteInt(g->x);
-    WriteInt(g->y);
-    WriteInt(g->room);
-    WriteInt(g->value);
+    WriteGem(g);
     written++;
     if (written % 100 == 0) ShowSaving(3, (float)written / (float)count);
   }
@@ -243,22 +272,14 @@ void ReadEntities() {
   monsters_killed = ReadInt();
   int n = ReadInt();
   for (int i = 0; i < n; i++) {
-    int x = ReadInt();
-    int y = ReadInt();
-    int room = ReadInt();
-    int type = ReadInt();
-    SpawnMonster(x, y, room, type);
+    ReadMonster();
     monster_total -= 1;  // the saved total already counts it
     if (i % 100 == 99) ShowLoading(2, (float)i / (float)n);
   }
   ShowLoading(2, 1.0f);
   int count = ReadInt();
   for (int i = 0; i < count; i++) {
-    int x = ReadInt();
-    int y = ReadInt();
-    int room = ReadInt();
-    int value = ReadInt();
-    CreateGem(x, y, room, value);
+    ReadGem();
     if (i % 100 == 99) ShowLoading(3, (float)i / (float)count);
   }
   ShowLoading(3, 1.0f);

@@ -5,36 +5,72 @@
 
 #include <SDL.h>
 
+#include "record.h"
 #include "rules.h"
 
 struct Door;
+struct Gem;
+struct Monster;
 
 #define HEART_VALUE 31337
 #define MONSTER_SHEETS 10  // kinds 0 and 9 share the first sheet
 
+// The entity records, one line a field: F(type, name, saved, lowest, highest, what the
+// save check calls it). The SAVED lines, in order, are the record of the save file
+// (five bytes each; lowest..highest is what a save may hold, and may use the fields
+// above and SAVED_ROOMS, the rooms of the saved world). A saved monster or crystal is
+// made anew from its record (SpawnMonster, CreateGem), so the rest starts over.
+#define MONSTER_FIELDS(F)                                                          \
+  F(int, x, SAVED, 0, MAP_PIXELS - 1, "a monster's x") /* centre */               \
+  F(int, y, SAVED, 0, MAP_PIXELS - 1, "a monster's y")                            \
+  F(int, room, SAVED, 0, SAVED_ROOMS - 1, "a monster's room")                     \
+  F(int, max_hits, NOT_SAVED, 0, 0, "")                                           \
+  F(int, hits, NOT_SAVED, 0, 0, "")                                               \
+  F(int, resist, NOT_SAVED, 0, 0, "")                                             \
+  F(int, type, SAVED, 0, MONSTER_KINDS - 1, "a monster's kind") /* 0..10 */       \
+  F(SDL_Surface*, sprite, NOT_SAVED, 0, 0, "")                                    \
+  F(int, frame_x, NOT_SAVED, 0, 0, "")                                            \
+  F(int, cost, NOT_SAVED, 0, 0, "")                                               \
+  F(int, delay, NOT_SAVED, 0, 0, "")                                              \
+  F(int, move_period, NOT_SAVED, 0, 0, "")                                        \
+  F(int, timer, NOT_SAVED, 0, 0, "")                                              \
+  F(int, active, NOT_SAVED, 0, 0, "")                                             \
+  F(int, fire_period, NOT_SAVED, 0, 0, "")                                        \
+  F(float, angle, NOT_SAVED, 0, 0, "")                                            \
+  F(int, drop_min, NOT_SAVED, 0, 0, "")                                           \
+  F(int, drop_max, NOT_SAVED, 0, 0, "")                                           \
+  F(Monster*, next, NOT_SAVED, 0, 0, "")                                          \
+  F(Monster*, next_active, NOT_SAVED, 0, 0, "")                                   \
+  F(int, delete_me, NOT_SAVED, 0, 0, "")                                          \
+  F(int, hit_timer, NOT_SAVED, 0, 0, "")                                          \
+  F(Door*, target_door, NOT_SAVED, 0, 0, "")
+
+#define GEM_FIELDS(F)                                                              \
+  F(int, x, SAVED, 0, MAP_PIXELS - 1, "a crystal's x") /* centre */               \
+  F(int, y, SAVED, 0, MAP_PIXELS - 1, "a crystal's y")                            \
+  F(int, room, SAVED, 0, SAVED_ROOMS - 1, "a crystal's room")                     \
+  F(int, anim, NOT_SAVED, 0, 0, "")                                               \
+  F(Gem*, next, NOT_SAVED, 0, 0, "")                                              \
+  F(Gem*, nxt_in_room, NOT_SAVED, 0, 0, "")                                       \
+  F(Gem*, prv_in_room, NOT_SAVED, 0, 0, "")                                       \
+  F(int, value, SAVED, 0, 0x7fffffff, "a crystal's value") /* HEART_VALUE: a heart */ \
+  F(int, delete_me, NOT_SAVED, 0, 0, "")
+
+// The records, and their layouts: a slot of five bytes for each saved line.
+#define ENTITY_MEMBER(type, name, saved, lo, hi, what) type name;
+#define MONSTER_SLOT(type, name, saved, lo, hi, what) RECORD_SLOT_##saved(MONSTER_SLOT_, name)
+#define GEM_SLOT(type, name, saved, lo, hi, what) RECORD_SLOT_##saved(GEM_SLOT_, name)
+
 struct Monster {
-  int x, y;          // centre
-  int room;
-  int max_hits;
-  int hits;
-  int resist;
-  int type;          // monster kind 0..10
-  SDL_Surface* sprite;
-  int frame_x;
-  int cost;
-  int delay;
-  int move_period;
-  int timer;
-  int active;
-  int fire_period;
-  float angle;
-  int drop_min, drop_max;
-  Monster* next;
-  Monster* next_active;
-  int delete_me;
-  int hit_timer;
-  Door* target_door;
+  MONSTER_FIELDS(ENTITY_MEMBER)
 };
+struct Gem {
+  GEM_FIELDS(ENTITY_MEMBER)
+};
+enum MonsterSlot { MONSTER_FIELDS(MONSTER_SLOT) MONSTER_SLOTS };
+enum GemSlot { GEM_FIELDS(GEM_SLOT) GEM_SLOTS };
+#define MONSTER_RECORD_BYTES (MONSTER_SLOTS * SAVED_INT_BYTES)
+#define GEM_RECORD_BYTES (GEM_SLOTS * SAVED_INT_BYTES)
 
 struct Shot {
   float x, y;
@@ -52,17 +88,6 @@ struct Shot {
   int shield_cost;
   Shot* next;
   int dying;
-  int delete_me;
-};
-
-struct Gem {
-  int x, y;          // centre
-  int room;
-  int anim;
-  Gem* next;
-  Gem* nxt_in_room;
-  Gem* prv_in_room;
-  int value;         // HEART_VALUE marks a heart
   int delete_me;
 };
 
@@ -102,7 +127,13 @@ extern Uint32 hit_sound_ms;
 
 // Lists and records.
 void ReleaseEntities();
+// The entity module as at program start, its images apart: no records, the counters,
+// activation marks and sound clocks at their first values.
+void ResetEntities();
+// Frees every entity image; the next use loads them again.
 void ReleaseEntityImages();
+// Forgets which drawing images were tried and what was learnt from them.
+void ForgetEntityDrawImages();
 void CreateGem(int x, int y, int room, int value);
 void GridInsert(Monster* m);
 GridNode* GridCell(int camera_x, int camera_y);
@@ -118,7 +149,10 @@ void ReadEntities();
 void LoadMonsterImages();
 Monster* SpawnMonster(int x, int y, int room, int kind);
 Monster* SpawnRandomMonster(int x, int y, int room);
+// The monsters of a new world, and those of a saved one (its entity record, the
+// monsters strengthened for the bosses already beaten).
 void PopulateWorld();
+void LoadPopulation();
 void ActivateMonster(Monster* m);
 void TryActivate(Monster* m);
 void EnterRoomMonsters(int room);
@@ -133,6 +167,8 @@ void ScaleMonsters();
 void CullMonsters(int n);
 void FinalWaveMonsters();
 void ConvertToFinalMonster(Monster* m);
+// Forgets the rooms the final wave may go to (worked out again on first need).
+void ResetFinalWave();
 
 // Behaviour and volleys.
 void UpdateMonster(Monster* m);

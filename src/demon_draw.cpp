@@ -86,33 +86,40 @@ static void BlitOpaque(SDL_Surface* image, OpaqueBox* box, int x, int y) {
 
 static OpaqueBox reticle_box, inrange_box;
 
+// Images loaded on first use; one that failed is not tried again until released.
+static int star_tried[3], gem_tried, flash_tried;
+// Whether frame 0 of the flash strip is all transparent; settled monsters then carry
+// nothing and its blits can be left out.
+static int flash_frame0_empty;
+
+void ForgetEntityDrawImages() {
+  star_tried[0] = star_tried[1] = star_tried[2] = 0;
+  gem_tried = flash_tried = 0;
+  flash_frame0_empty = 0;
+  reticle_box = OpaqueBox();
+  inrange_box = OpaqueBox();
+}
+
 static SDL_Surface* StarImage(int i) {
   static const char* const files[3] = {"dat/i/star1.png", "dat/i/star2.png", "dat/i/star3.png"};
-  static int tried[3];
-  if (!star_images[i] && !tried[i]) {
-    tried[i] = 1;
+  if (!star_images[i] && !star_tried[i]) {
+    star_tried[i] = 1;
     star_images[i] = LoadImage(files[i], 255);
   }
   return star_images[i];
 }
 
 static SDL_Surface* GemImage() {
-  static int tried;
-  if (!gem_image && !tried) {
-    tried = 1;
+  if (!gem_image && !gem_tried) {
+    gem_tried = 1;
     gem_image = LoadImage("dat/i/gem.png", 255);
   }
   return gem_image;
 }
 
-// Whether frame 0 of the flash strip is all transparent; settled monsters then carry
-// nothing and its blits can be left out.
-static int flash_frame0_empty;
-
 static SDL_Surface* FlashImage() {
-  static int tried;
-  if (!teleflash && !tried) {
-    tried = 1;
+  if (!teleflash && !flash_tried) {
+    flash_tried = 1;
     teleflash = LoadImage("dat/i/teleflash.png", 0);
     if (teleflash && teleflash->format->BytesPerPixel == 1 && SDL_LockSurface(teleflash) == 0) {
       flash_frame0_empty = teleflash->w >= 48 && teleflash->h >= 48;

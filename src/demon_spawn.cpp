@@ -162,7 +162,8 @@ static void PopulateRoom(int r) {
   }
 }
 
-void PopulateWorld() {
+// Counters, grid and marks of a world about to be filled.
+static void StartPopulation() {
   deepest_visit = 0;
   LoadMonsterImages();
   ClearMonsterGrid();
@@ -170,13 +171,17 @@ void PopulateWorld() {
   monsters_killed = 0;
   monster_total = 0;
   for (int i = 0; i < MAX_ROOMS; i++) spread_marks[i] = 0;
-  final_room_count = -1;
+  ResetFinalWave();
+}
 
-  if (loading_save) {
-    ReadEntities();
-    if (boss_progress > 0) ScaleMonsters();
-    return;
-  }
+void LoadPopulation() {
+  StartPopulation();
+  ReadEntities();
+  if (boss_progress > 0) ScaleMonsters();
+}
+
+void PopulateWorld() {
+  StartPopulation();
   for (int r = 1; r < MAX_ROOMS; r++) {
     PopulateRoom(r);
     if (r % 100 == 99) ShowLoading(2, (float)r / (float)MAX_ROOMS);
@@ -371,6 +376,8 @@ void FinalWaveMonsters() {
     c += 1;
   }
 }
+
+void ResetFinalWave() { final_room_count = -1; }
 
 static int FinalRoomFits(int r) { return rooms[r].enemy_count <= 3 && rooms[r].visited; }
 

@@ -531,6 +531,14 @@ void RunEnding() {
   }
 }
 
+void ResetEnding() {
+  memset(ending_palette, 0, sizeof ending_palette);
+  circuit_window = EndingPoint{0, 0};
+  memset(glitter, 0, sizeof glitter);
+  credits_frame = 0;
+  true_ending = 0;
+}
+
 void ReleaseEndingImages() {
   FreeImage(stream_image);
   FreeImage(glitter_image);

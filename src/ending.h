@@ -62,5 +62,7 @@ SDL_Surface* EndingCanvas();
 
 // At program exit: frees the six ending images and the canvas.
 void ReleaseEndingImages();
+// The scenes' state as at program start (the images apart).
+void ResetEnding();
 
 #endif

@@ -31,6 +31,8 @@ int help_hint_frames;
 
 enum { MESSAGE_MAX = 100 };
 
+void ResetFeatures() { message_blink = help_hint_frames = 0; }
+
 static int ValidRoom(int r) { return r >= 0 && r < MAX_ROOMS; }
 
 static int UsableCheckpoint(int r) {

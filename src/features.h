@@ -10,6 +10,9 @@ extern int message_blink;
 // Frames in which the help hint was shown; never reset, so it shows 60 frames a run.
 extern int help_hint_frames;
 
+// Both counters back to 0, as at program start.
+void ResetFeatures();
+
 // Per frame: the message box for the feature at the cell (or the event message), and
 // the feature's action when B was pressed.
 void UpdateFeature(int column, int row);

@@ -9,6 +9,7 @@
 #include "ending.h"
 #include "features.h"
 #include "gfx.h"
+#include "help.h"
 #include "input.h"
 #include "mapgen.h"
 #include "platform.h"
@@ -37,7 +38,42 @@ static float DepthRatio() {
   return (float)CurrentRoom().depth / (float)max_depth;
 }
 
+// Everything a game leaves behind goes before the next one starts, so that a game after
+// another plays exactly as the first game of the program would. What stays on purpose:
+// the menu's selection, the volume, the HUD toggles, the message blink and help hint
+// counts, and the loaded images.
+void ResetGame() {
+  ResetEntities();
+  ResetBosses();
+  ResetGameState();
+  ResetRoomPalettes();
+  ResetHelpView();
+}
+
+void ResetGameLoop() {
+  game_running = 1;
+  paused = quit_confirm = map_open = teleport_view = 0;
+  show_upgrades = 0;
+  show_artifacts = 1;
+  upgrades_were_shown = ending_pending = loading_save = fresh_game = 0;
+  message_id = message_timer = 0;
+  max_depth = frame_count = last_kills = 0;
+}
+
+void BuildWorld() {
+  if (loading_save) {
+    MapAlloc();
+    generate_attempts = 0;
+    ReadMap();
+    LoadPopulation();
+  } else {
+    PrepareWorld();
+    PopulateWorld();
+  }
+}
+
 void StartGame(const char* save_path) {
+  ResetGame();
   play_time_ms = 0;
   ShowLoading(0, 0);
   if (save_path && save_path[0]) {
@@ -51,8 +87,7 @@ void StartGame(const char* save_path) {
       return;
     }
   }
-  PrepareWorld();
-  PopulateWorld();
+  BuildWorld();
   ResetBosses();
   ResetGameState();
   if (loading_save) {

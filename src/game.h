@@ -26,6 +26,12 @@ extern int max_depth;    // greatest room depth of the world
 extern int frame_count;  // frames in which the world view was drawn
 extern int last_kills;   // monsters_killed at the last palette refresh
 
+// Before every game: each module's state of the last game goes (the kept preferences
+// and counters stay, see game.cpp).
+void ResetGame();
+// The loop's flags and counters as at program start, the HUD toggles included.
+void ResetGameLoop();
+
 // Runs one game: save_path "SaveFile.sav" continues the saved game, "" starts a new one.
 void PlayGame(const char* save_path);
 
@@ -33,6 +39,8 @@ void PlayGame(const char* save_path);
 // StartGame prepares the world and the player; GameFrame runs one frame and returns 0
 // when the loop is to end; EndGame runs a pending ending and the game-over screen.
 void StartGame(const char* save_path);
+// The world and its population: a new one, or the open save's (loading_save).
+void BuildWorld();
 int GameFrame();
 void EndGame();
 // 1 when the player may move (and use the circuit) this frame.

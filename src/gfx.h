@@ -138,6 +138,8 @@ SDL_Color MakeColour(unsigned char r, unsigned char g, unsigned char b);
 
 // Room palettes.
 void RoomPalette(float x);
+// The animated palettes start from their first step (a new game).
+void ResetRoomPalettes();
 
 // Room view and HUD.
 void DrawRoomView(int sx, int sy, int hide_unexplored, int dim_others);

@@ -293,6 +293,16 @@ int HelpInput() {
   return 1;
 }
 
+void ResetHelpView() {
+  help_section = help_cursor = help_top = help_follow = 0;
+  help_up_held = help_down_held = help_repeat = help_frames = 0;
+}
+
+void ReleaseHelp() {
+  FreeHelp();
+  ResetHelpView();
+}
+
 void RunHelp() {
   LoadHelp();
   help_follow = help_top = help_section = help_cursor = 0;

@@ -24,6 +24,11 @@ extern int help_section, help_cursor, help_top, help_follow;
 extern int help_up_held, help_down_held, help_repeat, help_frames;
 
 void RunHelp();
+// The viewer as at program start: first section, no key held, the blink from its start.
+// The loaded text is kept.
+void ResetHelpView();
+// Forgets the loaded text too (it is read again on next use).
+void ReleaseHelp();
 // Parses the file on first use; later calls do nothing.
 void LoadHelp();
 // Parses a help file into the tables, replacing what was there (also for tests).

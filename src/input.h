@@ -15,6 +15,9 @@ extern int volume;
 // "game", "gameover" or "ending".
 extern const char* screen_mode;
 
+// The module as at program start: no key held, the first frame clock, the volume 64.
+void ResetInput();
+
 void PresentScreen();
 void FrameDelay(int ms);
 void PumpEvents();

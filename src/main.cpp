@@ -13,7 +13,9 @@
 #include "demon.h"
 #include "ending.h"
 #include "game.h"
+#include "features.h"
 #include "gfx.h"
+#include "help.h"
 #include "input.h"
 #include "mapgen.h"
 #include "platform.h"
@@ -215,12 +217,18 @@ static void StartChosenGame() {
   menu_active = 1;
 }
 
+static void ReleaseTitleImages() {
+  FreeImage(splash_image);
+  FreeImage(icon_image);
+  FreeImage(title_source);
+  FreeImage(title_work);
+}
+
 static void ShutDown() {
   PlatformUnloadKernelModule();
   ReleasePresentationImages();
   ReleaseAgateImage();
-  FreeImage(title_source);
-  FreeImage(title_work);
+  ReleaseTitleImages();
   ReleaseEndingImages();
   ReleaseEntityImages();
   ReleaseBossSurfaces();
@@ -229,6 +237,36 @@ static void ShutDown() {
   PlatformQuit();
   Screen = nullptr;
   PlatformHandOver();
+}
+
+static void ResetMenu() {
+  selection = last_dir = wave_phase = program_running = menu_active = 0;
+  save_exists = frame_no = cursor_y = 0;
+  early_quit = 0;
+}
+
+void ResetProgramState() {
+  ReleaseTitleImages();
+  ReleasePresentationImages();
+  ReleaseAgateImage();
+  ReleaseEndingImages();
+  ReleaseEntityImages();
+  ReleaseBossSurfaces();
+  ReleaseAutomap();
+  ReleaseHelp();
+  MapRelease();
+  ResetEntities();
+  ResetBosses();
+  ResetPlayer();
+  ResetRoomPalettes();
+  ResetFeatures();
+  ResetEnding();
+  ResetSave();
+  ResetAudio();
+  ResetInput();
+  ResetGameLoop();
+  ResetMenu();
+  Screen = nullptr;  // the platform's, or a caller's
 }
 
 int VantorelMain() {

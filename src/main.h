@@ -10,4 +10,9 @@ extern int distance_table[320 * 240];
 // The whole program; returns its exit status.
 int VantorelMain();
 
+// Every module as at program start: images and loaded texts freed, the world and the
+// entities released, all state at its first value (the random generator apart). For
+// tools and tests that run the program, or parts of it, more than once in a process.
+void ResetProgramState();
+
 #endif

@@ -5,8 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "game.h"
-#include "save.h"
 
 TileMap map;
 RoomTable room_table;
@@ -56,6 +54,72 @@ static const unsigned char tile_class[TILE_CODES] = {
     8,
     1, 1, 1,
 };
+
+// ---------------------------------------------------------------- records
+
+#define WORLD_START(type, name, start, saved, lo, hi, what) rec.name = start;
+
+void StartRoom(Room& rec) { ROOM_FIELDS(WORLD_START) }
+
+// Doors are written as the list holds them; the count written is the list's own
+// length, so the record always carries exactly as many doors as it announces.
+#define WORLD_WRITE_SAVED(name) WriteInt(rec.name);
+#define WORLD_WRITE_DOOR_LIST(name) WriteInt(DoorListLength(rec));
+#define WORLD_WRITE_ROOM_KIND(name) WriteInt(rec.name);
+#define WORLD_WRITE_NOT_SAVED(name)
+#define WORLD_WRITE(type, name, start, saved, lo, hi, what) WORLD_WRITE_##saved(name)
+#define WORLD_READ_SAVED(name) rec.name = ReadInt();
+#define WORLD_READ_DOOR_LIST(name) doors = ReadInt();
+#define WORLD_READ_ROOM_KIND(name) rec.name = ReadInt();
+#define WORLD_READ_NOT_SAVED(name)
+#define WORLD_READ(type, name, start, saved, lo, hi, what) WORLD_READ_##saved(name)
+
+static int DoorListLength(const Room& room) {
+  int n = 0;
+  for (const Door* d = room.doors; d; d = d->next) n++;
+  return n;
+}
+
+static void WriteDoor(const Door& rec) { DOOR_FIELDS(WORLD_WRITE) }
+
+void WriteRoom(const Room& rec) {
+  ROOM_FIELDS(WORLD_WRITE)
+  for (const Door* d = rec.doors; d; d = d->next) WriteDoor(*d);
+}
+
+// Each door goes to the front of the list, so the list comes back reversed.
+static Door ReadDoor() {
+  Door rec{};
+  DOOR_FIELDS(WORLD_READ)
+  return rec;
+}
+
+void ReadRoom(Room& rec) {
+  int doors = 0;
+  StartRoom(rec);
+  ROOM_FIELDS(WORLD_READ)
+  if (doors > MAX_ROOM_DOORS) doors = MAX_ROOM_DOORS;
+  for (int i = 0; i < doors; i++) PushDoor(rec, ReadDoor());
+}
+
+void PushDoor(Room& room, const Door& door) {
+  Door* d = (Door*)malloc(sizeof(Door));
+  if (!d) {
+    fprintf(stderr, "vantorel: out of memory for the world's doors\n");
+    exit(1);
+  }
+  *d = door;
+  d->next = room.doors;
+  room.doors = d;
+  room.door_count++;
+}
+
+void AddDoor(int room, int x, int y, int to_x, int to_y, int to_room) {
+  if (room < 0 || room >= MAX_ROOMS) return;
+  PushDoor(rooms[room], Door{x, y, to_x, to_y, to_room, nullptr});
+}
+
+// ---------------------------------------------------------------- cells
 
 static inline int OnMap(int x, int y) {
   return map.tiles && x >= 0 && y >= 0 && x < map.w && y < map.h;
@@ -119,8 +183,11 @@ void MapFreeDoors() {
 }
 
 void MapAlloc() {
-  // A world left over from an earlier game is released first.
+  // A world left over from an earlier game is released first, and nothing of its
+  // room table stays: rooms a smaller saved world does not hold read as empty.
   if (map.tiles || map.room_ids) MapRelease();
+  MapFreeDoors();
+  memset(&room_table, 0, sizeof room_table);
   map.w = MAP_CELLS;
   map.h = MAP_CELLS;
   map.tiles = (unsigned char*)malloc((size_t)map.w * map.h);
@@ -142,22 +209,21 @@ void MapReset() {
 
 void MapRelease() {
   MapFreeDoors();
-  room_table.room_count = 0;
+  memset(&room_table, 0, sizeof room_table);
   free(map.tiles);
   free(map.room_ids);
   map.tiles = nullptr;
   map.room_ids = nullptr;
   map.w = 0;
   map.h = 0;
+  map.total_rooms = 0;
+  side_counter = 0;
+  generate_attempts = 0;
 }
 
 void PrepareWorld() {
   MapAlloc();
   generate_attempts = 0;
-  if (loading_save) {
-    ReadMap();
-    return;
-  }
   do generate_attempts++;
   while (!Generate());
 }

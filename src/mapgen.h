@@ -3,6 +3,7 @@
 #ifndef VANTOREL_MAPGEN_H
 #define VANTOREL_MAPGEN_H
 
+#include "record.h"
 #include "rules.h"
 
 #define TILE_CODES 57  // codes 0..56 have properties
@@ -27,26 +28,63 @@ enum RoomKind {
   ROOM_WEAPON = 5, ROOM_FINAL = 6
 };
 
-// One link seen from one side; a connection adds one Door to each of its two rooms.
-struct Door {
-  int x, y;        // door cell in this room's wall
-  int to_x, to_y;  // partner cell in the other room's wall
-  int to_room;
-  Door* next;
-};
+struct Door;
 
-struct Room {
-  int x, y, w, h;  // rectangle, walls included
-  int creator;
-  int visited;
-  int checkpoint;
-  int depth;
-  int door_count;
-  int kind;        // RoomKind
-  int kind_index;
-  int enemy_count; // living monsters in the room (kept by the entity module)
-  Door* doors;     // newest first
+// The room and door records, one line a field: F(type, name, new-room value, saved,
+// lowest, highest, what the save check calls it). The saved lines, in order, are the
+// records of the save file (five bytes each); lowest..highest is what a save may hold,
+// and may use the fields above and SAVED_ROOMS, the rooms of the saved world.
+//   new-room value  what a new room starts with, and one read from a save; NewRoom then
+//                   gives the rectangle and the creator, and room 0 is its own checkpoint
+//   saved           SAVED, NOT_SAVED, ROOM_KIND (saved; 1 lies in the range but is no
+//                   kind), or DOOR_LIST: the length of doors, followed by that many door
+//                   records after the room's last field (door_count is counted again as
+//                   they are read)
+#define ROOM_FIELDS(F)                                                                  \
+  F(int, x, 0, SAVED, 0, MAP_CELLS - 3, "a room's column") /* walls included */     \
+  F(int, y, 0, SAVED, 0, MAP_CELLS - 3, "a room's row")                             \
+  /* At least 3 cells each way: code elsewhere draws random spots inside the walls. */ \
+  F(int, w, 0, SAVED, 3, MAP_CELLS - x, "a room's width")                           \
+  F(int, h, 0, SAVED, 3, MAP_CELLS - y, "a room's height")                          \
+  F(int, creator, 0, SAVED, -1, SAVED_ROOMS - 1, "a room's creator")                \
+  F(int, visited, 0, SAVED, 0, 1, "a room's visited flag")                            \
+  F(int, checkpoint, 0, SAVED, 0, 1, "a room's checkpoint flag")                      \
+  F(int, depth, -1, SAVED, -1, SAVED_ROOMS - 1, "a room's depth")                     \
+  F(int, door_count, 0, DOOR_LIST, 0, MAX_ROOM_DOORS, "a room's door count")          \
+  F(int, kind, ROOM_NORMAL, ROOM_KIND, 0, ROOM_FINAL, "a room's kind") /* RoomKind */ \
+  F(int, kind_index, 0, SAVED, 0,                                                     \
+    (kind == ROOM_BOSS || kind == ROOM_WEAPON) ? 2 : 7, "a room's boss, weapon or artifact") \
+  /* Living monsters in the room, kept by the entity module. */                       \
+  F(int, enemy_count, 0, NOT_SAVED, 0, 0, "")                                         \
+  F(Door*, doors, nullptr, NOT_SAVED, 0, 0, "") /* newest first */
+
+// One link seen from one side; a connection adds one Door to each of its two rooms.
+#define DOOR_FIELDS(F)                                                                  \
+  F(int, x, 0, SAVED, 0, MAP_CELLS - 1, "a door's column") /* in this room's wall */ \
+  F(int, y, 0, SAVED, 0, MAP_CELLS - 1, "a door's row")                             \
+  F(int, to_x, 0, SAVED, 0, MAP_CELLS - 1, "a door's partner column") /* the other room's wall */ \
+  F(int, to_y, 0, SAVED, 0, MAP_CELLS - 1, "a door's partner row")                  \
+  F(int, to_room, 0, SAVED, 0, SAVED_ROOMS - 1, "a door's room")                    \
+  F(Door*, next, nullptr, NOT_SAVED, 0, 0, "")
+
+// A saved room holds at most this many doors (real ones have a handful).
+#define MAX_ROOM_DOORS 256
+
+// The records, and their layouts: a slot of five bytes for each saved line.
+#define WORLD_MEMBER(type, name, start, saved, lo, hi, what) type name;
+#define ROOM_SLOT(type, name, start, saved, lo, hi, what) RECORD_SLOT_##saved(ROOM_SLOT_, name)
+#define DOOR_SLOT(type, name, start, saved, lo, hi, what) RECORD_SLOT_##saved(DOOR_SLOT_, name)
+
+struct Door {
+  DOOR_FIELDS(WORLD_MEMBER)
 };
+struct Room {
+  ROOM_FIELDS(WORLD_MEMBER)
+};
+enum RoomSlot { ROOM_FIELDS(ROOM_SLOT) ROOM_SLOTS };
+enum DoorSlot { DOOR_FIELDS(DOOR_SLOT) DOOR_SLOTS };
+#define ROOM_RECORD_BYTES (ROOM_SLOTS * SAVED_INT_BYTES)
+#define DOOR_RECORD_BYTES (DOOR_SLOTS * SAVED_INT_BYTES)
 
 struct TileMap {
   int w, h;
@@ -72,6 +110,14 @@ extern Room (&rooms)[MAX_ROOMS];  // room_table.rooms
 extern int side_counter;
 extern int generate_attempts;     // Generate calls made by the last PrepareWorld
 
+// The records: every field at its new-room value; the save file's room record (with
+// its doors); a door pushed to the front of a room's list (room index checked).
+void StartRoom(Room& room);
+void WriteRoom(const Room& room);
+void ReadRoom(Room& room);
+void PushDoor(Room& room, const Door& door);
+void AddDoor(int room, int x, int y, int to_x, int to_y, int to_room);
+
 // Accessors. Off the map: tile 17, room -1, not visited.
 int tile_at(int x, int y);
 int room_at(int x, int y);
@@ -85,7 +131,10 @@ void MapAlloc();
 // Frees the door lists of rooms 0..room_count-1 and empties their links.
 void MapFreeDoors();
 void MapReset();
+// Frees the world and empties the room table, as at program start.
 void MapRelease();
+// A new world: generated until an attempt succeeds (a saved one is read by the game
+// loop, BuildWorld).
 void PrepareWorld();
 
 // Generator.

@@ -14,124 +14,74 @@
 #include "input.h"
 #include "mapgen.h"
 #include "platform.h"
-#include "save.h"
+#include "record.h"
 #include "rng.h"
 
-int player_x, player_y, checkpoint_x, checkpoint_y, entry_x, entry_y;
-int scroll_x, scroll_y, camera_mode, current_room, last_room = -1;
-int player_dir, walk_step, walk_div = 8, player_speed = 5;
-int hp = 3, lives = 5, life_progress, hurt_timer, crystals;
-int rooms_explored, checkpoints_found;
-int circuit_charge, circuit_max = 1000, circuit_radius = 100;
-int charge_level = 2, refill_level = 3, shield_level;
-int shield_hp, shield_regen;
-int release_timer, release_x, release_y, release_radius = 100, release_power;
+// The definitions, each at its new-game value.
+#define PLAYER_DEFINE_NEW(name, start) int name = start;
+#define PLAYER_DEFINE_KEEP(name, start) int name = start;
+#define PLAYER_DEFINE_OTHER(name, start)
+#define PLAYER_DEFINE(name, start, reset, saved, lo, hi, what) PLAYER_DEFINE_##reset(name, start)
+PLAYER_FIELDS(PLAYER_DEFINE)
 int artifacts[ARTIFACT_COUNT];
-int wuss_mode, play_time_ms, agate_room = -1;
 float agate_phase;
-int seal_timer, seal_x, seal_y, seal_key, seal_sound_ms;
-int shield_anim;
 
 static int ValidRoom(int r) { return r >= 0 && r < MAX_ROOMS; }
 
+#define PLAYER_RESET_NEW(name, start) name = start;
+#define PLAYER_RESET_KEEP(name, start)
+#define PLAYER_RESET_OTHER(name, start)
+#define PLAYER_RESET(name, start, reset, saved, lo, hi, what) PLAYER_RESET_##reset(name, start)
+
 void ResetGameState() {
-  // Position, checkpoint, entry point and scroll are set by the loop (or the save).
-  camera_mode = 0;
-  current_room = 0;
-  last_room = -1;
-  player_dir = 0;
-  walk_step = 0;
-  walk_div = 8;
-  player_speed = 5;
-  hp = 3;
-  lives = 5;
-  life_progress = 0;
-  hurt_timer = 0;
-  crystals = 0;
-  rooms_explored = 0;
-  checkpoints_found = 0;
-  circuit_charge = 0;
-  circuit_max = 1000;
-  circuit_radius = 100;
-  charge_level = 2;
-  refill_level = 3;
-  shield_level = 0;
-  shield_hp = 0;
-  shield_regen = 0;
-  release_timer = 0;
-  release_radius = 100;
+  PLAYER_FIELDS(PLAYER_RESET)
   for (int i = 0; i < ARTIFACT_COUNT; i++) artifacts[i] = 0;
-  seal_timer = 0;
-  seal_x = 0;
-  seal_y = 0;
-  seal_key = 0;
+  agate_phase = 0;
 
   key_b = 0;
   paused = 0;
   quit_confirm = 0;
   map_open = 0;
+  teleport_view = 0;
+  upgrades_were_shown = 0;
   ending_pending = 0;
   message_id = 0;
   message_timer = 0;
   fresh_game = 1;
 }
 
-// The game-state record of the save file is written and read with the save module.
-// The game-state record. The player is stored at the respawn point of the last
-// checkpoint, so a continued game starts there.
+#define PLAYER_START_NEW(name, start)
+#define PLAYER_START_KEEP(name, start) name = start;
+#define PLAYER_START_OTHER(name, start)
+#define PLAYER_START(name, start, reset, saved, lo, hi, what) PLAYER_START_##reset(name, start)
+
+void ResetPlayer() {
+  ResetGameState();
+  PLAYER_FIELDS(PLAYER_START)
+  fresh_game = 0;
+}
+
+// The game-state record of the save: the table's saved fields in order, then the
+// artifacts flags.
+#define PLAYER_WRITE_SELF(name) WriteInt(name);
+#define PLAYER_WRITE_AT_RESPAWN_X(name) WriteInt(checkpoint_x);
+#define PLAYER_WRITE_AT_RESPAWN_Y(name) WriteInt(checkpoint_y);
+#define PLAYER_WRITE_NOT_SAVED(name)
+#define PLAYER_WRITE(name, start, reset, saved, lo, hi, what) PLAYER_WRITE_##saved(name)
+
 void WritePlayerState() {
-  WriteInt(play_time_ms);
-  WriteInt(checkpoint_x);
-  WriteInt(checkpoint_y);
-  WriteInt(scroll_x);
-  WriteInt(scroll_y);
-  WriteInt(circuit_charge);
-  WriteInt(checkpoint_x);
-  WriteInt(checkpoint_y);
-  WriteInt(player_speed);
-  WriteInt(walk_div);
-  WriteInt(charge_level);
-  WriteInt(refill_level);
-  WriteInt(rooms_explored);
-  WriteInt(shield_level);
-  WriteInt(shield_regen);
-  WriteInt(shield_hp);
-  WriteInt(crystals);
-  WriteInt(checkpoints_found);
-  WriteInt(hp);
-  WriteInt(lives);
-  WriteInt(life_progress);
-  WriteInt(boss_progress);
-  WriteInt(wuss_mode);
-  WriteInt(agate_room);
+  PLAYER_FIELDS(PLAYER_WRITE)
   for (int i = 0; i < ARTIFACT_COUNT; i++) WriteByte(artifacts[i] & 255);
 }
 
+#define PLAYER_READ_SELF(name) name = ReadInt();
+#define PLAYER_READ_AT_RESPAWN_X(name) name = ReadInt();
+#define PLAYER_READ_AT_RESPAWN_Y(name) name = ReadInt();
+#define PLAYER_READ_NOT_SAVED(name)
+#define PLAYER_READ(name, start, reset, saved, lo, hi, what) PLAYER_READ_##saved(name)
+
 void ReadPlayerState() {
-  play_time_ms = ReadInt();
-  player_x = ReadInt();
-  player_y = ReadInt();
-  scroll_x = ReadInt();
-  scroll_y = ReadInt();
-  circuit_charge = ReadInt();
-  checkpoint_x = ReadInt();
-  checkpoint_y = ReadInt();
-  player_speed = ReadInt();
-  walk_div = ReadInt();
-  charge_level = ReadInt();
-  refill_level = ReadInt();
-  rooms_explored = ReadInt();
-  shield_level = ReadInt();
-  shield_regen = ReadInt();
-  shield_hp = ReadInt();
-  crystals = ReadInt();
-  checkpoints_found = ReadInt();
-  hp = ReadInt();
-  lives = ReadInt();
-  life_progress = ReadInt();
-  boss_progress = ReadInt();
-  wuss_mode = ReadInt();
-  agate_room = ReadInt();
+  PLAYER_FIELDS(PLAYER_READ)
   for (int i = 0; i < ARTIFACT_COUNT; i++) artifacts[i] = ReadByte();
 }
 

@@ -3,36 +3,93 @@
 #ifndef VANTOREL_PLAYER_H
 #define VANTOREL_PLAYER_H
 
+#include <limits.h>
 #include <stdint.h>
 
+#include "record.h"
 #include "rules.h"
 
-// PlayerState: global 32-bit integers (agate_phase is a float).
-extern int player_x, player_y;          // top-left of the 16x24 box
-extern int checkpoint_x, checkpoint_y;  // respawn point
-extern int entry_x, entry_y;            // position when the current room was entered
-extern int scroll_x, scroll_y;          // world pixel at screen (0, 0)
-extern int camera_mode;                 // 0 follow, 1 start a glide, 2 gliding
-extern int current_room, last_room;
-extern int player_dir;                  // 0 up, 1 down, 2 right, 3 left
-extern int walk_step, walk_div;
-extern int player_speed;
-extern int hp, lives, life_progress;
-extern int hurt_timer;
-extern int crystals;
-extern int rooms_explored, checkpoints_found;
-extern int circuit_charge, circuit_max, circuit_radius;
-extern int charge_level, refill_level, shield_level;
-extern int shield_hp, shield_regen;
-extern int release_timer, release_x, release_y, release_radius, release_power;
+// PlayerState, one line a field: F(name, new-game value, reset, saved as, lowest,
+// highest, what the save check calls it). Every field is a global int.
+//   reset     NEW: ResetGameState sets the new-game value, which is also the value at
+//             start-up; KEEP: ResetGameState leaves it (the loop places the player, the
+//             menu chooses the mode, the loop clears the play time); OTHER: another
+//             module's variable that only travels in this record.
+//   saved as  SELF, NOT_SAVED, or AT_RESPAWN_X / AT_RESPAWN_Y: the save holds the respawn
+//             point in its place, so a continued game starts there.
+//   lowest..highest  what a save may hold; the bounds may use the fields above them and
+//             SAVED_ROOMS, the rooms of the saved world.
+// The saved lines, in table order, are the game-state record of the save file; the
+// artifacts flags follow them, one byte each.
+#define PLAYER_FIELDS(F)                                                                  \
+  F(play_time_ms, 0, KEEP, SELF, 0, INT_MAX, "the play time")                              \
+  F(player_x, 0, KEEP, AT_RESPAWN_X, 0, MAP_PIXELS - PLAYER_W, "the player's x")           \
+  F(player_y, 0, KEEP, AT_RESPAWN_Y, 0, MAP_PIXELS - PLAYER_H, "the player's y")           \
+  F(scroll_x, 0, NEW, SELF, -MAP_PIXELS, 2 * MAP_PIXELS, "the scroll x") /* screen (0, 0) */ \
+  F(scroll_y, 0, NEW, SELF, -MAP_PIXELS, 2 * MAP_PIXELS, "the scroll y")                    \
+  F(circuit_charge, 0, NEW, SELF, -10000, 10000, "the circuit charge")                     \
+  F(checkpoint_x, 0, NEW, SELF, 0, MAP_PIXELS - PLAYER_W, "the checkpoint x") /* respawn */ \
+  F(checkpoint_y, 0, NEW, SELF, 0, MAP_PIXELS - PLAYER_H, "the checkpoint y")              \
+  F(player_speed, 5, NEW, SELF, 1, 31, "the walking speed")                                \
+  F(walk_div, 8, NEW, SELF, 1, 1000, "the walk animation rate")                            \
+  F(charge_level, 2, NEW, SELF, 0, TOP_LEVEL, "the charge level")                          \
+  F(refill_level, 3, NEW, SELF, 0, TOP_LEVEL, "the refill level")                          \
+  F(rooms_explored, 0, NEW, SELF, 0, MAX_ROOMS, "the rooms explored")                      \
+  F(shield_level, 0, NEW, SELF, 0, TOP_LEVEL, "the shield level")                          \
+  /* Only ever raised while the shield is below full, and by more than it gives back at */ \
+  /* the higher levels: it grows over a long game without bound. */                        \
+  F(shield_regen, 0, NEW, SELF, 0, INT_MAX, "the shield regeneration")                     \
+  F(shield_hp, 0, NEW, SELF, 0, TOP_LEVEL, "the shield strength")                          \
+  F(crystals, 0, NEW, SELF, 0, INT_MAX, "the crystals")                                    \
+  F(checkpoints_found, 0, NEW, SELF, 0, MAX_ROOMS, "the checkpoints found")                \
+  F(hp, 3, NEW, SELF, 0, 6, "the hit points")                                              \
+  F(lives, 5, NEW, SELF, 0, 1000000, "the lives")                                          \
+  F(life_progress, 0, NEW, SELF, 0, 87, "the extra-life meter")                            \
+  F(boss_progress, 0, OTHER, SELF, 0, FINAL_BOSS, "the bosses beaten")                     \
+  F(wuss_mode, 0, KEEP, SELF, 0, 1, "the wuss mode flag")                                  \
+  F(agate_room, -1, NEW, SELF, -1, SAVED_ROOMS - 1, "the Agate Knife's room")              \
+  F(entry_x, 0, NEW, NOT_SAVED, 0, 0, "") /* where the current room was entered */         \
+  F(entry_y, 0, NEW, NOT_SAVED, 0, 0, "")                                                  \
+  F(camera_mode, 0, NEW, NOT_SAVED, 0, 0, "") /* 0 follow, 1 start a glide, 2 gliding */   \
+  F(current_room, 0, NEW, NOT_SAVED, 0, 0, "")                                             \
+  F(last_room, -1, NEW, NOT_SAVED, 0, 0, "")                                               \
+  F(player_dir, 0, NEW, NOT_SAVED, 0, 0, "") /* 0 up, 1 down, 2 right, 3 left */           \
+  F(walk_step, 0, NEW, NOT_SAVED, 0, 0, "")                                                \
+  F(hurt_timer, 0, NEW, NOT_SAVED, 0, 0, "")                                               \
+  F(circuit_max, 1000, NEW, NOT_SAVED, 0, 0, "")                                           \
+  F(circuit_radius, 100, NEW, NOT_SAVED, 0, 0, "")                                         \
+  F(release_timer, 0, NEW, NOT_SAVED, 0, 0, "")                                            \
+  F(release_x, 0, NEW, NOT_SAVED, 0, 0, "")                                                \
+  F(release_y, 0, NEW, NOT_SAVED, 0, 0, "")                                                \
+  F(release_radius, 100, NEW, NOT_SAVED, 0, 0, "")                                         \
+  F(release_power, 0, NEW, NOT_SAVED, 0, 0, "")                                            \
+  F(seal_timer, 0, NEW, NOT_SAVED, 0, 0, "")                                               \
+  F(seal_x, 0, NEW, NOT_SAVED, 0, 0, "")                                                   \
+  F(seal_y, 0, NEW, NOT_SAVED, 0, 0, "")                                                   \
+  F(seal_key, 0, NEW, NOT_SAVED, 0, 0, "")                                                 \
+  F(seal_sound_ms, 0, NEW, NOT_SAVED, 0, 0, "")                                            \
+  F(shield_anim, 0, NEW, NOT_SAVED, 0, 0, "") /* frames counted by DrawShield */
+
+// Besides the table: the artifacts flags (saved after the table's fields) and the Agate
+// Knife's motion phase.
 extern int artifacts[ARTIFACT_COUNT];
-extern int wuss_mode;
-extern int play_time_ms;
-extern int agate_room;
 extern float agate_phase;
-extern int seal_timer, seal_x, seal_y, seal_key;
-extern int seal_sound_ms;
-extern int shield_anim;  // frames counted by DrawShield
+
+// The declarations, and the record's layout: a slot of 5 bytes for each saved line.
+#define PLAYER_DECLARE_NEW(name) extern int name;
+#define PLAYER_DECLARE_KEEP(name) extern int name;
+#define PLAYER_DECLARE_OTHER(name)
+#define PLAYER_DECLARE(name, start, reset, saved, lo, hi, what) PLAYER_DECLARE_##reset(name)
+PLAYER_FIELDS(PLAYER_DECLARE)
+
+#define PLAYER_SLOT(name, start, reset, saved, lo, hi, what) RECORD_SLOT_##saved(PLAYER_SLOT_, name)
+enum PlayerSlot { PLAYER_FIELDS(PLAYER_SLOT) PLAYER_SLOTS };
+#define PLAYER_RECORD_BYTES (PLAYER_SLOTS * SAVED_INT_BYTES + ARTIFACT_COUNT)
+
+// The largest circuit charge at these levels (UpdateCircuitStats keeps circuit_max at it).
+inline int CircuitMaxFor(int charge_level, int refill_level) {
+  return (charge_level + refill_level) * 50 + 250;
+}
 
 // The centre of the player's box.
 inline int PlayerCentreX() { return player_x + PLAYER_CENTRE_X; }
@@ -40,6 +97,8 @@ inline int PlayerCentreY() { return player_y + PLAYER_CENTRE_Y; }
 
 // New-game values.
 void ResetGameState();
+// Program-start values: the new game's, and no position, mode or play time yet.
+void ResetPlayer();
 // The game-state record of the save file.
 void WritePlayerState();
 void ReadPlayerState();

@@ -14,7 +14,7 @@
 #include "rng.h"
 
 void UpdateCircuitStats() {
-  circuit_max = (charge_level + refill_level) * 50 + 250;
+  circuit_max = CircuitMaxFor(charge_level, refill_level);
   int c = circuit_charge;
   if (c < 1) {
     circuit_radius = -1;

@@ -25,7 +25,6 @@
 #include "platform.h"
 #include "player.h"
 
-int save_counter;
 int save_damaged;
 char save_problem[200];
 
@@ -36,186 +35,18 @@ char save_problem[200];
 // them, so a game of ten thousand monsters can leave a few million lying about; the
 // limit leaves room for several times that. The limits keep a hostile file from making
 // us allocate without end.
-static const int MAX_ROOM_DOORS = 256;
 static const int MAX_MONSTERS = 1000000;
 static const int MAX_GEMS = 1 << 24;
-static const size_t ENTITY_RECORD_BYTES = 4 * 5;
-static const size_t ROOM_RECORD_BYTES = 11 * 5, DOOR_RECORD_BYTES = 5 * 5;
-static const size_t PLAYER_RECORD_BYTES = 24 * 5 + 12;
 // The largest save the limits allow (about 360 MiB): the marker, the map's four
-// figures and its cells, every room with its most doors, the monster counters and
-// records, the crystals, the game state. No file is read past it.
-static const size_t MAX_SAVE_BYTES = 1 + 4 * 5 + (size_t)MAP_CELLS * MAP_CELLS * 6 +
-                                     MAX_ROOMS * (ROOM_RECORD_BYTES + MAX_ROOM_DOORS * DOOR_RECORD_BYTES) + 3 * 5 +
-                                     MAX_MONSTERS * ENTITY_RECORD_BYTES + 5 + MAX_GEMS * ENTITY_RECORD_BYTES +
-                                     PLAYER_RECORD_BYTES;
-
-// ---------------------------------------------------------------- streams
-
-// Writing: a gzip file, fed through a small buffer.
-static gzFile out_file;
-static int out_failed;
-static unsigned char out_buf[1 << 16];
-static size_t out_used;
-
-// Reading: the decompressed contents of a checked save.
-static unsigned char* in_bytes;
-static size_t in_size;
-static size_t in_pos;
-
-static int Key(size_t position) { return (int)(position & 255) ^ SAVE_MASK; }
-
-static void FlushOut() {
-  if (!out_file || out_used == 0) return;
-  if (gzwrite(out_file, out_buf, (unsigned)out_used) != (int)out_used) out_failed = 1;
-  out_used = 0;
-}
-
-int BeginSaveStream(const char* path) {
-  if (out_file) {
-    // Only one stream at a time: an unfinished one is abandoned.
-    gzclose(out_file);
-    out_file = nullptr;
-  }
-  save_counter = 0;
-  out_used = 0;
-  out_failed = 0;
-  // Always a new file: whatever is left under the name from an earlier attempt (a
-  // link to the save itself, say) is taken away, never written through.
-  if (unlink(path) != 0 && errno != ENOENT) return 0;
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return 0;
-  out_file = gzdopen(fd, "wb9");
-  if (!out_file) {
-    close(fd);
-    return 0;
-  }
-  return 1;
-}
-
-int EndSaveStream() {
-  if (!out_file) return 0;
-  FlushOut();
-  int ok = !out_failed;
-  // Closing finishes the compressed stream and writes its trailer.
-  if (gzclose(out_file) != Z_OK) ok = 0;
-  out_file = nullptr;
-  return ok;
-}
-
-int BeginLoadStream(const unsigned char* bytes, size_t size) {
-  CloseSaveFile();
-  unsigned char* copy = (unsigned char*)malloc(size ? size : 1);
-  if (!copy) return 0;
-  if (size) memcpy(copy, bytes, size);
-  in_bytes = copy;
-  in_size = size;
-  return 1;
-}
-
-void CloseSaveFile() {
-  free(in_bytes);
-  in_bytes = nullptr;
-  in_size = 0;
-  in_pos = 0;
-  save_counter = 0;
-}
-
-void WriteByte(int value) {
-  int stored = (value ^ Key((unsigned)save_counter)) & 255;
-  save_counter++;
-  if (!out_file) return;
-  out_buf[out_used++] = (unsigned char)stored;
-  if (out_used == sizeof out_buf) FlushOut();
-}
-
-int ReadByte() {
-  if (!in_bytes || in_pos >= in_size) return -1;
-  int value = (in_bytes[in_pos++] ^ Key((unsigned)save_counter)) & 255;
-  save_counter++;
-  return value;
-}
-
-// Five bytes: the magnitude from the lowest byte up, then 1 for a negative value. The
-// magnitude is taken in unsigned arithmetic, so the most negative int survives too.
-void WriteInt(int value) {
-  unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
-  for (int i = 0; i < 4; i++) WriteByte((int)((magnitude >> (8 * i)) & 255));
-  WriteByte(value < 0 ? 1 : 0);
-}
-
-int ReadInt() {
-  unsigned magnitude = 0;
-  for (int i = 0; i < 4; i++) {
-    int b = ReadByte();
-    if (b < 0) return 0;
-    magnitude |= (unsigned)b << (8 * i);
-  }
-  int sign = ReadByte();
-  if (sign < 0) return 0;
-  return (int)(sign ? 0u - magnitude : magnitude);
-}
+// figures and its cells, every room with its most doors (MAX_ROOM_DOORS), the monster
+// counters and records, the crystals, the game state. No file is read past it.
+static const size_t MAX_SAVE_BYTES =
+    1 + 4 * SAVED_INT_BYTES + (size_t)MAP_CELLS * MAP_CELLS * (1 + SAVED_INT_BYTES) +
+    (size_t)MAX_ROOMS * (ROOM_RECORD_BYTES + MAX_ROOM_DOORS * DOOR_RECORD_BYTES) + 3 * SAVED_INT_BYTES +
+    (size_t)MAX_MONSTERS * MONSTER_RECORD_BYTES + SAVED_INT_BYTES + (size_t)MAX_GEMS * GEM_RECORD_BYTES +
+    PLAYER_RECORD_BYTES;
 
 // ---------------------------------------------------------------- the map record
-
-// Doors are written as the list holds them; the count written is the list's own
-// length, so the record always carries exactly as many doors as it announces.
-void WriteRoom(const Room& room) {
-  int doors = 0;
-  for (const Door* d = room.doors; d; d = d->next) doors++;
-  WriteInt(room.x);
-  WriteInt(room.y);
-  WriteInt(room.w);
-  WriteInt(room.h);
-  WriteInt(room.creator);
-  WriteInt(room.visited);
-  WriteInt(room.checkpoint);
-  WriteInt(room.depth);
-  WriteInt(doors);
-  WriteInt(room.kind);
-  WriteInt(room.kind_index);
-  for (const Door* d = room.doors; d; d = d->next) {
-    WriteInt(d->x);
-    WriteInt(d->y);
-    WriteInt(d->to_x);
-    WriteInt(d->to_y);
-    WriteInt(d->to_room);
-  }
-}
-
-// Each door goes to the front of the list, so the list comes back reversed.
-void ReadRoom(Room& room) {
-  room.x = ReadInt();
-  room.y = ReadInt();
-  room.w = ReadInt();
-  room.h = ReadInt();
-  room.creator = ReadInt();
-  room.visited = ReadInt();
-  room.checkpoint = ReadInt();
-  room.depth = ReadInt();
-  int count = ReadInt();
-  room.kind = ReadInt();
-  room.kind_index = ReadInt();
-  room.enemy_count = 0;
-  room.doors = nullptr;
-  room.door_count = 0;
-  if (count > MAX_ROOM_DOORS) count = MAX_ROOM_DOORS;
-  for (int i = 0; i < count; i++) {
-    Door* d = (Door*)malloc(sizeof(Door));
-    if (!d) {
-      fprintf(stderr, "vantorel: out of memory for the world's doors\n");
-      exit(1);
-    }
-    d->x = ReadInt();
-    d->y = ReadInt();
-    d->to_x = ReadInt();
-    d->to_y = ReadInt();
-    d->to_room = ReadInt();
-    d->next = room.doors;
-    room.doors = d;
-    room.door_count++;
-  }
-}
 
 void WriteMap() {
   WriteInt(map.w);
@@ -352,7 +183,7 @@ static int Short(Checker& c, const char* what) {
 
 static int CheckByte(Checker& c, const char* what, int lo, int hi, int* out) {
   if (!Fill(c, 1)) return Short(c, what);
-  int v = (c.bytes[c.pos] ^ Key(c.pos)) & 255;
+  int v = (c.bytes[c.pos] ^ SaveKey(c.pos)) & 255;
   if (v < lo || v > hi) return Fail(c, c.pos, "%s is %d, not in %d..%d", what, v, lo, hi);
   c.pos++;
   if (out) *out = v;
@@ -365,14 +196,57 @@ static int CheckInt(Checker& c, const char* what, int lo, int hi, int* out) {
   size_t at = c.pos;
   if (!Fill(c, 5)) return Short(c, what);
   unsigned magnitude = 0;
-  for (int i = 0; i < 4; i++) magnitude |= (unsigned)((c.bytes[c.pos + i] ^ Key(c.pos + i)) & 255) << (8 * i);
-  int sign = (c.bytes[c.pos + 4] ^ Key(c.pos + 4)) & 255;
+  for (int i = 0; i < 4; i++) magnitude |= (unsigned)((c.bytes[c.pos + i] ^ SaveKey(c.pos + i)) & 255) << (8 * i);
+  int sign = (c.bytes[c.pos + 4] ^ SaveKey(c.pos + 4)) & 255;
   if (sign > 1 || (sign == 0 && magnitude > 0x7fffffffu) || (sign == 1 && (magnitude == 0 || magnitude > 0x80000000u)))
     return Fail(c, at, "%s is not a stored integer", what);
   c.pos += 5;
   int v = (int)(sign ? 0u - magnitude : magnitude);
   if (v < lo || v > hi) return Fail(c, at, "%s is %d, not in %d..%d", what, v, lo, hi);
   if (out) *out = v;
+  return 1;
+}
+
+// The records' checks come from their field tables: each saved field in order, held to
+// its range, under the field's own name (so that later bounds can use it).
+#define SAVED_ROOMS saved_rooms
+#define CHECK_FIELD(name, lo, hi, what) \
+  int name;                             \
+  size_t name##_at = c.pos;             \
+  (void)name##_at;                      \
+  if (!CheckInt(c, what, lo, hi, &name)) return 0;
+#define CHECK_AS_SAVED(name, lo, hi, what) CHECK_FIELD(name, lo, hi, what)
+#define CHECK_AS_SELF(name, lo, hi, what) CHECK_FIELD(name, lo, hi, what)
+#define CHECK_AS_AT_RESPAWN_X(name, lo, hi, what) CHECK_FIELD(name, lo, hi, what)
+#define CHECK_AS_AT_RESPAWN_Y(name, lo, hi, what) CHECK_FIELD(name, lo, hi, what)
+#define CHECK_AS_DOOR_LIST(name, lo, hi, what) CHECK_FIELD(name, lo, hi, what)
+#define CHECK_AS_ROOM_KIND(name, lo, hi, what) \
+  CHECK_FIELD(name, lo, hi, what)              \
+  if (name == 1) return Fail(c, name##_at, "a room's kind is 1, which no room has");
+#define CHECK_AS_NOT_SAVED(name, lo, hi, what)
+#define CHECK_WORLD(type, name, start, saved, lo, hi, what) CHECK_AS_##saved(name, lo, hi, what)
+#define CHECK_ENTITY(type, name, saved, lo, hi, what) CHECK_AS_##saved(name, lo, hi, what)
+#define CHECK_PLAYER(name, start, reset, saved, lo, hi, what) CHECK_AS_##saved(name, lo, hi, what)
+
+static int CheckDoor(Checker& c, int saved_rooms) {
+  DOOR_FIELDS(CHECK_WORLD)
+  return 1;
+}
+
+static int CheckRoom(Checker& c, int saved_rooms) {
+  ROOM_FIELDS(CHECK_WORLD)
+  for (int k = 0; k < door_count; k++)
+    if (!CheckDoor(c, saved_rooms)) return 0;
+  return 1;
+}
+
+static int CheckMonster(Checker& c, int saved_rooms) {
+  MONSTER_FIELDS(CHECK_ENTITY)
+  return 1;
+}
+
+static int CheckGem(Checker& c, int saved_rooms) {
+  GEM_FIELDS(CHECK_ENTITY)
   return 1;
 }
 
@@ -388,33 +262,8 @@ static int CheckMap(Checker& c, int* total_rooms) {
         !CheckInt(c, "a cell's room", -1, total - 1, nullptr))
       return 0;
   }
-  for (int i = 0; i < total; i++) {
-    int x, y, w, h, doors, kind, kind_index;
-    // At least 3 cells each way: code elsewhere draws random spots inside the walls.
-    if (!CheckInt(c, "a room's column", 0, MAP_CELLS - 3, &x) ||
-        !CheckInt(c, "a room's row", 0, MAP_CELLS - 3, &y) ||
-        !CheckInt(c, "a room's width", 3, MAP_CELLS - x, &w) ||
-        !CheckInt(c, "a room's height", 3, MAP_CELLS - y, &h) ||
-        !CheckInt(c, "a room's creator", -1, total - 1, nullptr) ||
-        !CheckInt(c, "a room's visited flag", 0, 1, nullptr) ||
-        !CheckInt(c, "a room's checkpoint flag", 0, 1, nullptr) ||
-        !CheckInt(c, "a room's depth", -1, total - 1, nullptr) ||
-        !CheckInt(c, "a room's door count", 0, MAX_ROOM_DOORS, &doors))
-      return 0;
-    size_t kind_at = c.pos;
-    if (!CheckInt(c, "a room's kind", 0, ROOM_FINAL, &kind)) return 0;
-    if (kind == 1) return Fail(c, kind_at, "a room's kind is 1, which no room has");
-    int top = (kind == ROOM_BOSS || kind == ROOM_WEAPON) ? 2 : 7;
-    if (!CheckInt(c, "a room's boss, weapon or artifact", 0, top, &kind_index)) return 0;
-    for (int k = 0; k < doors; k++) {
-      if (!CheckInt(c, "a door's column", 0, MAP_CELLS - 1, nullptr) ||
-          !CheckInt(c, "a door's row", 0, MAP_CELLS - 1, nullptr) ||
-          !CheckInt(c, "a door's partner column", 0, MAP_CELLS - 1, nullptr) ||
-          !CheckInt(c, "a door's partner row", 0, MAP_CELLS - 1, nullptr) ||
-          !CheckInt(c, "a door's room", 0, total - 1, nullptr))
-        return 0;
-    }
-  }
+  for (int i = 0; i < total; i++)
+    if (!CheckRoom(c, total)) return 0;
   *total_rooms = total;
   return 1;
 }
@@ -425,62 +274,24 @@ static int CheckEntities(Checker& c, int total_rooms) {
       !CheckInt(c, "the number of monsters killed", 0, MAX_MONSTERS, nullptr) ||
       !CheckInt(c, "the number of monsters", 0, MAX_MONSTERS, &n))
     return 0;
-  for (int i = 0; i < n; i++) {
-    if (!CheckInt(c, "a monster's x", 0, MAP_PIXELS - 1, nullptr) ||
-        !CheckInt(c, "a monster's y", 0, MAP_PIXELS - 1, nullptr) ||
-        !CheckInt(c, "a monster's room", 0, total_rooms - 1, nullptr) ||
-        !CheckInt(c, "a monster's kind", 0, MONSTER_KINDS - 1, nullptr))
-      return 0;
-  }
+  for (int i = 0; i < n; i++)
+    if (!CheckMonster(c, total_rooms)) return 0;
   if (!CheckInt(c, "the number of crystals", 0, MAX_GEMS, &n)) return 0;
-  for (int i = 0; i < n; i++) {
-    if (!CheckInt(c, "a crystal's x", 0, MAP_PIXELS - 1, nullptr) ||
-        !CheckInt(c, "a crystal's y", 0, MAP_PIXELS - 1, nullptr) ||
-        !CheckInt(c, "a crystal's room", 0, total_rooms - 1, nullptr) ||
-        !CheckInt(c, "a crystal's value", 0, 0x7fffffff, nullptr))
-      return 0;
-  }
+  for (int i = 0; i < n; i++)
+    if (!CheckGem(c, total_rooms)) return 0;
   return 1;
 }
 
 // The game state: values other code divides by or indexes with are held to what play
 // can produce.
-static int CheckPlayer(Checker& c, int total_rooms, SaveFacts* facts) {
-  int charge, charge_lv, refill_lv, shield_lv;
-  size_t charge_at;
-  if (!CheckInt(c, "the play time", 0, 0x7fffffff, nullptr) ||
-      !CheckInt(c, "the player's x", 0, MAP_PIXELS - 16, nullptr) ||
-      !CheckInt(c, "the player's y", 0, MAP_PIXELS - 24, nullptr) ||
-      !CheckInt(c, "the scroll x", -MAP_PIXELS, 2 * MAP_PIXELS, nullptr) ||
-      !CheckInt(c, "the scroll y", -MAP_PIXELS, 2 * MAP_PIXELS, nullptr))
-    return 0;
-  charge_at = c.pos;
-  if (!CheckInt(c, "the circuit charge", -10000, 10000, &charge) ||
-      !CheckInt(c, "the checkpoint x", 0, MAP_PIXELS - 16, nullptr) ||
-      !CheckInt(c, "the checkpoint y", 0, MAP_PIXELS - 24, nullptr) ||
-      !CheckInt(c, "the walking speed", 1, 31, nullptr) ||
-      !CheckInt(c, "the walk animation rate", 1, 1000, nullptr) ||
-      !CheckInt(c, "the charge level", 0, TOP_LEVEL, &charge_lv) ||
-      !CheckInt(c, "the refill level", 0, TOP_LEVEL, &refill_lv) ||
-      !CheckInt(c, "the rooms explored", 0, MAX_ROOMS, nullptr) ||
-      !CheckInt(c, "the shield level", 0, TOP_LEVEL, &shield_lv) ||
-      // Only ever raised while the shield is below full, and by more than it gives back
-      // at the higher levels: it grows over a long game without bound.
-      !CheckInt(c, "the shield regeneration", 0, 0x7fffffff, nullptr) ||
-      !CheckInt(c, "the shield strength", 0, TOP_LEVEL, nullptr) ||
-      !CheckInt(c, "the crystals", 0, 0x7fffffff, nullptr) ||
-      !CheckInt(c, "the checkpoints found", 0, MAX_ROOMS, nullptr) ||
-      !CheckInt(c, "the hit points", 0, 6, nullptr) ||
-      !CheckInt(c, "the lives", 0, 1000000, nullptr) ||
-      !CheckInt(c, "the extra-life meter", 0, 87, nullptr) ||
-      !CheckInt(c, "the bosses beaten", 0, FINAL_BOSS, &facts->boss_progress) ||
-      !CheckInt(c, "the wuss mode flag", 0, 1, &facts->wuss_mode) ||
-      !CheckInt(c, "the Agate Knife's room", -1, total_rooms - 1, nullptr))
-    return 0;
-  int circuit_max = (charge_lv + refill_lv) * 50 + 250;
-  if (charge < -circuit_max || charge > circuit_max)
-    return Fail(c, charge_at, "the circuit charge %d is beyond its maximum %d", charge, circuit_max);
-  (void)shield_lv;
+static int CheckPlayer(Checker& c, int saved_rooms, SaveFacts* facts) {
+  PLAYER_FIELDS(CHECK_PLAYER)
+  int circuit_max = CircuitMaxFor(charge_level, refill_level);
+  if (circuit_charge < -circuit_max || circuit_charge > circuit_max)
+    return Fail(c, circuit_charge_at, "the circuit charge %d is beyond its maximum %d", circuit_charge,
+                circuit_max);
+  facts->boss_progress = boss_progress;
+  facts->wuss_mode = wuss_mode;
   for (int i = 0; i < ARTIFACT_COUNT; i++)
     if (!CheckByte(c, "an item flag", 0, 1, nullptr)) return 0;
   return 1;
@@ -523,7 +334,7 @@ static int ReadCheckedSave(const char* path, int* first, unsigned char** out, si
     else
       snprintf(why, why_size, "it is empty");
   } else {
-    *first = (c.bytes[0] ^ Key(0)) & 255;
+    *first = (c.bytes[0] ^ SaveKey(0)) & 255;
     if (*first != SAVE_MARKER)
       snprintf(why, why_size, "its first byte is not the marker");
     else
@@ -653,6 +464,14 @@ int WriteSaveFile(const char* path) {
   return 1;
 }
 
+void ResetSave() {
+  AbandonSaveStream();
+  CloseSaveFile();
+  save_damaged = 0;
+  save_problem[0] = 0;
+  loading_save = 0;
+}
+
 int SaveGame() {
   ShowSaving(0, 0);
   return WriteSaveFile(PlatformSaveFile());
@@ -686,10 +505,7 @@ void OpenSaveFile(const char* path) {
     Damaged(path, why);
     return;
   }
-  in_bytes = bytes;
-  in_size = size;
-  in_pos = 0;
-  save_counter = 0;
+  AdoptLoadStream(bytes, size);
   ReadByte();  // the marker
   loading_save = 1;
   // The monsters are rebuilt before the game state is read; they are made for the

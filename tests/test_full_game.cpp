@@ -16,10 +16,9 @@ namespace {
 
 using shell_test::InMenu;
 using shell_test::RunProgram;
+using shell_test::Showing;
 using shell_test::StopProgram;
 using shell_test::TempWorkdir;
-
-bool Showing(const char* mode) { return strcmp(screen_mode, mode) == 0; }
 
 struct Variant {
   bool knife;           // the Agate Knife found: shield level 30

@@ -484,15 +484,17 @@ TEST_F(PlayPlayer, ResetGameStateSetsNewGameValuesAndLeavesTheRest) {
       {"quit_confirm", quit_confirm, 0},   {"map_open", map_open, 0},
       {"ending_pending", ending_pending, 0}, {"message_id", message_id, 0},
       {"message_timer", message_timer, 0}, {"fresh_game", fresh_game, 1},
+      // A knife the last game left lying is not this game's.
+      {"agate_room", agate_room, -1},
       // Not touched:
       {"player_x", player_x, 111},         {"player_y", player_y, 222},
-      {"wuss_mode", wuss_mode, 1},         {"agate_room", agate_room, 17},
+      {"wuss_mode", wuss_mode, 1},
       {"show_upgrades", show_upgrades, 1}, {"show_artifacts", show_artifacts, 0},
       {"play_time_ms", play_time_ms, 5000},
   };
   for (const auto& f : fields) EXPECT_EQ(f.value, f.want) << f.name;
   for (int i = 0; i < 12; i++) EXPECT_EQ(artifacts[i], 0) << i;
-  EXPECT_EQ(agate_phase, 2.5f);
+  EXPECT_EQ(agate_phase, 0.0f);
 }
 
 TEST_F(PlayPlayer, MovementPermission) {

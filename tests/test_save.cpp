@@ -115,8 +115,27 @@ TEST(SaveLayout, TheFileHoldsMarkerMapEntitiesAndGameStateInOrder) {
   ASSERT_EQ(WriteSaveFile(SAVE_PATH), 1);
 
   std::string c = Gunzip(SAVE_PATH);
-  Layout l = LayoutOf(TinyWorld::kDoors, 3, TinyWorld::kMonsters, TinyWorld::kGems);
+  // The layout by the file format: marker, map header and cells, rooms of 11 integers
+  // with doors of 5, the entity counters, monsters and crystals of 4, the game state of
+  // 24 and its 12 item flags.
+  Layout l;
+  l.rooms = 1 + 4 * 5 + 512 * 512 * 6;
+  l.entities = l.rooms + 3 * 11 * 5 + (2 + 1 + 1) * 25;
+  l.monsters = l.entities + 15;
+  l.gem_count = l.monsters + TinyWorld::kMonsters * 20;
+  l.gems = l.gem_count + 5;
+  l.player = l.gems + TinyWorld::kGems * 20;
+  l.artifacts = l.player + 24 * 5;
+  l.end = l.artifacts + 12;
   ASSERT_EQ(c.size(), l.end);
+  // The records' tables lay it out the same (the other save tests go by them).
+  Layout t = LayoutOf(TinyWorld::kDoors, 3, TinyWorld::kMonsters, TinyWorld::kGems);
+  EXPECT_EQ(std::make_tuple(t.rooms, t.entities, t.monsters, t.gem_count, t.gems, t.player, t.artifacts, t.end),
+            std::make_tuple(l.rooms, l.entities, l.monsters, l.gem_count, l.gems, l.player, l.artifacts, l.end));
+  EXPECT_EQ(std::make_tuple(PLAYER_SLOT_player_x, PLAYER_SLOT_circuit_charge, PLAYER_SLOT_hp, PLAYER_SLOT_agate_room),
+            std::make_tuple(1, 5, 18, 23));
+  EXPECT_EQ(std::make_tuple(ROOM_SLOT_door_count, ROOM_SLOT_kind, MONSTER_SLOT_type, GEM_SLOT_value),
+            std::make_tuple(8, 9, 3, 3));
   EXPECT_EQ(Plain(c, 0), SAVE_MARKER);
   EXPECT_EQ(GetInt(c, 1), 512);
   EXPECT_EQ(GetInt(c, 6), 512);
@@ -154,10 +173,107 @@ TEST(SaveLayout, TheFileHoldsMarkerMapEntitiesAndGameStateInOrder) {
   const int state[24] = {123456, checkpoint_x, checkpoint_y, scroll_x, scroll_y, -321, checkpoint_x,
                          checkpoint_y, 5, 8, 7, 9, 2, 11, 17, 6, 4321, 1, 2, 12, 40, 2, 1, 1};
   for (int i = 0; i < 24; i++) EXPECT_EQ(GetInt(c, l.player + 5 * i), state[i]) << "row " << i + 1;
-  for (int i = 0; i < 12; i++) EXPECT_EQ(Plain(c, l.player + 120 + i), i % 3 == 0 ? 1 : 0);
+  for (int i = 0; i < 12; i++) EXPECT_EQ(Plain(c, l.artifacts + i), i % 3 == 0 ? 1 : 0);
   // Saving changes nothing of the game.
   EXPECT_EQ(player_x, 260 * 32 + 3);
   EXPECT_FALSE(Exists(std::string(SAVE_PATH) + ".tmp"));
+  ReleaseEntities();
+  MapRelease();
+}
+
+// A save as the game has always written it, put together here byte by byte from the
+// file format (not by the writer): a world of two rooms, two monsters, a crystal and a
+// game state of distinct values. Loading it brings every value back where it belongs.
+TEST(SaveLayout, AFileBuiltFromTheFormatIsContinued) {
+  TempWorkdir dir;
+  struct Content {
+    std::string s;
+    void Byte(int v) {
+      s.push_back(0);
+      PutByte(s, s.size() - 1, v);
+    }
+    void Int(long long v) {
+      s.resize(s.size() + 5);
+      PutInt(s, s.size() - 5, v);
+    }
+  } c;
+  c.Byte(SAVE_MARKER);
+  c.Int(512);
+  c.Int(512);
+  c.Int(2);  // rooms
+  c.Int(1);  // the final room
+  // Room 0 covers cells 250..256, room 1 cells 257..263 of rows 250..256; floor inside.
+  for (int y = 0; y < 512; y++)
+    for (int x = 0; x < 512; x++) {
+      int room = (y >= 250 && y <= 256 && x >= 250 && x <= 263) ? (x <= 256 ? 0 : 1) : -1;
+      bool inside = room >= 0 && y > 250 && y < 256 && x != 250 && x != 256 && x != 257 && x != 263;
+      c.Byte(room < 0 ? TILE_OUTSIDE : inside ? TILE_FLOOR : TILE_WALL_N);
+      c.Int(room);
+    }
+  // x, y, w, h, creator, visited, checkpoint, depth, doors, kind, kind index; then doors.
+  const int room_fields[2][11] = {{250, 250, 7, 7, -1, 1, 1, 0, 1, ROOM_NORMAL, 0},
+                                  {257, 250, 7, 7, 0, 0, 0, 1, 1, ROOM_ARTIFACT, 4}};
+  const int door_fields[2][5] = {{256, 253, 257, 253, 1}, {257, 253, 256, 253, 0}};
+  for (int r = 0; r < 2; r++) {
+    for (int v : room_fields[r]) c.Int(v);
+    for (int v : door_fields[r]) c.Int(v);
+  }
+  // Monsters made and killed, then the living ones (x, y, room, kind) and the crystals
+  // (x, y, room, value).
+  c.Int(9);
+  c.Int(7);
+  c.Int(2);
+  const int monster_fields[2][4] = {{252 * 32 + 16, 252 * 32 + 16, 0, 0}, {259 * 32 + 16, 253 * 32 + 16, 1, 3}};
+  for (const auto& m : monster_fields)
+    for (int v : m) c.Int(v);
+  c.Int(1);
+  for (int v : {253 * 32 + 9, 254 * 32 + 9, 0, 6}) c.Int(v);
+  // The game state, in its order, then the 12 item flags.
+  const int state[24] = {7777, 253 * 32 + 8, 253 * 32 + 4, 7900, 7980, -50,  253 * 32 + 8, 253 * 32 + 4,
+                         5,    8,            4,            6,    1,    7,    13,           3,
+                         4242, 1,            2,            9,    20,   1,    0,            -1};
+  for (int v : state) c.Int(v);
+  for (int i = 0; i < 12; i++) c.Byte(i == 0 || i == 5);
+  Gzip(SAVE_PATH, c.s);
+
+  OpenSaveFile(SAVE_PATH);
+  ASSERT_EQ(loading_save, 1) << save_problem;
+  BuildWorld();
+  ResetBosses();
+  ResetGameState();
+  ReadPlayerState();
+  CloseSaveFile();
+
+  EXPECT_EQ(map.total_rooms, 2);
+  EXPECT_EQ(room_table.final_room, 1);
+  EXPECT_EQ(tile_at(252, 252), TILE_FLOOR);
+  EXPECT_EQ(room_at(260, 252), 1);
+  for (int r = 0; r < 2; r++) {
+    const Room& room = rooms[r];
+    EXPECT_EQ(std::vector<int>({room.x, room.y, room.w, room.h, room.creator, room.visited, room.checkpoint,
+                                room.depth, room.door_count, room.kind, room.kind_index}),
+              std::vector<int>(room_fields[r], room_fields[r] + 11))
+        << "room " << r;
+    ASSERT_NE(room.doors, nullptr);
+    EXPECT_EQ(std::vector<int>({room.doors->x, room.doors->y, room.doors->to_x, room.doors->to_y,
+                                room.doors->to_room}),
+              std::vector<int>(door_fields[r], door_fields[r] + 5));
+  }
+  std::vector<std::vector<int>> living;
+  for (Monster* m = monsters; m; m = m->next) living.push_back({m->x, m->y, m->room, m->type});
+  EXPECT_EQ(living, (std::vector<std::vector<int>>{{259 * 32 + 16, 253 * 32 + 16, 1, 3},
+                                                   {252 * 32 + 16, 252 * 32 + 16, 0, 0}}));
+  EXPECT_EQ(monster_total, 9);
+  EXPECT_EQ(monsters_killed, 7);
+  ASSERT_NE(gems, nullptr);
+  EXPECT_EQ(std::vector<int>({gems->x, gems->y, gems->room, gems->value}),
+            std::vector<int>({253 * 32 + 9, 254 * 32 + 9, 0, 6}));
+  const int loaded[24] = {play_time_ms, player_x,     player_y,      scroll_x,       scroll_y,     circuit_charge,
+                          checkpoint_x, checkpoint_y, player_speed,  walk_div,       charge_level, refill_level,
+                          rooms_explored, shield_level, shield_regen, shield_hp,     crystals,     checkpoints_found,
+                          hp,           lives,        life_progress, boss_progress,  wuss_mode,    agate_room};
+  for (int i = 0; i < 24; i++) EXPECT_EQ(loaded[i], state[i]) << "row " << i + 1;
+  for (int i = 0; i < 12; i++) EXPECT_EQ(artifacts[i], i == 0 || i == 5) << "item " << i;
   ReleaseEntities();
   MapRelease();
 }
@@ -396,11 +512,12 @@ TEST(SaveProgress, EveryStageIsReportedAtItsSteps) {
     OpenSaveFile(SAVE_PATH);
     ASSERT_EQ(loading_save, 1);
     before = ScriptPresentCount();
-    PrepareWorld();
+    MapAlloc();
+    ReadMap();
     // The cells' steps and the end of the cells, the end of the rooms.
     EXPECT_EQ(ScriptPresentCount() - before, 35 + 1 + 1);
     before = ScriptPresentCount();
-    PopulateWorld();
+    LoadPopulation();
     // Monsters and crystals: the records i % 100 == 99 and the end of each, even when
     // there are none; then every tenth room of 3000 and the end.
     EXPECT_EQ(ScriptPresentCount() - before, k.monsters / 100 + 1 + k.gems / 100 + 1 + 300 + 1);
@@ -525,7 +642,7 @@ TEST(SaveWrite, ANewSaveReplacesASoundOneAndSetsADamagedOneAside) {
   std::string c = Gunzip(SAVE_PATH);
   Layout l = LayoutOf(TinyWorld::kDoors, 3, TinyWorld::kMonsters, TinyWorld::kGems);
   ASSERT_EQ(c.size(), l.end);
-  EXPECT_EQ(GetInt(c, l.player + 5 * 16), 5555);
+  EXPECT_EQ(GetInt(c, l.Slot(PLAYER_SLOT_crystals)), 5555);
 
   // Two damaged files in turn: each is kept under a name of its own.
   std::string damaged1 = c.substr(0, 1000);
@@ -548,7 +665,7 @@ TEST(SaveWrite, ANewSaveReplacesASoundOneAndSetsADamagedOneAside) {
   struct stat st;
   ASSERT_EQ(lstat(SAVE_PATH, &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(GetInt(Gunzip("slot/kept.sav"), l.player + 5 * 16), 6666);
+  EXPECT_EQ(GetInt(Gunzip("slot/kept.sav"), l.Slot(PLAYER_SLOT_crystals)), 6666);
   EXPECT_FALSE(Exists("slot/kept.sav.tmp"));
   ReleaseEntities();
   MapRelease();

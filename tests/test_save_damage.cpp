@@ -53,8 +53,10 @@ TEST(SaveDamage, ValuesNoReaderCouldUseAreRefused) {
   SavedTinyWorld s;
   const Layout& l = s.l;
   auto cell = [](int i) { return 21 + 6 * (size_t)i; };
-  size_t room1 = l.rooms + 55 + 2 * 25, room2 = room1 + 55 + 25;
-  size_t door0 = l.rooms + 55;  // room 0's first door
+  size_t room1 = l.rooms + ROOM_RECORD_BYTES + 2 * DOOR_RECORD_BYTES;
+  size_t room2 = room1 + ROOM_RECORD_BYTES + DOOR_RECORD_BYTES;
+  size_t door0 = l.rooms + ROOM_RECORD_BYTES;  // room 0's first door
+  auto at = [](size_t record, int slot) { return record + SAVED_INT_BYTES * (size_t)slot; };
   struct Edit {
     const char* name;
     size_t pos;
@@ -73,43 +75,43 @@ TEST(SaveDamage, ValuesNoReaderCouldUseAreRefused) {
       {"cell of room 3", cell(5) + 1, 3, false, "cell's room"},
       {"cell of room -2", cell(262143) + 1, -2, false, "cell's room"},
       {"room off the right edge", room1, 508, false, "room's width"},
-      {"room of width 2", room1 + 10, 2, false, "width"},
-      {"room of negative row", room2 + 5, -1, false, "row"},
-      {"visited 2", room1 + 25, 2, false, "visited"},
-      {"negative door count", room2 + 40, -1, false, "door count"},
-      {"absurd door count", room2 + 40, 1000000, false, "door count"},
-      {"kind 1", room1 + 45, 1, false, "kind"},
-      {"kind 7", room1 + 45, 7, false, "kind"},
-      {"artifact room turned boss room", room1 + 45, ROOM_BOSS, false, "boss, weapon or artifact"},
+      {"room of width 2", at(room1, ROOM_SLOT_w), 2, false, "width"},
+      {"room of negative row", at(room2, ROOM_SLOT_y), -1, false, "row"},
+      {"visited 2", at(room1, ROOM_SLOT_visited), 2, false, "visited"},
+      {"negative door count", at(room2, ROOM_SLOT_door_count), -1, false, "door count"},
+      {"absurd door count", at(room2, ROOM_SLOT_door_count), 1000000, false, "door count"},
+      {"kind 1", at(room1, ROOM_SLOT_kind), 1, false, "kind"},
+      {"kind 7", at(room1, ROOM_SLOT_kind), 7, false, "kind"},
+      {"artifact room turned boss room", at(room1, ROOM_SLOT_kind), ROOM_BOSS, false, "boss, weapon or artifact"},
       {"door off the map", door0, 512, false, "door's column"},
-      {"door to room 3", door0 + 20, 3, false, "door's room"},
-      {"door to room -1", door0 + 20, -1, false, "door's room"},
-      {"monster in room 3000", l.monsters + 10, 3000, false, "monster's room"},
-      {"monster in room 3", l.monsters + 10, 3, false, "monster's room"},
-      {"monster in room -1", l.monsters + 20 + 10, -1, false, "monster's room"},
-      {"monster kind 11", l.monsters + 15, 11, false, "monster's kind"},
+      {"door to room 3", at(door0, DOOR_SLOT_to_room), 3, false, "door's room"},
+      {"door to room -1", at(door0, DOOR_SLOT_to_room), -1, false, "door's room"},
+      {"monster in room 3000", at(l.monsters, MONSTER_SLOT_room), 3000, false, "monster's room"},
+      {"monster in room 3", at(l.monsters, MONSTER_SLOT_room), 3, false, "monster's room"},
+      {"monster in room -1", at(l.monsters + MONSTER_RECORD_BYTES, MONSTER_SLOT_room), -1, false, "monster's room"},
+      {"monster kind 11", at(l.monsters, MONSTER_SLOT_type), 11, false, "monster's kind"},
       {"monster off the map", l.monsters, -5, false, "monster's x"},
       {"monster count without monsters", l.entities + 10, 0x7fffffff, false, "number of monsters"},
       {"more monsters than stored", l.entities + 10, TinyWorld::kMonsters + 1, false, ""},
       {"negative monster count", l.entities + 10, -1, false, "number of monsters"},
       {"crystal count without crystals", l.gem_count, 2000000000, false, "number of crystals"},
-      {"crystal in room 4", l.gems + 10, 4, false, "crystal's room"},
-      {"negative crystal value", l.gems + 15, -5, false, "crystal's value"},
-      {"player off the map", l.player + 5, 16384, false, "player's x"},
-      {"walking speed 0", l.player + 5 * 8, 0, false, "walking speed"},
-      {"walk animation rate 0", l.player + 5 * 9, 0, false, "walk animation"},
-      {"charge level 31", l.player + 5 * 10, 31, false, "charge level"},
-      {"negative refill level", l.player + 5 * 11, -10, false, "refill level"},
-      {"circuit charge past its maximum", l.player + 5 * 5, 1500, false, "circuit charge"},
-      {"hit points 7", l.player + 5 * 18, 7, false, "hit points"},
-      {"negative lives", l.player + 5 * 19, -1, false, "lives"},
-      {"extra-life meter 88", l.player + 5 * 20, 88, false, "extra-life"},
-      {"four bosses beaten", l.player + 5 * 21, 4, false, "bosses"},
-      {"wuss mode 2", l.player + 5 * 22, 2, false, "wuss"},
-      {"Agate Knife in room 3", l.player + 5 * 23, 3, false, "Agate"},
-      {"item flag 2", l.player + 120 + 11, 2, true, "item flag"},
-      {"sign byte 2", l.player + 5 * 12 + 4, 2, true, "not a stored integer"},
-      {"negative zero", l.player + 5 * 2, -0x100000000LL, false, "not a stored integer"},
+      {"crystal in room 4", at(l.gems, GEM_SLOT_room), 4, false, "crystal's room"},
+      {"negative crystal value", at(l.gems, GEM_SLOT_value), -5, false, "crystal's value"},
+      {"player off the map", l.Slot(PLAYER_SLOT_player_x), 16384, false, "player's x"},
+      {"walking speed 0", l.Slot(PLAYER_SLOT_player_speed), 0, false, "walking speed"},
+      {"walk animation rate 0", l.Slot(PLAYER_SLOT_walk_div), 0, false, "walk animation"},
+      {"charge level 31", l.Slot(PLAYER_SLOT_charge_level), 31, false, "charge level"},
+      {"negative refill level", l.Slot(PLAYER_SLOT_refill_level), -10, false, "refill level"},
+      {"circuit charge past its maximum", l.Slot(PLAYER_SLOT_circuit_charge), 1500, false, "circuit charge"},
+      {"hit points 7", l.Slot(PLAYER_SLOT_hp), 7, false, "hit points"},
+      {"negative lives", l.Slot(PLAYER_SLOT_lives), -1, false, "lives"},
+      {"extra-life meter 88", l.Slot(PLAYER_SLOT_life_progress), 88, false, "extra-life"},
+      {"four bosses beaten", l.Slot(PLAYER_SLOT_boss_progress), 4, false, "bosses"},
+      {"wuss mode 2", l.Slot(PLAYER_SLOT_wuss_mode), 2, false, "wuss"},
+      {"Agate Knife in room 3", l.Slot(PLAYER_SLOT_agate_room), 3, false, "Agate"},
+      {"item flag 2", l.artifacts + 11, 2, true, "item flag"},
+      {"sign byte 2", l.Slot(PLAYER_SLOT_rooms_explored) + 4, 2, true, "not a stored integer"},
+      {"negative zero", l.Slot(PLAYER_SLOT_player_y), -0x100000000LL, false, "not a stored integer"},
   };
   for (const Edit& e : edits) {
     SCOPED_TRACE(e.name);
@@ -144,23 +146,29 @@ TEST(SaveDamage, ValuesPlayReachesAreAccepted) {
   const Layout& l = s.l;
   struct Edit {
     const char* name;
-    std::vector<std::pair<int, long long>> rows;  // game-state row (0-based), value
+    std::vector<std::pair<int, long long>> rows;  // game-state slot, value
   };
   const Edit edits[] = {
       // Wuss mode with the Agate Knife and the shield boost adds 2 * 90 to the
       // accumulator every frame the shield is below full and takes back only 25: a
       // thousand frames under fire leave 155000.
-      {"shield accumulator after a long fight", {{14, 155000}}},
+      {"shield accumulator after a long fight", {{PLAYER_SLOT_shield_regen, 155000}}},
       // The Agate Knife sets every level to 30 and the hit points to 6; right after a
       // blast at the full charge the circuit is down by the whole cap, (30 + 30) * 50 + 250.
-      {"Agate Knife, just fired", {{10, 30}, {11, 30}, {13, 30}, {15, 30}, {18, 6}, {5, -3250}}},
-      {"extra-life meter full", {{20, 87}}},
-      {"no Agate Knife", {{23, -1}}},
+      {"Agate Knife, just fired",
+       {{PLAYER_SLOT_charge_level, 30},
+        {PLAYER_SLOT_refill_level, 30},
+        {PLAYER_SLOT_shield_level, 30},
+        {PLAYER_SLOT_shield_hp, 30},
+        {PLAYER_SLOT_hp, 6},
+        {PLAYER_SLOT_circuit_charge, -3250}}},
+      {"extra-life meter full", {{PLAYER_SLOT_life_progress, 87}}},
+      {"no Agate Knife", {{PLAYER_SLOT_agate_room, -1}}},
   };
   for (const Edit& e : edits) {
     SCOPED_TRACE(e.name);
     std::string c = s.content;
-    for (auto row : e.rows) PutInt(c, l.player + 5 * (size_t)row.first, row.second);
+    for (auto row : e.rows) PutInt(c, l.Slot(row.first), row.second);
     Gzip(SAVE_PATH, c);
     loading_save = 0;
     OpenSaveFile(SAVE_PATH);
@@ -181,23 +189,23 @@ TEST(SaveDamage, ASaveWithMillionsOfCrystalsIsAccepted) {
   std::string gems = s.content.substr(l.gems, l.player - l.gems);
   // Plain values of the game-state record, to be stored again at its new place.
   std::vector<int> state;
-  for (int i = 0; i < 24; i++) state.push_back(GetInt(s.content, l.player + 5 * i));
+  for (int i = 0; i < PLAYER_SLOTS; i++) state.push_back(GetInt(s.content, l.Slot(i)));
   std::vector<int> items;
-  for (int i = 0; i < 12; i++) items.push_back(Plain(s.content, l.player + 120 + i));
+  for (int i = 0; i < ARTIFACT_COUNT; i++) items.push_back(Plain(s.content, l.artifacts + i));
 
   std::string c = head;
   PutInt(c, l.gem_count, total_gems);
   c += gems;
-  c.resize(c.size() + (size_t)extra * 20);
+  c.resize(c.size() + (size_t)extra * GEM_RECORD_BYTES);
   for (int k = 0; k < extra; k++) {
-    size_t at = l.gems + (size_t)(TinyWorld::kGems + k) * 20;
+    size_t at = l.gems + (size_t)(TinyWorld::kGems + k) * GEM_RECORD_BYTES;
     const int record[4] = {251 * 32 + 9, 253 * 32 + 9, 0, 1 + k % 6};
-    for (int i = 0; i < 4; i++) PutInt(c, at + 5 * i, record[i]);
+    for (int i = 0; i < 4; i++) PutInt(c, at + SAVED_INT_BYTES * i, record[i]);
   }
   size_t player = c.size();
-  c.resize(player + 24 * 5 + 12);
-  for (int i = 0; i < 24; i++) PutInt(c, player + 5 * i, state[i]);
-  for (int i = 0; i < 12; i++) PutByte(c, player + 120 + i, items[i]);
+  c.resize(player + PLAYER_RECORD_BYTES);
+  for (int i = 0; i < PLAYER_SLOTS; i++) PutInt(c, player + SAVED_INT_BYTES * i, state[i]);
+  for (int i = 0; i < ARTIFACT_COUNT; i++) PutByte(c, player + PLAYER_SLOTS * SAVED_INT_BYTES + i, items[i]);
   // Stored as it stands: the loader reads a file that is not compressed just the same.
   WriteFile(SAVE_PATH, c);
   loading_save = 0;
@@ -281,7 +289,7 @@ TEST(SaveDamage, AStreamCutShortIsRefusedWhereverItEnds) {
   const Layout& l = s.l;
   const size_t cuts[] = {0,           1,           3,          11,          21,         22,
                          700001,      l.rooms - 1, l.rooms,    l.rooms + 57, l.entities, l.entities + 12,
-                         l.monsters + 7, l.gems,   l.player,   l.player + 119, l.player + 125, l.end - 1};
+                         l.monsters + 7, l.gems,   l.player,   l.artifacts - 1, l.artifacts + 5, l.end - 1};
   for (size_t cut : cuts) {
     SCOPED_TRACE(testing::Message() << "contents cut at " << cut);
     Gzip(SAVE_PATH, s.content.substr(0, cut));
@@ -355,8 +363,7 @@ TEST(SaveDamage, ChangedBytesOfTheCompressedFileNeverCrashTheLoader) {
       if (!freopen("/dev/null", "w", stderr)) _exit(120);
       OpenSaveFile(SAVE_PATH);
       if (!loading_save) _exit(3);
-      PrepareWorld();
-      PopulateWorld();
+      BuildWorld();
       ResetBosses();
       ResetGameState();
       ReadPlayerState();

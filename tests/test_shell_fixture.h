@@ -100,7 +100,8 @@ inline int RunProgram(std::function<void()> hook, int* status = nullptr) {
   return returned;
 }
 
-inline bool InMenu() { return strcmp(screen_mode, "menu") == 0; }
+inline bool Showing(const char* mode) { return strcmp(screen_mode, mode) == 0; }
+inline bool InMenu() { return Showing("menu"); }
 
 }  // namespace shell_test
 

@@ -38,7 +38,16 @@ int NoteDump(const char* path) {
   return 0;
 }
 
-TEST(ShellScript, HeldButtonsBecomeEventsAtStepBoundaries) {
+// The notes start empty for every test.
+class ShellScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script_ended = 0;
+    dumps.clear();
+  }
+};
+
+TEST_F(ShellScript, HeldButtonsBecomeEventsAtStepBoundaries) {
   shell_test::UseDummyDrivers();
   ASSERT_EQ(PlatformInit(), 0);
   ScriptSetEndHandler(NoteEnd);
@@ -63,7 +72,7 @@ TEST(ShellScript, HeldButtonsBecomeEventsAtStepBoundaries) {
   EXPECT_FALSE(ScriptRunning());
 }
 
-TEST(ShellScript, DumpsAndShotsRunBetweenSteps) {
+TEST_F(ShellScript, DumpsAndShotsRunBetweenSteps) {
   shell_test::TempWorkdir dir(false);
   shell_test::OpenTestScreen();
   ScriptSetEndHandler(NoteEnd);
@@ -108,7 +117,7 @@ TEST(ShellScript, DumpsAndShotsRunBetweenSteps) {
   SDL_FreeSurface(shot);
 }
 
-TEST(ShellScript, AFailedShotMakesTheExitStatusOne) {
+TEST_F(ShellScript, AFailedShotMakesTheExitStatusOne) {
   shell_test::UseDummyDrivers();
   ASSERT_EQ(PlatformInit(), 0);
   ScriptSetEndHandler(NoteEnd);
@@ -116,7 +125,7 @@ TEST(ShellScript, AFailedShotMakesTheExitStatusOne) {
   EXPECT_EQ(ScriptExitStatus(), 1);
 }
 
-TEST(ShellScript, BadLinesAreRejectedWithTheirLineNumber) {
+TEST_F(ShellScript, BadLinesAreRejectedWithTheirLineNumber) {
   struct Case {
     std::string text;
     const char* message;
@@ -148,7 +157,7 @@ TEST(ShellScript, BadLinesAreRejectedWithTheirLineNumber) {
   EXPECT_EQ(ScriptLoadText("\xEF\xBB\xBF" "5 UP\r\n2\r\nquit\r\n"), 0);
 }
 
-TEST(ShellScript, ButtonNamesRoundTrip) {
+TEST_F(ShellScript, ButtonNamesRoundTrip) {
   for (int b = 0; b < BTN_COUNT; b++) EXPECT_EQ(ScriptButtonFromName(ScriptButtonName(b)), b);
   EXPECT_EQ(ScriptButtonFromName("UP"), BTN_UP);
   EXPECT_EQ(ScriptButtonFromName("volDown"), BTN_VOLDOWN);
@@ -158,7 +167,7 @@ TEST(ShellScript, ButtonNamesRoundTrip) {
 }
 
 // A recording names its seed; the seed of a rejected script is not taken.
-TEST(ShellScript, SeedLineSetsTheSeed) {
+TEST_F(ShellScript, SeedLineSetsTheSeed) {
   ScriptSetSeed(5);
   testing::internal::CaptureStderr();
   EXPECT_EQ(ScriptLoadText("seed 77\n3 JUMP\n", "s"), 2);
@@ -168,7 +177,7 @@ TEST(ShellScript, SeedLineSetsTheSeed) {
   EXPECT_EQ(PlatformSeed(), 4294967295u);
 }
 
-TEST(ShellScript, ClockAndSeed) {
+TEST_F(ShellScript, ClockAndSeed) {
   uint32_t t = PlatformTicks();
   PlatformSleep(500);  // waits pass at once and are not steps
   EXPECT_EQ(PlatformTicks(), t + 500);

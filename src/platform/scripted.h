@@ -38,6 +38,11 @@ int ScriptExitStatus();
 // 1 while a loaded script still has commands to run.
 int ScriptRunning();
 
+// The backend as when the process started: SDL shut down, no script, hooks or events,
+// no button held, clock and step count at 0, the logs and the last frame cleared. For
+// tests that run the program many times in one process.
+void ScriptReset();
+
 // Steps taken so far (calls of PlatformFrameDone).
 int ScriptStep();
 // Virtual milliseconds since start.

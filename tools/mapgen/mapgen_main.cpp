@@ -87,6 +87,26 @@ static bool WriteFile(const std::string& path, const void* data, size_t size) {
   return ok;
 }
 
+// One member of a room's JSON object: a number, or the door list in list order.
+static void Member(std::string& json, const char* name, int v) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "\"%s\": %d, ", name, v);
+  json += buf;
+}
+
+static void Member(std::string& json, const char* name, const Door* doors) {
+  json += std::string("\"") + name + "\": [";
+  char buf[128];
+  for (const Door* d = doors; d; d = d->next) {
+    snprintf(buf, sizeof buf, "%s[%d, %d, %d, %d, %d]", d == doors ? "" : ", ", d->x, d->y, d->to_x,
+             d->to_y, d->to_room);
+    json += buf;
+  }
+  json += "]";
+}
+
+#define ROOM_MEMBER(type, name, start, saved, lo, hi, what) Member(json, #name, r.name);
+
 static bool WriteDump(const std::string& dir) {
   if (!MakeDir(dir)) {
     fprintf(stderr, "vantorel-mapgen: cannot create %s\n", dir.c_str());
@@ -112,19 +132,9 @@ static bool WriteDump(const std::string& dir) {
   json += buf;
   for (int i = 0; i < room_table.room_count; i++) {
     const Room& r = rooms[i];
-    snprintf(buf, sizeof buf,
-             "%s\n{\"x\": %d, \"y\": %d, \"w\": %d, \"h\": %d, \"creator\": %d, \"visited\": %d, "
-             "\"checkpoint\": %d, \"depth\": %d, \"door_count\": %d, \"kind\": %d, \"kind_index\": %d, "
-             "\"enemy_count\": %d, \"doors\": [",
-             i ? "," : "", r.x, r.y, r.w, r.h, r.creator, r.visited, r.checkpoint, r.depth,
-             r.door_count, r.kind, r.kind_index, r.enemy_count);
-    json += buf;
-    for (const Door* d = r.doors; d; d = d->next) {
-      snprintf(buf, sizeof buf, "%s[%d, %d, %d, %d, %d]", d == r.doors ? "" : ", ", d->x, d->y,
-               d->to_x, d->to_y, d->to_room);
-      json += buf;
-    }
-    json += "]}";
+    json += i ? ",\n{" : "\n{";
+    ROOM_FIELDS(ROOM_MEMBER)
+    json += "}";
   }
   json += "\n]\n}\n";
   return WriteFile(dir + "/rooms.json", json.data(), json.size());

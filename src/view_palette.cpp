@@ -79,6 +79,8 @@ void RoomColours(float x, SDL_Color out[256]) {
     FinalWave(out);
 }
 
+void ResetRoomPalettes() { palette_anim = 0; }
+
 void RoomPalette(float x) {
   SDL_Color colours[256];
   RoomColours(x, colours);

@@ -18,6 +18,13 @@ const int default_frame_ms = 33;
 int volume = 64;
 const char* screen_mode = "splash";
 
+void ResetInput() {
+  key_up = key_down = key_left = key_right = key_circuit = key_b = 0;
+  last_frame_ms = 0;
+  volume = 64;
+  screen_mode = "splash";
+}
+
 void PresentScreen() { PlatformPresent(); }
 
 void FrameDelay(int ms) {

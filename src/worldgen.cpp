@@ -48,23 +48,6 @@ int RoomFits(int c, int r, int nw, int nh) {
   return 1;
 }
 
-static void AddDoor(int room, int x, int y, int to_x, int to_y, int to_room) {
-  if (room < 0 || room >= MAX_ROOMS) return;
-  Door* d = (Door*)malloc(sizeof(Door));
-  if (!d) {
-    fprintf(stderr, "vantorel: out of memory for the world's doors\n");
-    exit(1);
-  }
-  d->x = x;
-  d->y = y;
-  d->to_x = to_x;
-  d->to_y = to_y;
-  d->to_room = to_room;
-  d->next = rooms[room].doors;
-  rooms[room].doors = d;
-  rooms[room].door_count++;
-}
-
 void MakeDoor(int cx, int cy, int side) {
   int px = cx, py = cy, code, partner;
   switch (side) {
@@ -164,19 +147,13 @@ void NewRoom(int c, int r, int nw, int nh, int creator) {
   DrawRoom(c, r, nw, nh, i);
 
   Room& room = rooms[i];
+  StartRoom(room);
   room.x = c;
   room.y = r;
   room.w = nw;
   room.h = nh;
   room.creator = creator;
-  room.visited = 0;
   room.checkpoint = i == 0 ? 1 : 0;
-  room.depth = -1;
-  room.door_count = 0;
-  room.kind = ROOM_NORMAL;
-  room.kind_index = 0;
-  room.enemy_count = 0;
-  room.doors = nullptr;
   room_table.room_count = i + 1;
 
   if (creator == -1) return;

@@ -1,0 +1,54 @@
+// The save file's primitives, shared by every module's record of the save: scrambled
+// bytes, five-byte integers and the streams under them. A leaf: it includes nothing of
+// the game, so the world model and the entities can write their own records.
+#ifndef VANTOREL_RECORD_H
+#define VANTOREL_RECORD_H
+
+#include <stddef.h>
+
+// The first content byte of every save, and the mask every stored byte is XORed with
+// (together with the byte's position modulo 256).
+#define SAVE_MARKER 0xA7
+#define SAVE_MASK 0x5C
+// A stored integer: its magnitude in four bytes from the lowest up, then 1 for a
+// negative value.
+#define SAVED_INT_BYTES 5
+
+// A record's layout from its field table: an enum entry prefix##name for each saved
+// field (whatever the table calls its ways of saving one), none for the others.
+#define RECORD_SLOT_SAVED(prefix, name) prefix##name,
+#define RECORD_SLOT_SELF(prefix, name) prefix##name,
+#define RECORD_SLOT_AT_RESPAWN_X(prefix, name) prefix##name,
+#define RECORD_SLOT_AT_RESPAWN_Y(prefix, name) prefix##name,
+#define RECORD_SLOT_ROOM_KIND(prefix, name) prefix##name,
+#define RECORD_SLOT_DOOR_LIST(prefix, name) prefix##name,
+#define RECORD_SLOT_NOT_SAVED(prefix, name)
+
+// The key a content byte at this position is stored with.
+inline int SaveKey(size_t position) { return (int)(position & 255) ^ SAVE_MASK; }
+
+// Content bytes written or read so far in the open stream.
+extern int save_counter;
+
+// The primitives. With no stream open, writes are dropped and reads give -1 (bytes)
+// or 0 (integers).
+void WriteByte(int value);
+int ReadByte();
+void WriteInt(int value);
+int ReadInt();
+
+// The streams under the primitives. BeginSaveStream creates path as a new gzip file
+// (level 9; a file or link left under that name is removed, never written through) and
+// returns 0 when it cannot; EndSaveStream closes it and returns 1 only when every byte
+// reached the file; AbandonSaveStream drops an unfinished one. BeginLoadStream reads
+// from a copy of bytes already decompressed (the contents of a save), AdoptLoadStream
+// from the bytes themselves (malloc'd; freed when the stream ends); CloseSaveFile ends
+// it.
+int BeginSaveStream(const char* path);
+int EndSaveStream();
+void AbandonSaveStream();
+int BeginLoadStream(const unsigned char* bytes, size_t size);
+void AdoptLoadStream(unsigned char* bytes, size_t size);
+void CloseSaveFile();
+
+#endif
