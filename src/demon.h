@@ -177,6 +177,9 @@ int CanChase(int room);
 int CanEnterRoom(int room);
 float AimAtPlayer(int x, int y);
 int DistanceToPlayer(int x, int y);
+// The largest squared distance whose root (as DistanceToPlayer takes it) is at most d:
+// the root grows with its argument, so comparing squares with it is the same test.
+int SquaredReach(int d);
 Shot* SpawnShot(int x, int y, Monster* owner, int kind, float angle, float speed);
 Shot* SpawnBeam(int x, int y, Monster* owner, float angle, int start, int length, float turn, int cost);
 Shot* SpawnFreeBeam(int x, int y, float angle, int start, int length, float turn, int cost);

@@ -32,6 +32,12 @@ int DistanceToPlayer(int x, int y) {
   return FastRoot(dx * dx + dy * dy);
 }
 
+int SquaredReach(int d) {
+  int v = 0;
+  while (FastRoot(v + 1) <= d) v++;
+  return v;
+}
+
 Shot* SpawnShot(int x, int y, Monster* owner, int kind, float angle, float speed) {
   Shot* s = (Shot*)calloc(1, sizeof(Shot));
   s->x = (float)x;

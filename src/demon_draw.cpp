@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "demon.h"
+#include "bitmath.h"
 #include "game.h"
 #include "gfx.h"
 #include "mapgen.h"
@@ -206,36 +207,29 @@ static int walk_x[RAY_STEPS], walk_y[RAY_STEPS];
 // Whether two neighbouring points of the last walk stand more than 2 columns apart.
 static int walk_wide_step;
 
-// Largest squared distance whose DistanceToPlayer is at most d (the fast root grows
-// with its argument, so the test on squares is the same test).
-static int SquaredReach(int d) {
-  int v = 0;
-  while ((int)FastSqrt((float)(v + 1)) <= d) v++;
-  return v;
-}
-
 static int BeamWalk(const Shot* s, float dx, float dy) {
   static const int reach29 = SquaredReach(29), reach3 = SquaredReach(3);
   const int reach = (shield_level > 0 && shield_hp > 0) ? reach29 : reach3;
   const int pcx = PlayerCentreX(), pcy = PlayerCentreY();
-  float px = s->x, py = s->y;
+  const int left = scroll_x, top = scroll_y;  // the stores below may not change them
+  RayStepper px(s->x, dx), py(s->y, dy);
   int cell_x = INT_MIN, cell_y = 0, solid = 0;
   int n = 0, prev_x = 0, wide = 0;
-  for (; n < RAY_STEPS; n++, px += dx, py += dy) {
-    int cx = CellOfFloat(px), cy = CellOfFloat(py);  // (int)(p / CELL), CELL = 32
+  for (; n < RAY_STEPS; n++, px.Step(), py.Step()) {
+    int cx = px.Cell(), cy = py.Cell();  // (int)(p / CELL), CELL = 32
     if (cx != cell_x || cy != cell_y) {
       cell_x = cx;
       cell_y = cy;
       solid = is_solid(tile_at(cx, cy));
     }
     if (solid) break;
-    int ix = TruncFloat(px) - pcx, iy = TruncFloat(py) - pcy;
+    int ix = px.Trunc() - pcx, iy = py.Trunc() - pcy;
     if (ix * ix + iy * iy <= reach) break;
-    int wx = TruncFloat(px - scroll_x);
+    int wx = px.TruncMinus(left);  // (int)(x - scroll_x)
     wide |= n > 0 && (wx - prev_x > 2 || prev_x - wx > 2);
     prev_x = wx;
     walk_x[n] = wx;
-    walk_y[n] = TruncFloat(py - scroll_y);
+    walk_y[n] = py.TruncMinus(top);
   }
   walk_wide_step = wide;
   return n;
@@ -360,6 +354,7 @@ static void DrawBeam(Shot* s) {
   DrawRing(exs, eys, 8, e & 255);
   const int* wx = walk_x;
   const int* wy = walk_y;
+  const Modulus spark(256 - p);  // 56 <= 256 - p <= 256
   for (int i = 0; i < n; i++) {
     int qx = wx[i], qy = wy[i];
     Fill(qx - 2, qy - 2, 6, 6, 255 - p);
@@ -367,7 +362,7 @@ static void DrawBeam(Shot* s) {
     ox -= Rand() % 12;
     int oy = Rand() % 12;
     oy -= Rand() % 12;
-    Fill(qx + ox, qy + oy, 2, 2, Rand() % (256 - p));
+    Fill(qx + ox, qy + oy, 2, 2, (int)spark.Of((uint32_t)Rand()));
   }
   DrawRing(bx, by, 7, ((510 - p) / 2) & 255);
   DrawRing(exs, eys, 6, (255 - p) & 255);

@@ -8,6 +8,7 @@
 #include "audio.h"
 #include "boss.h"
 #include "demon.h"
+#include "bitmath.h"
 #include "gfx.h"
 #include "mapgen.h"
 #include "platform.h"
@@ -152,14 +153,23 @@ static void HitTest(Shot* s) {
 // The burning ray of a beam against the shield and the player.
 static void BeamRay(Shot* s) {
   float dx = TableCos(s->angle) * 2.0f, dy = TableSin(s->angle) * 2.0f;
-  float px = s->x, py = s->y;
+  RayStepper px(s->x, dx), py(s->y, dy);
   int hurt_radius = 4 - 2 * artifacts[ART_DODGE_ENHANCER];
   // A player already hurt is out of the beam's reach for now.
   if (hurt_timer != 0) return;
-  for (int i = 0; i < RAY_STEPS; i++, px += dx, py += dy) {
-    if (is_solid(tile_at(CellOf(px), CellOf(py)))) return;
-    int d = DistanceToPlayer((int)px, (int)py);
-    if (d > 29) continue;
+  static const int reach29 = SquaredReach(29);
+  const int pcx = PlayerCentreX(), pcy = PlayerCentreY();
+  int cell_x = INT_MIN, cell_y = 0;
+  for (int i = 0; i < RAY_STEPS; i++, px.Step(), py.Step()) {
+    const int cx = px.Cell(), cy = py.Cell();  // CellOf
+    if (cx != cell_x || cy != cell_y) {  // a ray takes several steps in each cell
+      if (is_solid(tile_at(cx, cy))) return;
+      cell_x = cx;
+      cell_y = cy;
+    }
+    const int ix = px.Trunc() - pcx, iy = py.Trunc() - pcy, v = ix * ix + iy * iy;
+    if (v > reach29) continue;  // DistanceToPlayer above 29
+    int d = FastRoot(v);
     if (shield_level > 0 && shield_hp > 0) {
       shield_hp -= s->shield_cost;
       if (shield_hp >= 0) {

@@ -493,7 +493,10 @@ inline void CopyBytes(Uint8* to, const Uint8* from, int n) {
     to[2] = from[2];
     to[3] = from[3];
   }
-  for (; n > 0; n--) *to++ = *from++;
+  // Single moves, not a loop: the compiler turns a byte loop into a call of memcpy.
+  if (n > 0) to[0] = from[0];
+  if (n > 1) to[1] = from[1];
+  if (n > 2) to[2] = from[2];
 }
 
 // The library's blit rectangle rules: the source rectangle clipped to the image (moving

@@ -68,9 +68,38 @@ float RampS(int j);
 
 // Drawing kit.
 void FillRect(int x, int y, int w, int h, int colour);
+// FillBytes's form for processors without unaligned word stores (ARMv4/v5): aligned
+// words, the ends by single stores (the compiler would turn a byte loop into a call of
+// memset). For 1 <= n < 64.
+inline void FillBytesAligned(Uint8* p, int n, Uint8 c) {
+  typedef uint32_t __attribute__((may_alias)) Word;
+  typedef uint16_t __attribute__((may_alias)) Half;
+  const Word w = 0x01010101u * c;
+  if (n < 4) {
+    p[0] = c;
+    if (n > 1) p[1] = c;
+    if (n > 2) p[2] = c;
+    return;
+  }
+  const int head = (int)(-(uintptr_t)p & 3);  // bytes up to a word boundary
+  if (head & 1) *p++ = c;
+  if (head & 2) {
+    *(Half*)p = (Half)w;
+    p += 2;
+  }
+  n -= head;
+  Word* q = (Word*)p;
+  for (; n >= 4; n -= 4) *q++ = w;
+  p = (Uint8*)q;
+  if (n & 2) {
+    *(Half*)p = (Half)w;
+    p += 2;
+  }
+  if (n & 1) *p = c;
+}
+
 // n bytes of colour c from p: the row fill under every rectangle, ring and beam. Short
-// rows are written here (a call of the C library's memset costs more than they do; an
-// ARMv4/v5 processor has no unaligned word stores, so it gets aligned ones).
+// rows are written here (a call of the C library's memset costs more than they do).
 inline void FillBytes(Uint8* p, int n, Uint8 c) {
   if (n <= 0) return;
   if (n >= 64) {
@@ -87,19 +116,12 @@ inline void FillBytes(Uint8* p, int n, Uint8 c) {
     memcpy(p, &pattern, 4);
     memcpy(p + n - 4, &pattern, 4);
   } else {
-    for (int i = 0; i < n; i++) p[i] = c;
+    p[0] = c;
+    if (n > 1) p[1] = c;
+    if (n > 2) p[2] = c;
   }
 #else
-  typedef uint32_t __attribute__((may_alias)) Word;
-  while (n > 0 && ((uintptr_t)p & 3)) {
-    *p++ = c;
-    n--;
-  }
-  Word w = 0x01010101u * c;
-  Word* q = (Word*)p;
-  for (; n >= 4; n -= 4) *q++ = w;
-  p = (Uint8*)q;
-  while (n-- > 0) *p++ = c;
+  FillBytesAligned(p, n, c);
 #endif
 }
 void DrawRing(int cx, int cy, int r, int colour);

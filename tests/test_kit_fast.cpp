@@ -46,6 +46,10 @@ TEST(KitFast, RowFillIsMemsetForEveryLengthAndAlignment) {
       FillBytes(got + 16 + start, n, 200);
       memset(want + 16 + start, 200, (size_t)n);
       ASSERT_EQ(memcmp(got, want, sizeof got), 0) << "start " << start << " length " << n;
+      if (n == 0 || n >= 64) continue;
+      memset(got, 7, sizeof got);  // the console's form, aligned stores
+      FillBytesAligned(got + 16 + start, n, 200);
+      ASSERT_EQ(memcmp(got, want, sizeof got), 0) << "aligned form, start " << start << " length " << n;
     }
 }
 

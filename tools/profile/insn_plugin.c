@@ -8,7 +8,7 @@
  * marked frames (the block's start address and the instructions it ran there); with
  * helpers=LO-HI (hex addresses) the instructions of blocks in that range (the compiler's
  * soft-float and division routines) are also charged to the block that called them,
- * as a third column.
+ * as a third column; the fourth is how often the block ran there.
  * qemu ships no plugin header for this version: the few API functions are declared here. */
 #include <stdint.h>
 #include <stdio.h>
@@ -112,8 +112,9 @@ static void OnExit(qemu_plugin_id_t id, void* p) {
   if (!f) return;
   for (struct Block* b = blocks; b; b = b->next)
     if (b->in_frames)
-      fprintf(f, "%llx %llu %llu\n", (unsigned long long)b->vaddr,
-              (unsigned long long)b->in_frames, (unsigned long long)b->helpers);
+      fprintf(f, "%llx %llu %llu %llu\n", (unsigned long long)b->vaddr,
+              (unsigned long long)b->in_frames, (unsigned long long)b->helpers,
+              (unsigned long long)(b->in_frames / b->insns));
   fclose(f);
 }
 

@@ -1,0 +1,120 @@
+// The console's integer forms of float arithmetic (src/bitmath.h) against the float
+// operations they stand for, bit for bit.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdlib.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "bitmath.h"
+#include "rng.h"
+
+namespace {
+
+uint32_t Bits(float f) {
+  uint32_t b;
+  memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+float FromBits(uint32_t b) {
+  float f;
+  memcpy(&f, &b, sizeof f);
+  return f;
+}
+
+// Steps x by d n times both ways; the first step whose bits or truncations differ fails
+// (truncations where they fit an int; s: what the walk's points are taken relative to).
+void ExpectSameWalk(float x, float d, int n, int s = 0) {
+  FloatStepper stepper(x, d);
+  float plain = x;
+  for (int i = 0; i <= n; i++) {
+    ASSERT_EQ(Bits(stepper.Value()), Bits(plain))
+        << "x " << x << " (" << std::hex << Bits(x) << ") d " << d << " (" << Bits(d) << std::dec
+        << ") step " << i;
+    if (fabsf(plain) < 1e9f && abs(s) < (1 << 30)) {
+      ASSERT_EQ(stepper.Trunc(), (int)plain) << plain;
+      ASSERT_EQ(stepper.Cell(), (int)(plain * (1.0f / 32))) << plain;
+      ASSERT_EQ(stepper.TruncMinus(s), (int)(plain - (float)s)) << plain << " - " << s;
+    }
+    stepper.Step();
+    plain += d;
+  }
+}
+
+// A float of random bits within the exponents lo..hi (biased), of either sign.
+float RandomFloat(int lo, int hi) {
+  uint32_t e = (uint32_t)(lo + Rand() % (hi - lo + 1));
+  uint32_t m = ((uint32_t)Rand() << 8 ^ (uint32_t)Rand()) & 0x7fffff;
+  return FromBits((uint32_t)(Rand() & 1) << 31 | e << 23 | m);
+}
+
+TEST(BitMath, StepperWalksLikeRepeatedAddition) {
+  const float unit = ldexpf(1, -11);  // one unit in the last place of [4096, 8192)
+  struct Case {
+    const char* what;
+    float x, d;
+    int steps, s = 4000;
+  } cases[] = {
+      {"a ray in one binade", 7000.25f, 1.8477591f, 300},
+      {"relative to a point far past it (inexact difference)", 4194304.5f, 1.0f, 20, 16777216},
+      {"up across 8192 and 16384", 8000.1f, 1.9993977f, 5000},
+      {"down across 4096, 2048 and 1", 4100.3f, -1.9615705f, 2200},
+      {"down through zero to negative", 3.0f, -0.7f, 30},
+      {"negative growing", -5000.5f, -1.3f, 3000},
+      {"negative shrinking across zero", -20.0f, 0.37f, 120},
+      {"half a unit, even start (stays)", 4096.0f, unit / 2, 50},
+      {"half a unit, odd start (rounds up to even)", 4096.0f + unit, unit / 2, 50},
+      {"half a unit down, odd start", 4096.0f + 3 * unit, -unit / 2, 50},
+      {"just over half a unit", 5000.0f, unit / 2 + ldexpf(1, -30), 50},
+      {"just under half a unit", 5000.0f, unit / 2 - ldexpf(1, -30), 50},
+      {"a unit and a half", 6000.0f, unit * 1.5f, 200},
+      {"far below a unit", 6000.0f, 1e-30f, 10},
+      {"a subnormal step", 1e-37f, 1e-44f, 1000},
+      {"zero step", 123.0f, 0.0f, 5},
+      {"negative zero step", 123.0f, -0.0f, 5},
+      {"from zero", 0.0f, 0.25f, 20},
+      {"from negative zero", -0.0f, -0.25f, 20},
+      {"step as large as x", 3.0f, 2.5f, 20},
+      {"step larger than x", 1.0f, 1000.0f, 20},
+      {"to infinity", 3.0e38f, 1.0e38f, 5},
+      {"infinite step", 1.0f, INFINITY, 3},
+      {"from infinity", INFINITY, -1.0f, 3},
+      {"not a number", NAN, 1.0f, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectSameWalk(c.x, c.d, c.steps, c.s);
+  }
+  // Random starts and steps: positions of the world and of tiny and huge sizes, steps
+  // of the size of a ray's and far smaller and larger, either sign.
+  SeedRandom(5);
+  for (int i = 0; i < 20000; i++) {
+    float x = i % 4 ? RandomFloat(120, 142) : RandomFloat(1, 254);
+    float d = i % 3 ? RandomFloat(100, 128) : RandomFloat(0, 254);
+    int s = i % 5 ? Rand() % (1 << (i % 26)) : -(Rand() % 1000);
+    ExpectSameWalk(x, d, 64, s);
+  }
+}
+
+TEST(BitMath, SubtractionOfAnIntTruncatesLikeTheFloatOne) {
+  struct Case {
+    float x;
+    int s;
+  } cases[] = {
+      {100.5f, 100}, {100.5f, 101}, {100.0f, 100}, {100.0f, 200}, {127.9f, 256}, {1.5f, 2},
+      {1.0f, 2},     {0.75f, 0},    {0.75f, 1},    {5000.25f, 0}, {5000.25f, -3}, {5000.25f, 20000},
+      {-7.5f, 3},    {16777215.0f, 16777216}, {4194304.5f, 16777216}, {33554432.0f, 5}, {1e-40f, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TruncMinusBits(c.x, c.s), (int)(c.x - (float)c.s)) << c.x << " " << c.s;
+  // Screen coordinates of world points: x across the binades the world uses, the
+  // scroll anywhere from 0 to beyond twice x.
+  SeedRandom(9);
+  for (int i = 0; i < 1000000; i++) {
+    float x = FromBits(Bits(RandomFloat(127, 150)) & 0x7fffffff);
+    int s = Rand() % (i % 2 ? 1 << 25 : 3 * (int)x + 3);
+    ASSERT_EQ(TruncMinusBits(x, s), (int)(x - (float)s)) << x << " " << s;
+  }
+}
+
+}  // namespace
