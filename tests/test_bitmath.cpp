@@ -6,6 +6,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <vector>
+
 #include "bitmath.h"
 #include "rng.h"
 
@@ -114,6 +116,24 @@ TEST(BitMath, SubtractionOfAnIntTruncatesLikeTheFloatOne) {
     float x = FromBits(Bits(RandomFloat(127, 150)) & 0x7fffffff);
     int s = Rand() % (i % 2 ? 1 << 25 : 3 * (int)x + 3);
     ASSERT_EQ(TruncMinusBits(x, s), (int)(x - (float)s)) << x << " " << s;
+  }
+}
+
+TEST(BitMath, ModulusByMultiplicationIsTheRemainder) {
+  // Every divisor a spark's colour takes and more, powers of two and large ones; the
+  // ends of Rand's range and random draws.
+  std::vector<uint32_t> divisors;
+  for (uint32_t d = 1; d <= 1024; d++) divisors.push_back(d);
+  for (uint32_t d : {65535u, 65536u, 65537u, 1000003u, 1u << 30, (1u << 30) + 1, 2147483647u}) divisors.push_back(d);
+  SeedRandom(13);
+  for (uint32_t d : divisors) {
+    const Modulus mod(d);
+    for (uint32_t n : {0u, 1u, d - 1, d, d + 1, 2147483646u, 2147483647u})
+      ASSERT_EQ(mod.Of(n), n % d) << n << " % " << d;
+    for (int i = 0; i < 3000; i++) {
+      uint32_t n = (uint32_t)Rand();
+      ASSERT_EQ(mod.Of(n), n % d) << n << " % " << d;
+    }
   }
 }
 
