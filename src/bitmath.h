@@ -117,12 +117,26 @@ class Modulus {
   int l_ = 0;
 };
 
+// p / 39 in float, correctly rounded as the division is, by integer steps. Zero,
+// subnormal, tiny, infinite and non-number p go to the division itself.
+float DivideBy39Bits(float p);
+
+// The points of a streak, q[i] = (int)(h + (d * i) / 39) in float for i = 0..39: by
+// integer steps (StreakPointsBits), or as written.
+#define STREAK_POINTS 40
+void StreakPointsBits(float h, float d, int q[STREAK_POINTS]);
+inline void StreakPointsPlain(float h, float d, int q[STREAK_POINTS]) {
+  for (int i = 0; i < STREAK_POINTS; i++) q[i] = (int)(h + d * (float)i / 39);
+}
+
 // The steppers and the subtraction the game's rays use: the bit forms without float
 // hardware, the float operations themselves with it (faster there).
 #ifdef __SOFTFP__
 typedef FloatStepper RayStepper;
 inline int TruncMinus(float x, int s) { return TruncMinusBits(x, s); }
+inline void StreakPoints(float h, float d, int q[STREAK_POINTS]) { StreakPointsBits(h, d, q); }
 #else
+inline void StreakPoints(float h, float d, int q[STREAK_POINTS]) { StreakPointsPlain(h, d, q); }
 class RayStepper {
  public:
   RayStepper(float x, float d) : x_(x), d_(d) {}

@@ -368,49 +368,14 @@ static void DrawBeam(Shot* s) {
   DrawRing(exs, eys, 6, (255 - p) & 255);
 }
 
-// p / 39 in float, correctly rounded as the division is, by integer steps: without float
-// hardware a division is a library routine of a hundred instructions, and a streak takes
-// eighty. Zero, subnormal, tiny, infinite and non-number p go to the division itself.
-float DivideBy39Bits(float p) {
-  uint32_t b;
-  memcpy(&b, &p, sizeof b);
-  const uint32_t biased = (b >> 23) & 255;
-  if (biased < 16 || biased == 255) return p / 39;
-  const uint32_t n = ((b & 0x7fffff) | 0x800000) << 8;  // the mantissa, 2^31 <= n < 2^32
-  const uint32_t q = n / 39u, r = n % 39u;              // 2^25 < q < 2^27
-  const int shift = q >= (1u << 26) ? 3 : 2;
-  uint32_t mant = q >> shift;
-  const uint32_t rest = q & ((1u << shift) - 1), half = 1u << (shift - 1);
-  if ((rest & half) && ((rest & (half - 1)) || r || (mant & 1))) mant++;
-  uint32_t exponent = biased + shift - 8;
-  if (mant == (1u << 24)) {
-    mant >>= 1;
-    exponent++;
-  }
-  const uint32_t out = (b & 0x80000000u) | (exponent << 23) | (mant & 0x7fffff);
-  float f;
-  memcpy(&f, &out, sizeof f);
-  return f;
-}
-
-static inline float DivideBy39(float p) {
-#ifdef __SOFTFP__
-  return DivideBy39Bits(p);
-#else
-  return p / 39;
-#endif
-}
-
 // The streak of a kind-4 shot: from just ahead of it to 80 pixels behind.
 static void DrawStreak(const Shot* s) {
   float c = TableCos(s->angle), sn = TableSin(s->angle);
   float hx = s->x + 2 * c - scroll_x, hy = s->y + 2 * sn - scroll_y;
   float tx = s->x - 80 * c - scroll_x, ty = s->y - 80 * sn - scroll_y;
-  int qx[40], qy[40];
-  for (int i = 0; i < 40; i++) {
-    qx[i] = TruncFloat(hx + DivideBy39((tx - hx) * i));
-    qy[i] = TruncFloat(hy + DivideBy39((ty - hy) * i));
-  }
+  int qx[STREAK_POINTS], qy[STREAK_POINTS];
+  StreakPoints(hx, tx - hx, qx);  // (int)(hx + (tx - hx) * i / 39)
+  StreakPoints(hy, ty - hy, qy);
   for (int i = 0; i < 40; i++) {
     int C = i < 11 ? i / 2 : (40 - i) / 7;
     Fill(qx[i] - C - 2, qy[i] - C - 2, 2 * C + 4, 2 * C + 4, 200);

@@ -119,6 +119,46 @@ TEST(BitMath, SubtractionOfAnIntTruncatesLikeTheFloatOne) {
   }
 }
 
+// Both forms of a streak's points for one head and difference; the first point that
+// differs fails.
+void ExpectSameStreak(float h, float d) {
+  int got[STREAK_POINTS], want[STREAK_POINTS];
+  StreakPointsBits(h, d, got);
+  StreakPointsPlain(h, d, want);
+  for (int i = 0; i < STREAK_POINTS; i++)
+    ASSERT_EQ(got[i], want[i]) << "h " << h << " (" << std::hex << Bits(h) << ") d " << d << " ("
+                               << Bits(d) << std::dec << ") point " << i;
+}
+
+TEST(BitMath, StreakPointsAreTheFloatExpression) {
+  // Heads on and off the screen, just below and above whole numbers (where the rounding
+  // of the sum decides the truncation), in [0.5, 1), zero, tiny and large; differences
+  // of streak length in every direction, tiny, zero and large (sums within an int).
+  std::vector<float> heads = {0.0f, -0.0f, 0.5f, 0.99999994f, 0.75f, -0.99999994f, 1e-6f, 1e-30f,
+                              3e6f, 5e6f, -4194303.5f, 16777215.0f, 1e8f};
+  std::vector<float> diffs = {0.0f, -0.0f, 82.0f, -82.0f, 39.0f, 1e-7f, -3e-9f, 1e-30f, 3e6f, -1e8f};
+  SeedRandom(17);
+  for (int i = 0; i < 60; i++) {
+    float whole = (float)(Rand() % 800 - 200);
+    for (int k = 1; k <= 24; k++) {
+      heads.push_back(whole - ldexpf(1, -k));
+      heads.push_back(whole + ldexpf(1, -k));
+    }
+  }
+  for (int i = 0; i < 1000; i++) {
+    heads.push_back((Rand() % 80000 - 20000) / 64.0f + (Rand() % 1000) * 1e-7f);
+    heads.push_back(RandomFloat(90, 155));
+  }
+  for (int a = 0; a < 512; a++) {
+    float c = sinf((float)a * 3.1415927f / 256);
+    diffs.push_back(-82 * c);
+    diffs.push_back(-82 * c + (Rand() % 64 - 32) * 1e-5f);
+  }
+  for (int i = 0; i < 500; i++) diffs.push_back(RandomFloat(1, 155));
+  for (size_t k = 0; k < heads.size(); k++)
+    for (size_t j = k % 11; j < diffs.size(); j += 11) ExpectSameStreak(heads[k], diffs[j]);
+}
+
 TEST(BitMath, ModulusByMultiplicationIsTheRemainder) {
   // Every divisor a spark's colour takes and more, powers of two and large ones; the
   // ends of Rand's range and random draws.

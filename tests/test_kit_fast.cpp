@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "bitmath.h"
 #include "demon.h"
 #include "gfx.h"
 #include "platform.h"
