@@ -3,8 +3,10 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform.h"
+#include "rng.h"
 #include "test_play_fixture.h"
 
 namespace {
@@ -333,6 +335,37 @@ TEST_F(PlayPalette, FiftyMonstersMakeGreenIndependentOfDepth) {
   RoomColours(0.0f, pal);
   EXPECT_EQ(pal[255].g, 255);
   EXPECT_EQ(pal[128].g, (Uint8)(unsigned)(128 * 0.5f + (RampC(128) + 1.0) * 255.0 * 0.5f));
+}
+
+// The normal palette is worked out by integer steps where that gives the same bytes:
+// every monster count, depths of every kind (ratios of depths, random floats, the ends,
+// and a few outside [0, 1]) against the formula with its floats and doubles.
+TEST_F(PlayPalette, EveryDepthAndMonsterCountGivesTheFormulasBytes) {
+  BuildThreeRooms();
+  current_room = 1;
+  std::vector<float> depths = {0.0f, -0.0f, 1.0f, 1e-30f, 0.5f, 0.99999994f, 1.0000001f, -0.25f, 2.0f};
+  for (int max = 1; max <= 60; max += 7)
+    for (int d = 0; d <= max; d++) depths.push_back((float)d / (float)max);
+  SeedRandom(21);
+  for (int i = 0; i < 200; i++) depths.push_back((float)Rand() / (float)RAND_LIMIT);
+  for (int n = -3; n <= 60; n++) {
+    rooms[1].enemy_count = n;
+    float e = n < 50 ? (float)n / 50 : 1, ie = n < 50 ? 1 - e : 0;
+    for (float x : depths) {
+      RoomColours(x, pal);
+      float ix = 1 - x;
+      for (int j = 0; j < 256; j++) {
+        float c = RampC(j), sj = RampS(j);
+        double c255 = (c + 1.0) * 255.0;
+        double r = (c255 * ix + (double)(x * (float)j)) * ie + (double)(e * (sj * 207 + 48));
+        double g = (double)((float)j * ie) + c255 * e;
+        double b = ((double)(sj * 255 * ix) + c255 * x) * ie + c255 * e;
+        ASSERT_EQ(pal[j].r, PaletteByte(r)) << "n " << n << " x " << x << " j " << j;
+        ASSERT_EQ(pal[j].g, PaletteByte(g)) << "n " << n << " x " << x << " j " << j;
+        ASSERT_EQ(pal[j].b, PaletteByte(b)) << "n " << n << " x " << x << " j " << j;
+      }
+    }
+  }
 }
 
 TEST_F(PlayPalette, FinalEnding) {
