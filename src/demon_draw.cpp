@@ -42,6 +42,44 @@ static void Fill(int x, int y, int w, int h, int colour) {
   for (int yy = y0; yy < y1; yy++, row += pitch) FillBytes(row, len, c);
 }
 
+// Fill for a group of small rectangles (a streak's squares, a beam's squares and
+// sparks) whose box the caller has found inside the Screen's clip rectangle: then no
+// rectangle of the group is clipped, and each is written without the checks.
+namespace {
+struct ClipFree {
+  Uint8* pixels = nullptr;
+  int pitch = 0;
+  // Whether [x0, x1) x [y0, y1) lies inside the clip rectangle of an unlocked Screen.
+  bool Covers(int x0, int y0, int x1, int y1) {
+    if (!Screen || SDL_MUSTLOCK(Screen)) return false;
+    const SDL_Rect& clip = Screen->clip_rect;
+    if (x0 < clip.x || y0 < clip.y || x1 > clip.x + clip.w || y1 > clip.y + clip.h) return false;
+    pixels = (Uint8*)Screen->pixels;
+    pitch = Screen->pitch;
+    return true;
+  }
+  // Whether the box lies wholly beside the clip rectangle (no pixel of it is drawn),
+  // within the 16-bit range of the rectangle fields (beyond it they wrap).
+  static bool Misses(int x0, int y0, int x1, int y1) {
+    if (!Screen || x0 < -32768 || y0 < -32768 || x1 > 32767 || y1 > 32767) return false;
+    const SDL_Rect& clip = Screen->clip_rect;
+    return x1 <= clip.x || y1 <= clip.y || x0 >= clip.x + clip.w || y0 >= clip.y + clip.h;
+  }
+  void Fill(int x, int y, int w, int h, Uint8 c) const {
+    Uint8* row = pixels + y * pitch + x;
+    for (int k = 0; k < h; k++, row += pitch) FillBytes(row, w, c);
+  }
+};
+// The same calls for a group that may reach outside.
+struct Clipped {
+  void Fill(int x, int y, int w, int h, Uint8 c) const { ::Fill(x, y, w, h, c); }
+};
+// And for a group wholly outside.
+struct Unseen {
+  void Fill(int, int, int, int, Uint8) const {}
+};
+}  // namespace
+
 static void BlitWhole(SDL_Surface* image, int x, int y) {
   if (image) BlitImage(image, 0, 0, image->w, image->h, x, y);
 }
@@ -324,6 +362,21 @@ static void FillWalkSquares(int n, int o, int S, int colour) {
   }
 }
 
+// A burning beam's squares along the walk, each with its spark.
+template <class Painter>
+static void BurningSquares(const Painter& paint, int n, int p) {
+  const Modulus spark(256 - p);  // 56 <= 256 - p <= 256
+  for (int i = 0; i < n; i++) {
+    int qx = walk_x[i], qy = walk_y[i];
+    paint.Fill(qx - 2, qy - 2, 6, 6, (Uint8)(255 - p));
+    int ox = Rand() % 12;
+    ox -= Rand() % 12;
+    int oy = Rand() % 12;
+    oy -= Rand() % 12;
+    paint.Fill(qx + ox, qy + oy, 2, 2, (Uint8)spark.Of((uint32_t)Rand()));
+  }
+}
+
 static void DrawBeam(Shot* s) {
   if (s->age > s->beam_start + s->beam_length) return;
   float dx = TableCos(s->angle) * 2.0f, dy = TableSin(s->angle) * 2.0f;
@@ -352,20 +405,33 @@ static void DrawBeam(Shot* s) {
   FillWalkSquares(n, -3, 8, e);
   DrawRing(bx, by, 9, (int)((510 - p) / 2.4) & 255);
   DrawRing(exs, eys, 8, e & 255);
-  const int* wx = walk_x;
-  const int* wy = walk_y;
-  const Modulus spark(256 - p);  // 56 <= 256 - p <= 256
-  for (int i = 0; i < n; i++) {
-    int qx = wx[i], qy = wy[i];
-    Fill(qx - 2, qy - 2, 6, 6, 255 - p);
-    int ox = Rand() % 12;
-    ox -= Rand() % 12;
-    int oy = Rand() % 12;
-    oy -= Rand() % 12;
-    Fill(qx + ox, qy + oy, 2, 2, (int)spark.Of((uint32_t)Rand()));
-  }
+  // The walk runs one way in each axis: its box is that of its ends. Squares reach 2
+  // before and 4 after a point, sparks 11 before and 13 after.
+  const int last = n > 0 ? n - 1 : 0;
+  const int x0 = Min(walk_x[0], walk_x[last]), x1 = walk_x[0] + walk_x[last] - x0;
+  const int y0 = Min(walk_y[0], walk_y[last]), y1 = walk_y[0] + walk_y[last] - y0;
+  ClipFree inside;
+  if (n > 0 && inside.Covers(x0 - 11, y0 - 11, x1 + 13, y1 + 13))
+    BurningSquares(inside, n, p);
+  else if (ClipFree::Misses(x0 - 11, y0 - 11, x1 + 13, y1 + 13))
+    BurningSquares(Unseen(), n, p);  // the sparks' draws all the same
+  else
+    BurningSquares(Clipped(), n, p);
   DrawRing(bx, by, 7, ((510 - p) / 2) & 255);
   DrawRing(exs, eys, 6, (255 - p) & 255);
+}
+
+// A streak's squares at its points: first the outline, then the core.
+template <class Painter>
+static void StreakSquares(const Painter& paint, const int* qx, const int* qy) {
+  for (int i = 0; i < 40; i++) {
+    int C = i < 11 ? i / 2 : (40 - i) / 7;
+    paint.Fill(qx[i] - C - 2, qy[i] - C - 2, 2 * C + 4, 2 * C + 4, 200);
+  }
+  for (int i = 0; i < 40; i++) {
+    int C = i < 11 ? i / 2 : (40 - i) / 7;
+    paint.Fill(qx[i] - C, qy[i] - C, 2 * C, 2 * C, 255);
+  }
 }
 
 // The streak of a kind-4 shot: from just ahead of it to 80 pixels behind.
@@ -376,14 +442,15 @@ static void DrawStreak(const Shot* s) {
   int qx[STREAK_POINTS], qy[STREAK_POINTS];
   StreakPoints(hx, tx - hx, qx);  // (int)(hx + (tx - hx) * i / 39)
   StreakPoints(hy, ty - hy, qy);
-  for (int i = 0; i < 40; i++) {
-    int C = i < 11 ? i / 2 : (40 - i) / 7;
-    Fill(qx[i] - C - 2, qy[i] - C - 2, 2 * C + 4, 2 * C + 4, 200);
-  }
-  for (int i = 0; i < 40; i++) {
-    int C = i < 11 ? i / 2 : (40 - i) / 7;
-    Fill(qx[i] - C, qy[i] - C, 2 * C, 2 * C, 255);
-  }
+  // The points run one way in each axis: the squares' box is within the ends' box and
+  // the largest square's reach (7).
+  const int x0 = Min(qx[0], qx[39]), x1 = qx[0] + qx[39] - x0;
+  const int y0 = Min(qy[0], qy[39]), y1 = qy[0] + qy[39] - y0;
+  ClipFree inside;
+  if (inside.Covers(x0 - 7, y0 - 7, x1 + 7, y1 + 7))
+    StreakSquares(inside, qx, qy);
+  else if (!ClipFree::Misses(x0 - 7, y0 - 7, x1 + 7, y1 + 7))
+    StreakSquares(Clipped(), qx, qy);
 }
 
 void DrawShot(Shot* s) {

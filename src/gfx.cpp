@@ -237,8 +237,17 @@ struct SpanTarget {
 
 static void Ring(int cx, int cy, int r_out, int r_in, int colour, bool exact) {
   if (!Screen || r_out <= 0) return;
-  if (SDL_MUSTLOCK(Screen)) SDL_LockSurface(Screen);
   const SDL_Rect& c = Screen->clip_rect;
+  // A ring wholly beside the clip rectangle draws nothing (within the rows' and
+  // columns' 16-bit range; beyond it they wrap). Its rows lie within r_out of the centre,
+  // its spans within 2 r_out (the fast root runs a few percent above the root) unless
+  // the inner radius is the larger (the spans' widths are then negative, and wrap).
+  const int reach = 2 * r_out;
+  if (r_out < 8192 && r_in <= r_out && cx - reach >= -32768 && cy - reach >= -32768 && cx + reach <= 32767 &&
+      cy + reach <= 32767 &&
+      (cx + reach <= c.x || cy + r_out <= c.y || cx - reach >= c.x + c.w || cy - r_out >= c.y + c.h))
+    return;
+  if (SDL_MUSTLOCK(Screen)) SDL_LockSurface(Screen);
   SpanTarget t{(Uint8*)Screen->pixels, Screen->pitch, c.x, c.x + c.w, c.y, c.y + c.h,
                (Uint8)(colour & 255)};
   const Uint8* outer = !exact && r_out < 128 ? FastRingRows(r_out) : nullptr;

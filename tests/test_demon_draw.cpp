@@ -374,6 +374,36 @@ TEST_F(DemonDraw, BeamsPaintExactlyTheirSquares) {
       }
 }
 
+TEST_F(DemonDraw, BeamsWhollyOnOrOffTheScreenPaintTheirSquaresAndDrawTheirSparks) {
+  // Room 1 lies wholly on the screen: every square and spark of its beams is inside;
+  // with the camera far away every one is outside, and the sparks are drawn all the same.
+  // With the room's floor starting 1 or 8 pixels from the screen's top-left corner,
+  // squares and sparks near the walls cross the edges (sparks by chance: many seeds);
+  // with the screen's left edge 12 pixels right of the beam, only sparks can reach in.
+  std::vector<uint8_t> mine(SCREEN_W * SCREEN_H), ref(SCREEN_W * SCREEN_H);
+  for (int off : {0, 3000, 31, 24, 161})
+    for (float a : {0.0f, 0.8f, 2.0f, 3.1415927f, 3.5f, 4.7f, 5.0f})
+      for (int age : {10, 31})
+        for (unsigned seed = 1; seed <= 40; seed++) {
+          scroll_x = 100 * 32 + off;
+          scroll_y = 100 * 32 + (off == 3000 ? -1500 : off == 161 ? 0 : off);
+          Shot* b = SpawnFreeBeam(Px(104) + 5, Px(104) + 9, a, 30, 30, 0.0f, 1);  // away from the player
+          b->age = age;
+          ClearScreen(0);
+          SeedRandom(seed);
+          DrawShot(b);
+          memcpy(mine.data(), Screen->pixels, mine.size());
+          const int after = Rand();
+          ClearScreen(0);
+          SeedRandom(seed);
+          ReferenceBeam(b);
+          memcpy(ref.data(), Screen->pixels, ref.size());
+          ASSERT_EQ(mine, ref) << "angle " << a << " age " << age << " camera " << off << " seed " << seed;
+          ASSERT_EQ(after, Rand()) << "angle " << a << " age " << age << " camera " << off << " seed " << seed;
+          ReleaseEntities();
+        }
+}
+
 TEST_F(DemonDraw, CarriedBeamsCrossingTheMapsMiddlePaintExactlyTheirSquares) {
   // A beam carried by a star sits at a fractional position. Where its walk crosses
   // x or y = 8192 the float step rounds, two points can lie 3 pixels apart, and the
@@ -447,6 +477,8 @@ TEST_F(DemonDraw, StreaksAndSmallSquaresPaintWhatTheirFillsWouldAtTheScreensEdge
   } cases[] = {
       {4, 160, 120, 0, 0, 0.7f},  {4, 2, 120, 0, 0, 3.1f},   {4, 318, 5, 0, 0, -0.4f},
       {4, 40, 238, 0, 0, 1.9f},   {4, -30, -20, 0, 0, 4.0f}, {4, 330, 250, 0, 0, 0.8f},
+      {4, 100, 100, 0, 0, 2.4f},  {4, 230, 150, 0, 0, 5.5f},  {4, 5, 120, 0, 0, 1.5707964f},
+      {4, 160, 234, 0, 0, 3.1415927f},
       {5, 0, 0, 0, 1, 0.0f},      {5, 319, 239, 0, 5, 0.0f}, {5, 1, 238, 7, 0, 0.0f},
       {5, 318, 1, 3, 0, 0.0f},
   };
