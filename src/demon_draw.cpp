@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include "demon.h"
-#include "game.h"
 #include "gfx.h"
 #include "mapgen.h"
 #include "platform.h"
@@ -51,10 +50,6 @@ static void Fill(int x, int y, int w, int h, int colour) {
       memset(row, c, (size_t)len);
     }
   }
-}
-
-static void BlitWhole(SDL_Surface* image, int x, int y) {
-  if (image) BlitImage(image, 0, 0, image->w, image->h, x, y);
 }
 
 // The part of a keyed overlay that shows: the smallest rectangle around its pixels that

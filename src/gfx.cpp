@@ -11,78 +11,25 @@
 #include <set>
 #include <string>
 
-#include "game.h"
 #include "input.h"
 #include "platform.h"
 #include "rng.h"
 
 SDL_Surface* Screen = nullptr;
-float sine_table[512];
 unsigned char font[8192];
 
-// The nearest float to pi; the table and its lookups use it.
-static const float PI_F = 3.1415927f;
+void ResetDrawingKit() {
+  Screen = nullptr;  // the platform's, or a caller's
+  memset(sine_table, 0, sizeof sine_table);
+  memset(font, 0, sizeof font);
+  ReleaseArtifactsImage();
+}
 
 // ---------------------------------------------------------------- numeric kit
-
-void BuildSineTable() {
-  for (int i = 0; i < 512; i++) sine_table[i] = sinf((float)i * PI_F / 256);
-}
-
-// Table index of an angle: truncated toward zero, so slow motions step visibly.
-// Angles too large for an int (or not numbers) are folded onto the table first.
-static int TableIndex(float x) {
-  float v = x * 256.0f / PI_F;
-  if (!(v > -2147483520.0f && v < 2147483520.0f)) {
-    if (v != v) return 0;
-    v = fmodf(v, 512.0f);
-  }
-  return (int)v;
-}
-
-float TableSin(float x) { return sine_table[TableIndex(x) & 511]; }
-
-float TableCos(float x) {
-  int a = TableIndex(x);
-  unsigned mag = a < 0 ? 0u - (unsigned)a : (unsigned)a;
-  return sine_table[(mag + 128u) & 511u];
-}
-
-float FastSqrt(float v) {
-  int32_t bits;
-  memcpy(&bits, &v, sizeof bits);
-  bits = (bits >> 1) + 0x1fc00000;
-  memcpy(&v, &bits, sizeof v);
-  return v;
-}
-
-int Distance(int x1, int y1, int x2, int y2) {
-  long long dx = (long long)x2 - x1, dy = (long long)y2 - y1;
-  return (int)FastSqrt((float)(dx * dx + dy * dy));
-}
 
 float RandomAngle() {
   int n = Rand() % 256;
   return (float)(((float)n * M_PI) * 2 * (1.0 / 256));
-}
-
-int Min(int a, int b) { return a < b ? a : b; }
-
-int ClampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-
-unsigned char PaletteByte(double v) {
-  if (!(v > -9.2e18 && v < 9.2e18)) return 0;
-  return (unsigned char)(long long)v;
-}
-
-float RampC(int j) {
-  double t = (double)((float)j / 255) * M_PI * 0.5;
-  return TableCos((float)(t + M_PI));
-}
-
-float RampS(int j) {
-  double t = (double)((float)j / 255) * M_PI * 0.5;
-  return TableSin((float)t);
 }
 
 // ---------------------------------------------------------------- drawing kit
@@ -172,26 +119,40 @@ void DrawRingExact(int cx, int cy, int r_out, int r_in, int colour) {
   Ring(cx, cy, r_out, r_in, colour, true);
 }
 
+void DrawLine(int x1, int y1, int x2, int y2, int colour) {
+  int dx = x2 - x1, dy = y2 - y1;
+  int x_major = abs(dx) > abs(dy);
+  int major = x_major ? dx : dy;
+  if (major == 0) return;
+  if (major < 0) {
+    int t = x1;
+    x1 = x2;
+    x2 = t;
+    t = y1;
+    y1 = y2;
+    y2 = t;
+    dx = x2 - x1;
+    dy = y2 - y1;
+  }
+  // The far end point is drawn only for horizontal and vertical lines.
+  if (x_major) {
+    if (dy == 0) {
+      FillRect(x1, y1, dx + 1, 1, colour);
+    } else {
+      for (int i = 0; i < dx; i++) FillRect(x1 + i, y1 + i * dy / dx, 1, 1, colour);
+    }
+  } else {
+    if (dx == 0) {
+      FillRect(x1, y1, 1, dy + 1, colour);
+    } else {
+      for (int i = 0; i < dy; i++) FillRect(x1 + i * dx / dy, y1 + i, 1, 1, colour);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- palettes
 
 void SetPhysicalPalette(const SDL_Color* colours) { PlatformSetPhysicalPalette(colours, 0, 256); }
-
-SDL_Color MakeColour(unsigned char r, unsigned char g, unsigned char b) {
-  SDL_Color c;
-  c.r = r;
-  c.g = g;
-  c.b = b;
-  c.unused = 0;
-  return c;
-}
-
-void BaseColours(SDL_Color out[256]) {
-  for (int j = 0; j < 256; j++) {
-    float c = RampC(j), s = RampS(j);
-    out[j] = MakeColour(PaletteByte((c + 1.0) * 255.0), PaletteByte(((float)j + s * 255) * 0.5f),
-                    PaletteByte(s * 255));
-  }
-}
 
 void BasePalette() {
   SDL_Color grey[256];
@@ -304,11 +265,15 @@ void ShowSaving(int stage, float fraction) {
   ClearDirections();
 }
 
-void ShowLoading(int stage, float fraction) {
+static void Loading(int stage, float fraction, int stages) {
   screen_mode = "loading";
-  DrawProgress(stage, fraction, "Loading...", loading_save ? 5 : 3);
+  DrawProgress(stage, fraction, "Loading...", (float)stages);
   ClearDirections();
 }
+
+void ShowLoading(int stage, float fraction) { Loading(stage, fraction, 3); }
+
+void ShowLoadingSave(int stage, float fraction) { Loading(stage, fraction, 5); }
 
 // ---------------------------------------------------------------- images
 
@@ -347,6 +312,26 @@ SDL_Surface* LoadImage(const char* path, int colour_key) {
 void FreeImage(SDL_Surface*& image) {
   if (image) SDL_FreeSurface(image);
   image = nullptr;
+}
+
+void BlitWhole(SDL_Surface* image, int dx, int dy) {
+  if (image) BlitImage(image, 0, 0, image->w, image->h, dx, dy);
+}
+
+static SDL_Surface* artifacts_image;
+static int artifacts_tried;
+
+SDL_Surface* ArtifactsImage() {
+  if (!artifacts_tried) {
+    artifacts_tried = 1;
+    artifacts_image = LoadImage("dat/i/artifacts.png", 0);
+  }
+  return artifacts_image;
+}
+
+void ReleaseArtifactsImage() {
+  FreeImage(artifacts_image);
+  artifacts_tried = 0;
 }
 
 void BlitImage(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) {

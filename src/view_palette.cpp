@@ -4,6 +4,7 @@
 
 #include "boss.h"
 #include "gfx.h"
+#include "view.h"
 #include "mapgen.h"
 #include "player.h"
 
@@ -21,17 +22,6 @@ static void FinalWave(SDL_Color out[256]) {
 }
 
 void RoomColours(float x, SDL_Color out[256]) {
-  int n = (current_room >= 0 && current_room < MAX_ROOMS) ? rooms[current_room].enemy_count : 0;
-  float e, ie;
-  if (n < 50) {
-    e = (float)n / 50;
-    ie = 1 - e;
-  } else {
-    e = 1;
-    ie = 0;
-  }
-  float ix = 1 - x;
-
   if (current_room == 0 && boss_progress == FINAL_BOSS && boss_state > BOSS_FIGHT) {
     // The final sequence: everything fades toward white, pulsing while the circuit charges.
     if (boss_state == BOSS_ENDING) {
@@ -53,15 +43,8 @@ void RoomColours(float x, SDL_Color out[256]) {
   }
 
   if (artifacts[ART_CURSED_SEAL] == 0) {
-    // Deeper rooms turn red toward j and blue toward the cosine ramp; monsters turn red.
-    for (int j = 0; j < 256; j++) {
-      float c = RampC(j), sj = RampS(j);
-      double c255 = (c + 1.0) * 255.0;
-      double r = (c255 * ix + (double)(x * (float)j)) * ie + (double)(e * (sj * 207 + 48));
-      double g = (double)((float)j * ie) + c255 * e;
-      double b = ((double)(sj * 255 * ix) + c255 * x) * ie + c255 * e;
-      out[j] = MakeColour(PaletteByte(r), PaletteByte(g), PaletteByte(b));
-    }
+    int n = (current_room >= 0 && current_room < MAX_ROOMS) ? rooms[current_room].enemy_count : 0;
+    DepthColours(x, n, out);
     return;
   }
 

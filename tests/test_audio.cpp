@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "audio.h"
+#include "music.h"
 #include "boss.h"
 #include "input.h"
 #include "mapgen.h"
 #include "player.h"
+#include "test_game_fixture.h"
 #include "test_shell_fixture.h"
 
 namespace {
@@ -167,10 +169,6 @@ class AudioMixer : public ::testing::Test {
   }
   void TearDown() override {
     CloseAudio();
-    if (!dir.empty()) {
-      unlink(long_wav.c_str());
-      rmdir(dir.c_str());
-    }
   }
   // The master volume as the game keeps it: the mixer's volumes and volume_offset.
   void SetMaster(int v) {
@@ -186,9 +184,8 @@ class AudioMixer : public ::testing::Test {
   // A five-second tone, long enough to keep a channel busy for the whole test.
   std::string LongWav() {
     if (!long_wav.empty()) return long_wav;
-    char tmpl[] = "/tmp/vantorel-audio-XXXXXX";
-    dir = mkdtemp(tmpl);
-    long_wav = dir + "/long.wav";
+    dir.reset(new TempDir("audio"));
+    long_wav = dir->path + "/long.wav";
     const int rate = 22050, n = rate * 5;
     std::vector<uint8_t> b;
     auto put = [&](uint32_t v, int bytes) {
@@ -209,7 +206,8 @@ class AudioMixer : public ::testing::Test {
     }
     return long_wav;
   }
-  std::string dir, long_wav;
+  std::unique_ptr<TempDir> dir;
+  std::string long_wav;
 };
 
 TEST_F(AudioMixer, DistanceFadesTheEffectVolume) {
@@ -306,7 +304,7 @@ TEST_F(AudioMixer, ReleaseSoundGrowsWithPower) {
     Mix_HaltChannel(-1);
     Mix_Volume(-1, volume);
     circuit_max = c.circuit_max;
-    PlayReleaseSound(c.power);
+    PlayReleaseSound(c.power, circuit_max);
     int sum = (c.power <= 100 ? 53 * c.power : 5300) + 2 * c.power + 5300 * c.power / c.circuit_max;
     int v = (int)ReferenceFastSqrt((float)sum);
     int level = v - volume_offset;
@@ -479,7 +477,7 @@ TEST(AudioSilent, EveryEntryPointDoesNothingWhenTheMixerIsClosed) {
   PlayTitleMusic();
   EXPECT_EQ(current_track, -1);
   PlaySound("dat/a/crystal.wav", 128, 0);
-  PlayReleaseSound(500);
+  PlayReleaseSound(500, circuit_max);
   PlayEffect("dat/a/crystal.wav", 128);
   EXPECT_EQ(FindFreeChannel(), -1);
   HaltAllChannels();

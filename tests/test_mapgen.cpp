@@ -13,6 +13,8 @@
 
 #include "game.h"
 #include "mapgen.h"
+#include "test_game_fixture.h"
+#include "worldgen.h"
 #include "rng.h"
 
 namespace {
@@ -61,12 +63,6 @@ int ListLength(const Room& r) {
   int n = 0;
   for (const Door* d = r.doors; d; d = d->next) n++;
   return n;
-}
-
-std::string TempDir() {
-  char name[] = "/tmp/vantorel_mapgen_XXXXXX";
-  const char* dir = mkdtemp(name);
-  return dir ? dir : "/tmp";
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
@@ -724,7 +720,8 @@ TEST_F(MapFixture, WeaponRoomTemplateReplacesItsFeatures) {
 // ------------------------------------------------------------------ templates
 
 TEST_F(MapFixture, AllFloorTemplateLeavesRoomsAndWalls) {
-  std::string dir = TempDir();
+  TempDir temp("mapgen");
+  std::string dir = temp.path;
   std::string path = dir + "/plain.loc";
   WriteFileBytes(path, std::vector<unsigned char>(18 * 13, 12));
   PaintRoom(7, 80, 80, 20, 15);
@@ -740,11 +737,11 @@ TEST_F(MapFixture, AllFloorTemplateLeavesRoomsAndWalls) {
       ASSERT_EQ(map.tiles[i], interior ? 12 : before_tiles[i]) << x << "," << y;
     }
   unlink(path.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST_F(MapFixture, TemplateStampsRowByRowAndOverOtherRooms) {
-  std::string dir = TempDir();
+  TempDir temp("mapgen");
+  std::string dir = temp.path;
   std::string path = dir + "/picture.loc";
   std::vector<unsigned char> bytes(22 * 27);
   for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (unsigned char)(i % 57);
@@ -759,11 +756,11 @@ TEST_F(MapFixture, TemplateStampsRowByRowAndOverOtherRooms) {
       ASSERT_EQ(room_at(j, i), owner);
     }
   unlink(path.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST_F(MapFixture, TemplateCodesAboveTheTableBecomeFloor) {
-  std::string dir = TempDir();
+  TempDir temp("mapgen");
+  std::string dir = temp.path;
   std::string path = dir + "/bad.loc";
   std::vector<unsigned char> bytes(4, 0);
   bytes[0] = 56;
@@ -782,11 +779,11 @@ TEST_F(MapFixture, TemplateCodesAboveTheTableBecomeFloor) {
   // One message for the file, not one per cell.
   EXPECT_EQ(err.find('\n'), err.size() - 1);
   unlink(path.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(MapDeath, MissingOrShortTemplateStopsNamingTheFile) {
-  std::string dir = TempDir();
+  TempDir temp("mapgen");
+  std::string dir = temp.path;
   std::string missing = dir + "/missing.loc";
   std::string empty = dir + "/empty.loc";
   std::string shorter = dir + "/short.loc";
@@ -803,7 +800,6 @@ TEST(MapDeath, MissingOrShortTemplateStopsNamingTheFile) {
   }
   unlink(empty.c_str());
   unlink(shorter.c_str());
-  rmdir(dir.c_str());
 }
 
 // ------------------------------------------------------------------ depths

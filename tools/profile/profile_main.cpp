@@ -10,6 +10,7 @@
 #include "demon.h"
 #include "frame_mark.h"
 #include "gfx.h"
+#include "view.h"
 #include "heavy_scene.h"
 
 int main(int argc, char** argv) {

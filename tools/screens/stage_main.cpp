@@ -18,6 +18,7 @@
 #include "game.h"
 #include "gfx.h"
 #include "mapgen.h"
+#include "worldgen.h"
 #include "platform.h"
 #include "player.h"
 #include "rng.h"
