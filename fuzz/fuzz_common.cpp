@@ -20,6 +20,7 @@
 #include "player.h"
 #include "rng.h"
 #include "scripted.h"
+#include "test_file_fixture.h"
 #include "test_world_fixture.h"
 
 #ifndef VANTOREL_BUILD_DAT
@@ -92,16 +93,7 @@ void FuzzWrite(const std::string& path, const std::string& bytes) {
   FuzzWrite(path, (const uint8_t*)bytes.data(), bytes.size());
 }
 
-std::string FuzzRead(const std::string& path) {
-  std::string s;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return s;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
+std::string FuzzRead(const std::string& path) { return file_test::ReadFile(path); }
 
 void FuzzSeed(const std::string& dir, const std::string& name, const std::string& bytes) {
   FuzzWrite(dir + "/" + name, bytes);

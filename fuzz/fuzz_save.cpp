@@ -16,6 +16,7 @@
 #include "game.h"
 #include "mapgen.h"
 #include "save.h"
+#include "test_file_fixture.h"
 
 namespace {
 
@@ -34,17 +35,6 @@ std::string GzipMember(const std::string& content, int level) {
   out.resize(z.total_out);
   deflateEnd(&z);
   return out;
-}
-
-std::string Gunzip(const std::string& path) {
-  std::string s;
-  gzFile f = gzopen(path.c_str(), "rb");
-  if (!f) return s;
-  char buf[65536];
-  int n;
-  while ((n = gzread(f, buf, sizeof buf)) > 0) s.append(buf, (size_t)n);
-  gzclose(f);
-  return s;
 }
 
 // The first content byte as the loader reads it (unscrambled), -1 when there is none.
@@ -73,7 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   std::string seeds = FuzzStart(argc, argv);
   std::string file = SmallWorldSave();
   FuzzWrite("small.sav", file);
-  std::string content = Gunzip("small.sav");
+  std::string content = file_test::Gunzip("small.sav");
   unlink("small.sav");
   map_bytes = 1 + 4 * 5 + (size_t)MAP_CELLS * MAP_CELLS * 6;
   map_member = GzipMember(content.substr(0, map_bytes), 6);

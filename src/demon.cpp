@@ -263,6 +263,10 @@ void WriteEntities() {
 
 // Each record goes to the front of its list, so the lists come back reversed. The
 // save module has checked every record before this runs.
+static void LoadingProgress(int i) {
+  if (i % 10 == 9) ShowLoading(4, (float)i / (float)MAX_ROOMS);
+}
+
 void ReadEntities() {
   monster_total = ReadInt();
   monsters_killed = ReadInt();
@@ -279,9 +283,6 @@ void ReadEntities() {
     if (i % 100 == 99) ShowLoading(3, (float)i / (float)count);
   }
   ShowLoading(3, 1.0f);
-  for (int i = 0; i < MAX_ROOMS; i++) {
-    if (rooms[i].visited) EnterRoomMonsters(i);
-    if (i % 10 == 9) ShowLoading(4, (float)i / (float)MAX_ROOMS);
-  }
+  EnterVisitedRoomsMonsters(LoadingProgress);
   ShowLoading(4, 1.0f);
 }

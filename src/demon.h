@@ -157,6 +157,11 @@ void ActivateMonster(Monster* m);
 void TryActivate(Monster* m);
 void EnterRoomMonsters(int room);
 void SpreadActivation(int room);
+// EnterRoomMonsters for every visited room in order (a continued game), with progress
+// called after each room.
+void EnterVisitedRoomsMonsters(void (*progress)(int room));
+// p / 39 by integer steps, the same float (the streaks' form on the console).
+float DivideBy39Bits(float p);
 void ActivateRandomMonster();
 void ScaleMonsters();
 void CullMonsters(int n);

@@ -29,7 +29,7 @@ float AimAtPlayer(int x, int y) {
 
 int DistanceToPlayer(int x, int y) {
   int dx = x - PlayerCentreX(), dy = y - PlayerCentreY();
-  return (int)FastSqrt((float)(dx * dx + dy * dy));
+  return FastRoot(dx * dx + dy * dy);
 }
 
 Shot* SpawnShot(int x, int y, Monster* owner, int kind, float angle, float speed) {

@@ -32,24 +32,12 @@ static void Fill(int x, int y, int w, int h, int colour) {
   if (x1 > clip.x + clip.w) x1 = clip.x + clip.w;
   if (y1 > clip.y + clip.h) y1 = clip.y + clip.h;
   if (x0 >= x1 || y0 >= y1) return;
-  Uint8* row = (Uint8*)Screen->pixels + y0 * Screen->pitch + x0;
+  // Locals: a byte store may alias anything, and would make the Screen's fields reload.
+  const int pitch = Screen->pitch;
+  Uint8* row = (Uint8*)Screen->pixels + y0 * pitch + x0;
   const int len = x1 - x0;
   const Uint8 c = (Uint8)colour;
-  const uint64_t pattern = 0x0101010101010101ull * c;
-  for (int yy = y0; yy < y1; yy++, row += Screen->pitch) {
-    // Rows of a few bytes: two overlapping word stores cover them.
-    if (len >= 8 && len <= 16) {
-      memcpy(row, &pattern, 8);
-      memcpy(row + len - 8, &pattern, 8);
-    } else if (len >= 4 && len < 8) {
-      memcpy(row, &pattern, 4);
-      memcpy(row + len - 4, &pattern, 4);
-    } else if (len < 4) {
-      for (int i = 0; i < len; i++) row[i] = c;
-    } else {
-      memset(row, c, (size_t)len);
-    }
-  }
+  for (int yy = y0; yy < y1; yy++, row += pitch) FillBytes(row, len, c);
 }
 
 // The part of a keyed overlay that shows: the smallest rectangle around its pixels that
@@ -173,8 +161,10 @@ void DrawMonster(Monster* m) {
     if (m->timer % 8 == 1 && !paused && F > 0 && sheet->w > 0) m->frame_x = (m->frame_x + F) % sheet->w;
     int mx = m->x - F / 2 - scroll_x - (128 - F) / 2, my = m->y - F / 2 - scroll_y - (128 - F) / 2;
     if (m->resist <= circuit_charge) BlitOpaque(reticle, &reticle_box, mx, my);
-    int px = m->x - player_x, py = m->y - player_y;
-    if (FastSqrt((float)(px * px + py * py)) < circuit_radius) BlitOpaque(inrange, &inrange_box, mx, my);
+    int px = m->x - player_x, py = m->y - player_y, v = px * px + py * py;
+    // A root below an integer radius is one whose whole part is.
+    if (v >= 0 ? FastRoot(v) < circuit_radius : FastSqrt((float)v) < circuit_radius)
+      BlitOpaque(inrange, &inrange_box, mx, my);
   }
   if (m->delay <= 23) {
     SDL_Surface* flash = FlashImage();
@@ -227,20 +217,20 @@ static int BeamWalk(const Shot* s, float dx, float dy) {
   int cell_x = INT_MIN, cell_y = 0, solid = 0;
   int n = 0, prev_x = 0, wide = 0;
   for (; n < RAY_STEPS; n++, px += dx, py += dy) {
-    int cx = (int)(px * (1.0f / CELL)), cy = (int)(py * (1.0f / CELL));
+    int cx = CellOfFloat(px), cy = CellOfFloat(py);  // (int)(p / CELL), CELL = 32
     if (cx != cell_x || cy != cell_y) {
       cell_x = cx;
       cell_y = cy;
       solid = is_solid(tile_at(cx, cy));
     }
     if (solid) break;
-    int ix = (int)px - pcx, iy = (int)py - pcy;
+    int ix = TruncFloat(px) - pcx, iy = TruncFloat(py) - pcy;
     if (ix * ix + iy * iy <= reach) break;
-    int wx = (int)(px - scroll_x);
+    int wx = TruncFloat(px - scroll_x);
     wide |= n > 0 && (wx - prev_x > 2 || prev_x - wx > 2);
     prev_x = wx;
     walk_x[n] = wx;
-    walk_y[n] = (int)(py - scroll_y);
+    walk_y[n] = TruncFloat(py - scroll_y);
   }
   walk_wide_step = wide;
   return n;
@@ -250,7 +240,7 @@ static int BeamWalk(const Shot* s, float dx, float dy) {
 static inline void Span(Uint8* line, int clip_lo, int clip_hi, Uint8 c, int lo, int hi) {
   if (lo < clip_lo) lo = clip_lo;
   if (hi > clip_hi) hi = clip_hi;
-  if (lo < hi) memset(line + lo, c, (size_t)(hi - lo));
+  if (lo < hi) FillBytes(line + lo, hi - lo, c);
 }
 
 // Squares of side S and one colour, top-left (walk point + o), at points 0..n-1 of the
@@ -378,6 +368,39 @@ static void DrawBeam(Shot* s) {
   DrawRing(exs, eys, 6, (255 - p) & 255);
 }
 
+// p / 39 in float, correctly rounded as the division is, by integer steps: without float
+// hardware a division is a library routine of a hundred instructions, and a streak takes
+// eighty. Zero, subnormal, tiny, infinite and non-number p go to the division itself.
+float DivideBy39Bits(float p) {
+  uint32_t b;
+  memcpy(&b, &p, sizeof b);
+  const uint32_t biased = (b >> 23) & 255;
+  if (biased < 16 || biased == 255) return p / 39;
+  const uint32_t n = ((b & 0x7fffff) | 0x800000) << 8;  // the mantissa, 2^31 <= n < 2^32
+  const uint32_t q = n / 39u, r = n % 39u;              // 2^25 < q < 2^27
+  const int shift = q >= (1u << 26) ? 3 : 2;
+  uint32_t mant = q >> shift;
+  const uint32_t rest = q & ((1u << shift) - 1), half = 1u << (shift - 1);
+  if ((rest & half) && ((rest & (half - 1)) || r || (mant & 1))) mant++;
+  uint32_t exponent = biased + shift - 8;
+  if (mant == (1u << 24)) {
+    mant >>= 1;
+    exponent++;
+  }
+  const uint32_t out = (b & 0x80000000u) | (exponent << 23) | (mant & 0x7fffff);
+  float f;
+  memcpy(&f, &out, sizeof f);
+  return f;
+}
+
+static inline float DivideBy39(float p) {
+#ifdef __SOFTFP__
+  return DivideBy39Bits(p);
+#else
+  return p / 39;
+#endif
+}
+
 // The streak of a kind-4 shot: from just ahead of it to 80 pixels behind.
 static void DrawStreak(const Shot* s) {
   float c = TableCos(s->angle), sn = TableSin(s->angle);
@@ -385,8 +408,8 @@ static void DrawStreak(const Shot* s) {
   float tx = s->x - 80 * c - scroll_x, ty = s->y - 80 * sn - scroll_y;
   int qx[40], qy[40];
   for (int i = 0; i < 40; i++) {
-    qx[i] = (int)(hx + (tx - hx) * i / 39);
-    qy[i] = (int)(hy + (ty - hy) * i / 39);
+    qx[i] = TruncFloat(hx + DivideBy39((tx - hx) * i));
+    qy[i] = TruncFloat(hy + DivideBy39((ty - hy) * i));
   }
   for (int i = 0; i < 40; i++) {
     int C = i < 11 ? i / 2 : (40 - i) / 7;
@@ -399,7 +422,7 @@ static void DrawStreak(const Shot* s) {
 }
 
 void DrawShot(Shot* s) {
-  int sx = (int)(s->x - scroll_x), sy = (int)(s->y - scroll_y);
+  int sx = TruncFloat(s->x - scroll_x), sy = TruncFloat(s->y - scroll_y);
   int d = s->dying;
   int blink = s->age % 8 > 3;
   switch (s->type) {

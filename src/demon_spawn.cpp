@@ -2,6 +2,8 @@
 // fights (scaling, culls, the final wave).
 #include <stdlib.h>
 
+#include <vector>
+
 #include "boss.h"
 #include "demon.h"
 #include "gfx.h"
@@ -209,12 +211,71 @@ void TryActivate(Monster* m) {
   ActivateMonster(m);
 }
 
-void EnterRoomMonsters(int r) {
+// Room entry and its spread draw once for every monster of the world list, in list order,
+// whatever room it is in. The draws that decide nothing are skipped in bulk: an index of
+// the list by room (each monster with its place in the list) tells which draws belong to
+// the room at hand. The index holds while no monster is added, removed or moves to
+// another room, which none of the activation does.
+namespace {
+struct ActivationIndex {
+  std::vector<int> start;      // per room, first entry in `order`; MAX_ROOMS + 1 of them
+  std::vector<Monster*> order;  // monsters grouped by room, in list order within a room
+  std::vector<int> place;       // each one's position in the world list
+  long length = 0;              // monsters in the world list
+  int users = 0;                // open batches
+};
+ActivationIndex act;
+
+void BuildActivationIndex() {
+  act.start.assign(MAX_ROOMS + 2, 0);
+  long n = 0;
+  for (Monster* m = monsters; m; m = m->next, n++)
+    if (m->room >= 0 && m->room < MAX_ROOMS) act.start[m->room + 2]++;
+  for (int r = 0; r < MAX_ROOMS; r++) act.start[r + 2] += act.start[r + 1];
+  act.order.resize(act.start[MAX_ROOMS + 1]);
+  act.place.resize(act.order.size());
+  long k = 0;
+  for (Monster* m = monsters; m; m = m->next, k++) {
+    if (m->room < 0 || m->room >= MAX_ROOMS) continue;
+    int at = act.start[m->room + 1]++;
+    act.order[at] = m;
+    act.place[at] = (int)k;
+  }
+  act.length = n;
+}
+
+struct ActivationBatch {
+  ActivationBatch() {
+    if (act.users++ == 0) BuildActivationIndex();
+  }
+  ~ActivationBatch() { act.users--; }
+};
+
+void SpreadIndexed(int r) {
+  Room* rm = RoomOf(r);
+  if (!rm || spread_marks[r]) return;
+  spread_marks[r] = 1;
+  long drawn = 0;
+  for (int i = act.start[r]; i < act.start[r + 1]; i++) {
+    Monster* m = act.order[i];
+    SkipRandom(act.place[i] - drawn);
+    int draw = Rand();
+    drawn = act.place[i] + 1;
+    if (m->delete_me || draw % 4 != 0 || m->active) continue;
+    TryActivate(m);
+  }
+  SkipRandom(act.length - drawn);
+  for (Door* d = rm->doors; d; d = d->next)
+    if (Rand() % 3 == 0) SpreadIndexed(d->to_room);
+}
+
+void EnterRoomIndexed(int r) {
   Room* rm = RoomOf(r);
   if (!rm) return;
   if (rm->depth > deepest_visit) deepest_visit = rm->depth;
-  for (Monster* m = monsters; m; m = m->next) {
-    if (m->delete_me || m->room != r || m->active) continue;
+  for (int i = act.start[r]; i < act.start[r + 1]; i++) {
+    Monster* m = act.order[i];
+    if (m->delete_me || m->active) continue;
     ActivateMonster(m);
     // The warp-in of an artifact room's guardians, locked kinds included.
     if (rm->kind == ROOM_ARTIFACT) m->delay = 50 + Rand() % 1500;
@@ -223,21 +284,27 @@ void EnterRoomMonsters(int r) {
     int even = (Rand() & 1) == 0;
     Room* to = RoomOf(d->to_room);
     if (even && to && to->kind != ROOM_BOSS && to->kind != ROOM_ARTIFACT)
-      SpreadActivation(d->to_room);
+      SpreadIndexed(d->to_room);
   }
+}
+}  // namespace
+
+void EnterRoomMonsters(int r) {
+  ActivationBatch batch;
+  EnterRoomIndexed(r);
 }
 
 void SpreadActivation(int r) {
-  Room* rm = RoomOf(r);
-  if (!rm || spread_marks[r]) return;
-  spread_marks[r] = 1;
-  for (Monster* m = monsters; m; m = m->next) {
-    int draw = Rand();
-    if (m->delete_me || m->room != r || draw % 4 != 0 || m->active) continue;
-    TryActivate(m);
+  ActivationBatch batch;
+  SpreadIndexed(r);
+}
+
+void EnterVisitedRoomsMonsters(void (*progress)(int room)) {
+  ActivationBatch batch;
+  for (int i = 0; i < MAX_ROOMS; i++) {
+    if (rooms[i].visited) EnterRoomIndexed(i);
+    if (progress) progress(i);
   }
-  for (Door* d = rm->doors; d; d = d->next)
-    if (Rand() % 3 == 0) SpreadActivation(d->to_room);
 }
 
 // Picks by index over every candidate, so a world of any size is covered without a

@@ -26,7 +26,7 @@ Uint32 hit_sound_ms;
 static Room* RoomOf(int r) { return (r >= 0 && r < MAX_ROOMS) ? &rooms[r] : nullptr; }
 
 // The cell of a shot's position.
-static inline int CellOf(float v) { return (int)(v * (1.0f / CELL)); }
+static inline int CellOf(float v) { return CellOfFloat(v); }  // (int)(v / CELL), CELL = 32
 
 static inline void Burst(Shot* s) { s->dying = 1; }
 
@@ -54,7 +54,7 @@ void HitMonsters(int x, int y, int radius, int power) {
   int room = room_at(CellOf(x), CellOf(y));
   for (Monster* m = active_monsters; m; m = m->next_active) {
     int dx = m->x - x, dy = m->y - y;
-    int d = (int)FastSqrt((float)(dx * dx + dy * dy));
+    int d = FastRoot(dx * dx + dy * dy);
     if (d < radius && m->resist <= power && m->room == room) HitMonster(m);
   }
 }

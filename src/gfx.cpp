@@ -8,7 +8,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "input.h"
@@ -18,11 +20,14 @@
 SDL_Surface* Screen = nullptr;
 unsigned char font[8192];
 
+static void ForgetKeyedRuns();
+
 void ResetDrawingKit() {
   Screen = nullptr;  // the platform's, or a caller's
-  memset(sine_table, 0, sizeof sine_table);
+  ClearNumberTables();
   memset(font, 0, sizeof font);
   ReleaseArtifactsImage();
+  ForgetKeyedRuns();
 }
 
 // ---------------------------------------------------------------- numeric kit
@@ -54,12 +59,23 @@ void FillRect(int x, int y, int w, int h, int colour) {
   int x1 = r.x + r.w < c.x + c.w ? r.x + r.w : c.x + c.w;
   int y1 = r.y + r.h < c.y + c.h ? r.y + r.h : c.y + c.h;
   if (x0 >= x1 || y0 >= y1) return;
-  Uint8* row = (Uint8*)Screen->pixels + y0 * Screen->pitch + x0;
-  for (int yy = y0; yy < y1; yy++, row += Screen->pitch) memset(row, colour & 255, (size_t)(x1 - x0));
+  const int pitch = Screen->pitch;
+  Uint8* row = (Uint8*)Screen->pixels + y0 * pitch + x0;
+  for (int yy = y0; yy < y1; yy++, row += pitch) FillBytes(row, x1 - x0, (Uint8)(colour & 255));
 }
 
-static int RingRoot(int v, bool exact) {
-  return exact ? (int)sqrt((double)v) : (int)FastSqrt((float)v);
+static int RingRoot(int v, bool exact) { return exact ? (int)sqrt((double)v) : FastRoot(v); }
+
+// The rows' half-widths of a fast ring of radius r < 128, FastRoot(r * r - i * i) for
+// row i < r: made on first use (shots draw a few radii thousands of times a frame).
+static const Uint8* FastRingRows(int r) {
+  static Uint8 rows[128][128];
+  static bool made[128];
+  if (!made[r]) {
+    for (int i = 0; i < r; i++) rows[r][i] = (Uint8)FastRoot(r * r - i * i);
+    made[r] = true;
+  }
+  return rows[r];
 }
 
 // A ring is a few thousand one-row rectangles a frame for a screenful of shots, so its
@@ -78,8 +94,7 @@ struct SpanTarget {
     if (a < x0) a = x0;
     if (b > x1) b = x1;
     if (a >= b) return;
-    Uint8* p = pixels + y * pitch + a;
-    for (int n = b - a; n > 0; n--) *p++ = colour;
+    FillBytes(pixels + y * pitch + a, b - a, colour);
   }
 };
 }  // namespace
@@ -90,13 +105,15 @@ static void Ring(int cx, int cy, int r_out, int r_in, int colour, bool exact) {
   const SDL_Rect& c = Screen->clip_rect;
   SpanTarget t{(Uint8*)Screen->pixels, Screen->pitch, c.x, c.x + c.w, c.y, c.y + c.h,
                (Uint8)(colour & 255)};
+  const Uint8* outer = !exact && r_out < 128 ? FastRingRows(r_out) : nullptr;
+  const Uint8* inner = !exact && r_in > 0 && r_in < 128 ? FastRingRows(r_in) : nullptr;
   for (int i = 0; i < r_out; i++) {
     // Rows that the fill would clip away cost nothing.
     Sint16 above = (Sint16)(cy - i), below = (Sint16)(cy + i);
     if ((above < t.y0 || above >= t.y1) && (below < t.y0 || below >= t.y1)) continue;
-    int o = RingRoot(r_out * r_out - i * i, exact);
+    int o = outer ? outer[i] : RingRoot(r_out * r_out - i * i, exact);
     if (i < r_in) {
-      int n = RingRoot(r_in * r_in - i * i, exact);
+      int n = inner ? inner[i] : RingRoot(r_in * r_in - i * i, exact);
       for (int row : {cy - i, cy + i}) {
         t.Fill(cx - o, row, o - n);
         t.Fill(cx + n, row, o - n);
@@ -154,10 +171,13 @@ void DrawLine(int x1, int y1, int x2, int y2, int colour) {
 
 void SetPhysicalPalette(const SDL_Color* colours) { PlatformSetPhysicalPalette(colours, 0, 256); }
 
+static void NoteGreyScreen();
+
 void BasePalette() {
   SDL_Color grey[256];
   for (int j = 0; j < 256; j++) grey[j] = MakeColour((unsigned char)j, (unsigned char)j, (unsigned char)j);
   if (Screen) SDL_SetPalette(Screen, SDL_LOGPAL, grey, 0, 256);
+  NoteGreyScreen();
   SDL_Color base[256];
   BaseColours(base);
   SetPhysicalPalette(base);
@@ -277,6 +297,169 @@ void ShowLoadingSave(int stage, float fraction) { Loading(stage, fraction, 5); }
 
 // ---------------------------------------------------------------- images
 
+// Colour-keyed images are blitted here from runs of their opaque pixels, made once at
+// load: the library's run-length blit calls memcpy for every run and costs a few
+// thousand instructions a call, and a frame blits hundreds of sprites. The result is
+// the library's colour-key blit exactly: its clipping, and pixels copied index for
+// index, which the library also does when the image's palette is the first entries of
+// the Screen's grey logical one (only then are runs made). Keyed images are never
+// written after loading.
+namespace {
+struct KeyedRuns {
+  std::vector<uint32_t> row_first;  // per row, index of its first run; h + 1 of them
+  std::vector<uint16_t> runs;       // start and length of each run of opaque pixels
+  int top = 0, bottom = 0;          // rows top..bottom-1 hold every run
+};
+std::map<const SDL_Surface*, KeyedRuns> keyed_runs;
+const SDL_Surface* grey_screen;
+const SDL_Palette* grey_screen_palette;
+
+bool GreyPrefix(const SDL_Palette* p) {
+  if (!p || p->ncolors > 256) return false;
+  for (int i = 0; i < p->ncolors; i++) {
+    const SDL_Color& c = p->colors[i];
+    if (c.r != i || c.g != i || c.b != i || c.unused != 0) return false;
+  }
+  return true;
+}
+
+void MakeRuns(SDL_Surface* image, Uint8 key) {
+  if (image->format->BitsPerPixel != 8 || (image->flags & SDL_SRCALPHA) || SDL_MUSTLOCK(image) ||
+      !GreyPrefix(image->format->palette) || image->w > 65535)
+    return;
+  KeyedRuns& k = keyed_runs[image];
+  k.row_first.assign(1, 0);
+  for (int y = 0; y < image->h; y++) {
+    const Uint8* row = (const Uint8*)image->pixels + y * image->pitch;
+    for (int x = 0; x < image->w;) {
+      if (row[x] == key) {
+        x++;
+        continue;
+      }
+      int start = x;
+      while (x < image->w && row[x] != key) x++;
+      k.runs.push_back((uint16_t)start);
+      k.runs.push_back((uint16_t)(x - start));
+    }
+    k.row_first.push_back((uint32_t)(k.runs.size() / 2));
+  }
+  k.top = image->h;
+  for (int y = 0; y < image->h; y++)
+    if (k.row_first[y + 1] > k.row_first[y]) {
+      if (k.top == image->h) k.top = y;
+      k.bottom = y + 1;
+    }
+}
+
+inline void CopyBytes(Uint8* to, const Uint8* from, int n) {
+  if (n >= 48) {
+    memcpy(to, from, (size_t)n);
+    return;
+  }
+#if defined(__x86_64__) || defined(__i386__) || defined(__wasm__) || defined(__ARM_FEATURE_UNALIGNED)
+  if (n >= 8) {
+    // Overlapping word moves cover the run.
+    for (; n > 8; n -= 8, to += 8, from += 8) memcpy(to, from, 8);
+    memcpy(to + n - 8, from + n - 8, 8);
+    return;
+  }
+  if (n >= 4) {
+    memcpy(to, from, 4);
+    memcpy(to + n - 4, from + n - 4, 4);
+    return;
+  }
+#endif
+  for (; n >= 4; n -= 4, to += 4, from += 4) {
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+    to[3] = from[3];
+  }
+  for (; n > 0; n--) *to++ = *from++;
+}
+
+// The library's blit rectangle rules: the source rectangle clipped to the image (moving
+// the destination with it), then the destination to the Screen's clip rectangle.
+bool BlitRuns(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) {
+  if (Screen != grey_screen || Screen->format->palette != grey_screen_palette ||
+      Screen->format->BitsPerPixel != 8 || SDL_MUSTLOCK(Screen) || !(image->flags & SDL_SRCCOLORKEY))
+    return false;
+  auto it = keyed_runs.find(image);
+  if (it == keyed_runs.end()) return false;
+  int srcx = (Sint16)sx, srcy = (Sint16)sy;
+  int cw = (Uint16)w, ch = (Uint16)h;
+  Sint16 dstx = (Sint16)dx, dsty = (Sint16)dy;
+  if (srcx < 0) {
+    cw += srcx;
+    dstx = (Sint16)(dstx - srcx);
+    srcx = 0;
+  }
+  if (image->w - srcx < cw) cw = image->w - srcx;
+  if (srcy < 0) {
+    ch += srcy;
+    dsty = (Sint16)(dsty - srcy);
+    srcy = 0;
+  }
+  if (image->h - srcy < ch) ch = image->h - srcy;
+  const SDL_Rect& clip = Screen->clip_rect;
+  int d = clip.x - dstx;
+  if (d > 0) {
+    cw -= d;
+    dstx = (Sint16)(dstx + d);
+    srcx += d;
+  }
+  d = dstx + cw - clip.x - clip.w;
+  if (d > 0) cw -= d;
+  d = clip.y - dsty;
+  if (d > 0) {
+    ch -= d;
+    dsty = (Sint16)(dsty + d);
+    srcy += d;
+  }
+  d = dsty + ch - clip.y - clip.h;
+  if (d > 0) ch -= d;
+  if (cw <= 0 || ch <= 0) return true;
+  const KeyedRuns& k = it->second;
+  const int x_end = srcx + cw, shift = dstx - srcx;
+  const bool whole_rows = srcx == 0 && x_end == image->w;
+  const int first = srcy > k.top ? srcy : k.top, last = srcy + ch < k.bottom ? srcy + ch : k.bottom;
+  if (first >= last) return true;
+  const Uint8* from = (const Uint8*)image->pixels + first * image->pitch;
+  Uint8* to = (Uint8*)Screen->pixels + (dsty + first - srcy) * Screen->pitch + shift;
+  const uint16_t* runs = k.runs.data();
+  for (int row = first; row < last; row++, from += image->pitch, to += Screen->pitch) {
+    const uint16_t* run = runs + 2 * k.row_first[row];
+    const uint16_t* end = runs + 2 * k.row_first[row + 1];
+    if (whole_rows) {
+      for (; run < end; run += 2) CopyBytes(to + run[0], from + run[0], run[1]);
+      continue;
+    }
+    for (; run < end; run += 2) {
+      int a = run[0], b = a + run[1];
+      if (b <= srcx) continue;
+      if (a >= x_end) break;
+      if (a < srcx) a = srcx;
+      if (b > x_end) b = x_end;
+      CopyBytes(to + a, from + a, b - a);
+    }
+  }
+  return true;
+}
+}  // namespace
+
+// Nothing is known of the Screen or any image any more (the blits take the library's
+// way until the next BasePalette and the next keyed load).
+static void ForgetKeyedRuns() {
+  keyed_runs.clear();
+  grey_screen = nullptr;
+  grey_screen_palette = nullptr;
+}
+
+static void NoteGreyScreen() {
+  grey_screen = Screen;
+  grey_screen_palette = Screen ? Screen->format->palette : nullptr;
+}
+
 // Far wider and taller than any picture of the game. A PNG says its size in its first
 // chunk; a damaged one may claim gigabytes, which would be allocated before a row of
 // it is read, so its header is read first.
@@ -305,12 +488,18 @@ SDL_Surface* LoadImage(const char* path, int colour_key) {
       fprintf(stderr, "vantorel: cannot load %s%s\n", path, too_large ? ": larger than 4096 pixels a side" : "");
     return nullptr;
   }
-  if (colour_key >= 0) SDL_SetColorKey(image, SDL_SRCCOLORKEY | SDL_RLEACCEL, (Uint32)colour_key);
+  if (colour_key >= 0) {
+    SDL_SetColorKey(image, SDL_SRCCOLORKEY, (Uint32)colour_key);
+    MakeRuns(image, (Uint8)colour_key);
+  }
   return image;
 }
 
 void FreeImage(SDL_Surface*& image) {
-  if (image) SDL_FreeSurface(image);
+  if (image) {
+    keyed_runs.erase(image);
+    SDL_FreeSurface(image);
+  }
   image = nullptr;
 }
 
@@ -345,5 +534,6 @@ void BlitImage(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy)
   dst.y = (Sint16)dy;
   dst.w = 0;
   dst.h = 0;
+  if (BlitRuns(image, sx, sy, w, h, dx, dy)) return;
   SDL_BlitSurface(image, &src, Screen, &dst);
 }

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 #include <stddef.h>
+#include <stdint.h>
+#include <string.h>
 
 #define SCREEN_W 320
 #define SCREEN_H 240
@@ -20,9 +22,37 @@ extern unsigned char font[8192];  // column-major: font[g*64 + c*8 + r]
 
 // The kit as at program start: no Screen, no sine table or font yet, no shared image.
 void ResetDrawingKit();
+// The sine table and the palette ramps made by BuildSineTable, emptied again.
+void ClearNumberTables();
 
 // Numeric kit.
 void BuildSineTable();
+// (int)f and (int)(f / 32). Without float hardware (the console: __SOFTFP__) they are
+// taken from the float's bits, the same value for every float whose result fits an int
+// (the rest, infinities and non-numbers go through the plain conversion); with it the
+// plain conversion is the faster.
+inline int TruncFloatBits(float f, int scale_log2) {
+  uint32_t b;
+  memcpy(&b, &f, sizeof b);
+  int e = (int)((b >> 23) & 255) - 127 + scale_log2;
+  if (e < 0) return 0;
+  if (e >= 31 || ((b >> 23) & 255) == 255) return scale_log2 ? (int)(f * (1.0f / 32)) : (int)f;
+  uint32_t m = (b & 0x7fffff) | 0x800000;
+  uint32_t v = e >= 23 ? m << (e - 23) : m >> (23 - e);
+  return (b >> 31) ? -(int)v : (int)v;
+}
+#ifdef __SOFTFP__
+inline int TruncFloat(float f) { return TruncFloatBits(f, 0); }
+inline int CellOfFloat(float f) { return TruncFloatBits(f, -5); }
+#else
+inline int TruncFloat(float f) { return (int)f; }
+inline int CellOfFloat(float f) { return (int)(f * (1.0f / 32)); }
+#endif
+
+// (int)FastSqrt((float)v); FastRootBits is the same value by integer steps (no float
+// arithmetic), which FastRoot uses without float hardware.
+int FastRoot(int v);
+int FastRootBits(int v);
 float TableSin(float x);
 float TableCos(float x);
 float FastSqrt(float v);
@@ -34,6 +64,8 @@ int ClampByte(int v);
 // Palette value to colour byte: an unsigned conversion truncating toward zero, taken
 // modulo 256 (defined for every input, negative ones included).
 unsigned char PaletteByte(double v);
+// PaletteByte without double arithmetic (its form on the console).
+unsigned char PaletteByteBits(double v);
 
 // Shared ramp terms of the palettes for index j: C_j and S_j.
 float RampC(int j);
@@ -41,6 +73,40 @@ float RampS(int j);
 
 // Drawing kit.
 void FillRect(int x, int y, int w, int h, int colour);
+// n bytes of colour c from p: the row fill under every rectangle, ring and beam. Short
+// rows are written here (a call of the C library's memset costs more than they do; an
+// ARMv4/v5 processor has no unaligned word stores, so it gets aligned ones).
+inline void FillBytes(Uint8* p, int n, Uint8 c) {
+  if (n <= 0) return;
+  if (n >= 64) {
+    memset(p, c, (size_t)n);
+    return;
+  }
+#if defined(__x86_64__) || defined(__i386__) || defined(__wasm__) || defined(__ARM_FEATURE_UNALIGNED)
+  const uint64_t pattern = 0x0101010101010101ull * c;
+  if (n >= 8) {
+    // Overlapping word stores cover the row.
+    for (; n > 8; n -= 8, p += 8) memcpy(p, &pattern, 8);
+    memcpy(p + n - 8, &pattern, 8);
+  } else if (n >= 4) {
+    memcpy(p, &pattern, 4);
+    memcpy(p + n - 4, &pattern, 4);
+  } else {
+    for (int i = 0; i < n; i++) p[i] = c;
+  }
+#else
+  typedef uint32_t __attribute__((may_alias)) Word;
+  while (n > 0 && ((uintptr_t)p & 3)) {
+    *p++ = c;
+    n--;
+  }
+  Word w = 0x01010101u * c;
+  Word* q = (Word*)p;
+  for (; n >= 4; n -= 4) *q++ = w;
+  p = (Uint8*)q;
+  while (n-- > 0) *p++ = c;
+#endif
+}
 void DrawRing(int cx, int cy, int r, int colour);
 void DrawRingFast(int cx, int cy, int r_out, int r_in, int colour);
 void DrawRingExact(int cx, int cy, int r_out, int r_in, int colour);

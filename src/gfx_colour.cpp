@@ -13,8 +13,21 @@ float sine_table[512];
 // The nearest float to pi; the table and its lookups use it.
 static const float PI_F = 3.1415927f;
 
+// ---------------------------------------------------------------- numeric kit
+
+// The two ramps of every palette, for the 256 indices: filled by BuildSineTable.
+static float ramp_c[256], ramp_s[256];
+static int ramps_ready;
+static float RampCOf(int j);
+static float RampSOf(int j);
+
 void BuildSineTable() {
   for (int i = 0; i < 512; i++) sine_table[i] = sinf((float)i * PI_F / 256);
+  for (int j = 0; j < 256; j++) {
+    ramp_c[j] = RampCOf(j);
+    ramp_s[j] = RampSOf(j);
+  }
+  ramps_ready = 1;
 }
 
 // Table index of an angle: truncated toward zero, so slow motions step visibly.
@@ -28,10 +41,27 @@ static int TableIndex(float x) {
   return (int)v;
 }
 
-float TableSin(float x) { return sine_table[TableIndex(x) & 511]; }
+// Shots and monsters ask for the sine and cosine of the same few angles frame after
+// frame, and the index costs a float division (a library call on the console): the last
+// index of each of 1024 slots is kept, by the angle's bits. Zeroed slots hold the
+// index of +0, which is 0.
+static inline int CachedTableIndex(float x) {
+  static uint32_t keys[1024];
+  static int values[1024];
+  uint32_t bits;
+  memcpy(&bits, &x, sizeof bits);
+  unsigned slot = (bits ^ (bits >> 10) ^ (bits >> 20)) & 1023;
+  if (keys[slot] != bits) {
+    keys[slot] = bits;
+    values[slot] = TableIndex(x);
+  }
+  return values[slot];
+}
+
+float TableSin(float x) { return sine_table[CachedTableIndex(x) & 511]; }
 
 float TableCos(float x) {
-  int a = TableIndex(x);
+  int a = CachedTableIndex(x);
   unsigned mag = a < 0 ? 0u - (unsigned)a : (unsigned)a;
   return sine_table[(mag + 128u) & 511u];
 }
@@ -44,9 +74,44 @@ float FastSqrt(float v) {
   return v;
 }
 
+int FastRoot(int v) {
+#ifdef __SOFTFP__
+  return FastRootBits(v);
+#else
+  return (int)FastSqrt((float)v);  // float hardware: the plain form is the faster
+#endif
+}
+
+int FastRootBits(int v) {
+  if (v <= 0) return v == 0 ? 0 : (int)FastSqrt((float)v);
+  // The float nearest v, bit for bit: exact below 2^24, rounded to even above.
+  int e = 31 - __builtin_clz((unsigned)v);
+  uint32_t mant;
+  if (e <= 23) {
+    mant = (uint32_t)v << (23 - e);
+  } else {
+    int shift = e - 23;
+    mant = (uint32_t)v >> shift;
+    uint32_t rest = (uint32_t)v & ((1u << shift) - 1), half = 1u << (shift - 1);
+    if (rest > half || (rest == half && (mant & 1))) mant++;
+    if (mant == 1u << 24) {
+      mant >>= 1;
+      e++;
+    }
+  }
+  uint32_t bits = ((uint32_t)(e + 127) << 23) | (mant & 0x7fffff);
+  bits = (bits >> 1) + 0x1fc00000;  // FastSqrt
+  // Truncated toward zero.
+  int E = (int)(bits >> 23) - 127;
+  if (E < 0) return 0;
+  uint32_t m = (bits & 0x7fffff) | 0x800000;
+  return E >= 23 ? (int)(m << (E - 23)) : (int)(m >> (23 - E));
+}
+
 int Distance(int x1, int y1, int x2, int y2) {
-  long long dx = (long long)x2 - x1, dy = (long long)y2 - y1;
-  return (int)FastSqrt((float)(dx * dx + dy * dy));
+  long long dx = (long long)x2 - x1, dy = (long long)y2 - y1, v = dx * dx + dy * dy;
+  // A sum that fits an int converts to the same float as an int.
+  return v <= 2147483647LL ? FastRoot((int)v) : (int)FastSqrt((float)v);
 }
 
 int Min(int a, int b) { return a < b ? a : b; }
@@ -54,18 +119,48 @@ int Min(int a, int b) { return a < b ? a : b; }
 int ClampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 unsigned char PaletteByte(double v) {
+#ifdef __SOFTFP__
+  return PaletteByteBits(v);
+#else
+  if (!(v > -9.2e18 && v < 9.2e18)) return 0;
+  return (unsigned char)(long long)v;
+#endif
+}
+
+// Below 2^52 in size the truncation is taken from the bits (the console does double
+// arithmetic in software); the rest as written.
+unsigned char PaletteByteBits(double v) {
+  uint64_t bits;
+  memcpy(&bits, &v, sizeof bits);
+  int exponent = (int)((bits >> 52) & 0x7ff);
+  if (exponent < 1023) return 0;  // |v| < 1 (zero and subnormals included)
+  if (exponent < 1023 + 52) {
+    uint64_t whole = ((bits & 0xfffffffffffffull) | 0x10000000000000ull) >> (1075 - exponent);
+    return (unsigned char)((bits >> 63) ? 0u - (unsigned)whole : (unsigned)whole);
+  }
   if (!(v > -9.2e18 && v < 9.2e18)) return 0;
   return (unsigned char)(long long)v;
 }
 
-float RampC(int j) {
+static float RampCOf(int j) {
   double t = (double)((float)j / 255) * M_PI * 0.5;
   return TableCos((float)(t + M_PI));
 }
 
-float RampS(int j) {
+float RampC(int j) { return ramps_ready && (unsigned)j < 256 ? ramp_c[j] : RampCOf(j); }
+
+static float RampSOf(int j) {
   double t = (double)((float)j / 255) * M_PI * 0.5;
   return TableSin((float)t);
+}
+
+float RampS(int j) { return ramps_ready && (unsigned)j < 256 ? ramp_s[j] : RampSOf(j); }
+
+void ClearNumberTables() {
+  memset(sine_table, 0, sizeof sine_table);
+  memset(ramp_c, 0, sizeof ramp_c);
+  memset(ramp_s, 0, sizeof ramp_s);
+  ramps_ready = 0;
 }
 
 // ---------------------------------------------------------------- colours

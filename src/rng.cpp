@@ -5,14 +5,25 @@
 // from the main thread only.
 #include "rng.h"
 
-static RandomState state;
+RandomState random_state;
+static RandomState& state = random_state;
 
-int Rand() {
-  uint32_t sum = (uint32_t)state.table[state.front] + (uint32_t)state.table[state.rear];
-  state.table[state.front] = (int32_t)sum;
-  if (++state.front == 31) state.front = 0;
-  if (++state.rear == 31) state.rear = 0;
-  return (int)(sum >> 1);
+void SkipRandom(long n) {
+  int32_t* t = state.table;
+  int f = state.front, r = state.rear;
+  while (n > 0) {
+    // A run of steps in which neither index wraps.
+    long run = 31 - (f > r ? f : r);
+    if (run > n) run = n;
+    n -= run;
+    for (long i = 0; i < run; i++) t[f + i] = (int32_t)((uint32_t)t[f + i] + (uint32_t)t[r + i]);
+    f += (int)run;
+    r += (int)run;
+    if (f == 31) f = 0;
+    if (r == 31) r = 0;
+  }
+  state.front = f;
+  state.rear = r;
 }
 
 void SeedRandom(unsigned seed) {

@@ -18,8 +18,23 @@ struct RandomState {
 
 // As srand(seed): 0 seeds like 1.
 void SeedRandom(unsigned seed);
+
+// The generator's state; only Rand below and rng.cpp touch it (Rand is inline: the game
+// draws thousands of times a frame).
+extern RandomState random_state;
+
 // As rand(): 0 .. RAND_LIMIT.
-int Rand();
+inline int Rand() {
+  RandomState& s = random_state;
+  uint32_t sum = (uint32_t)s.table[s.front] + (uint32_t)s.table[s.rear];
+  s.table[s.front] = (int32_t)sum;
+  if (++s.front == 31) s.front = 0;
+  if (++s.rear == 31) s.rear = 0;
+  return (int)(sum >> 1);
+}
+
+// As n calls of Rand() whose results are not needed, only faster.
+void SkipRandom(long n);
 
 RandomState GetRandomState();
 void SetRandomState(const RandomState& state);

@@ -3,6 +3,8 @@
 #include "test_demon_fixture.h"
 #include "rng.h"
 
+#include <vector>
+
 class DemonSpawn : public DemonWorld {
  protected:
   void SetUp() override {
@@ -569,4 +571,134 @@ TEST_F(DemonSpawn, FinalRoomIsDrawnAtRandomAmongTheFittingOnes) {
   EXPECT_EQ(to_low + to_high, 200);
   EXPECT_GT(to_low, 70);
   EXPECT_GT(to_high, 70);
+}
+
+// The activation skips the draws that decide nothing in bulk; it must leave every
+// monster, the active list and the random sequence exactly as the plain walk over the
+// whole list with one draw per record does. The plain form is written out here.
+namespace plain {
+
+void Spread(int r) {
+  if (r < 0 || r >= MAX_ROOMS || spread_marks[r]) return;
+  spread_marks[r] = 1;
+  for (Monster* m = monsters; m; m = m->next) {
+    int draw = Rand();
+    if (m->delete_me || m->room != r || draw % 4 != 0 || m->active) continue;
+    TryActivate(m);
+  }
+  for (Door* d = rooms[r].doors; d; d = d->next)
+    if (Rand() % 3 == 0) Spread(d->to_room);
+}
+
+void Enter(int r) {
+  Room* rm = &rooms[r];
+  if (rm->depth > deepest_visit) deepest_visit = rm->depth;
+  for (Monster* m = monsters; m; m = m->next) {
+    if (m->delete_me || m->room != r || m->active) continue;
+    ActivateMonster(m);
+    if (rm->kind == ROOM_ARTIFACT) m->delay = 50 + Rand() % 1500;
+  }
+  for (Door* d = rm->doors; d; d = d->next) {
+    int even = (Rand() & 1) == 0;
+    Room* to = &rooms[d->to_room];
+    if (even && to->kind != ROOM_BOSS && to->kind != ROOM_ARTIFACT) Spread(d->to_room);
+  }
+}
+
+}  // namespace plain
+
+TEST_F(DemonSpawn, ActivationEqualsOneDrawPerRecordOverManyWorlds) {
+  // Rooms 5..29 in a ring, with chords, beside the fixture's five.
+  for (int r = 5; r < 30; r++) MakeRoom(r, 100 + 10 * (r % 5), 100 + 10 * (r / 5), 10, 10, ROOM_NORMAL, r);
+  for (int r = 5; r < 30; r++) {
+    int to = r == 29 ? 5 : r + 1;
+    Connect(r, to, 300 + r, 300, 1, 0);
+    if (r % 4 == 0) Connect(r, (r * 7) % 25 + 5, 300 + r, 310, 1, 0);
+  }
+  Connect(0, 5, 340, 320, 1, 0);
+  SeedRandom(77);
+  for (int i = 0; i < 500; i++) {
+    int r = Rand() % 31 - 1;  // -1: a record of no room
+    Monster* m = SpawnMonster(Cx(r < 0 ? 0 : r), Cy(r < 0 ? 0 : r), r, Rand() % 10);
+    m->delete_me = Rand() % 9 == 0;
+    if (Rand() % 7 == 0) ActivateMonster(m);
+  }
+  std::vector<Monster*> all;
+  for (Monster* m = monsters; m; m = m->next) all.push_back(m);
+  struct Saved {
+    int active, delay;
+    Monster* next_active;
+  };
+  auto save = [&] {
+    std::vector<Saved> v;
+    for (Monster* m : all) v.push_back({m->active, m->delay, m->next_active});
+    return v;
+  };
+  auto restore = [&](const std::vector<Saved>& v) {
+    for (size_t i = 0; i < all.size(); i++) {
+      all[i]->active = v[i].active;
+      all[i]->delay = v[i].delay;
+      all[i]->next_active = v[i].next_active;
+    }
+  };
+  const std::vector<Saved> start = save();
+  Monster* const start_list = active_monsters;
+  for (int trial = 0; trial < 60; trial++) {
+    SCOPED_TRACE(testing::Message() << "trial " << trial);
+    int visited[30];
+    for (int r = 0; r < 30; r++) visited[r] = (trial * 13 + r * 7) % 3 != 0;
+    int entry = trial % 30;
+    for (int way = 0; way < 2; way++) {
+      restore(start);
+      active_monsters = start_list;
+      memset(spread_marks, 0, sizeof spread_marks);
+      deepest_visit = trial % 12;
+      SeedRandom(1000 + trial);
+      if (trial % 2 == 0) {
+        // One room entry, or every visited room as a continued game does.
+        way == 0 ? plain::Enter(entry) : EnterRoomMonsters(entry);
+      } else {
+        for (int r = 0; r < MAX_ROOMS; r++) rooms[r].visited = r < 30 && visited[r];
+        if (way == 0) {
+          for (int r = 0; r < MAX_ROOMS; r++)
+            if (rooms[r].visited) plain::Enter(r);
+        } else {
+          EnterVisitedRoomsMonsters(nullptr);
+        }
+      }
+      static std::vector<Saved> plain_after;
+      static std::vector<int> plain_marks;
+      static Monster* plain_list;
+      static int plain_next, plain_deepest;
+      if (way == 0) {
+        plain_after = save();
+        plain_marks.assign(spread_marks, spread_marks + 30);
+        plain_list = active_monsters;
+        plain_next = Rand();
+        plain_deepest = deepest_visit;
+        continue;
+      }
+      std::vector<Saved> after = save();
+      for (size_t i = 0; i < all.size(); i++) {
+        ASSERT_EQ(after[i].active, plain_after[i].active) << "monster " << i;
+        ASSERT_EQ(after[i].delay, plain_after[i].delay) << "monster " << i;
+        ASSERT_EQ(after[i].next_active, plain_after[i].next_active) << "monster " << i;
+      }
+      EXPECT_EQ(std::vector<int>(spread_marks, spread_marks + 30), plain_marks);
+      EXPECT_EQ(active_monsters, plain_list);
+      EXPECT_EQ(deepest_visit, plain_deepest);
+      EXPECT_EQ(Rand(), plain_next);  // the same point of the sequence
+    }
+  }
+}
+
+TEST(Random, SkipIsTheSameAsDrawing) {
+  for (long n : {0L, 1L, 2L, 3L, 27L, 28L, 30L, 31L, 32L, 62L, 1000L, 10477L}) {
+    SeedRandom(5);
+    for (long i = 0; i < n; i++) Rand();
+    int expected = Rand();
+    SeedRandom(5);
+    SkipRandom(n);
+    EXPECT_EQ(Rand(), expected) << n;
+  }
 }

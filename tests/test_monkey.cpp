@@ -109,26 +109,18 @@ TEST(MonkeyChecks, EachBrokenInvariantIsNamed) {
   }
 }
 
-// Holds that repeat are merged, a hold of nothing is a bare count, and the head says
-// how to run the script.
+// Holds that repeat are merged, a hold of nothing is a bare count, and the script
+// carries its seed.
 TEST(MonkeyChecks, TheScriptMergesRepeatedHolds) {
   const MonkeyHold holds[] = {{3, 0}, {2, 0}, {5, 1u << BTN_UP | 1u << BTN_X}, {1, 1u << BTN_UP | 1u << BTN_X},
                               {4, 1u << BTN_START}};
   std::string s = MonkeyScript(holds, 5, 42, "why");
   EXPECT_EQ(s,
             "# vantorel-replay --monkey, seed 42: why\n"
-            "# Replays the run: vantorel-replay --seed 42 --workdir EMPTY_NEW_DIR THIS_FILE\n"
+            "# Replays the run: vantorel-replay --workdir EMPTY_NEW_DIR THIS_FILE\n"
+            "seed 42\n"
             "5\n6 UP X\n4 START\n");
   EXPECT_EQ(ScriptLoadText(s), 0);
-}
-
-std::string ReadAll(const std::string& path) {
-  std::string s;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return s;
-  for (int c; (c = fgetc(f)) != EOF;) s += (char)c;
-  fclose(f);
-  return s;
 }
 
 int RunTool(const std::vector<std::string>& args, const std::string& out_path) {
@@ -149,8 +141,8 @@ int RunTool(const std::vector<std::string>& args, const std::string& out_path) {
 }
 
 // The real program under the monkey, with one room's counter put wrong after 150
-// frames of play: the run stops with status 3, and its script, replayed with the seed
-// in an empty directory, comes to the same state at the same step.
+// frames of play: the run stops with status 3, and its script (which carries the seed),
+// replayed in an empty directory, comes to the same state at the same step.
 TEST(Monkey, ABrokenInvariantLeavesTheScriptThatReplaysTheRun) {
   shell_test::TempWorkdir dir;
   const std::string script = dir.path + "/broken.txt";
@@ -167,9 +159,9 @@ TEST(Monkey, ABrokenInvariantLeavesTheScriptThatReplaysTheRun) {
         exit(0);
       },
       testing::ExitedWithCode(3), "BROKEN: room 2999 counts 7 monsters, 0 live in it");
-  std::string text = ReadAll(script);
+  std::string text = ReadFile(script);
   ASSERT_EQ(text.rfind("# vantorel-replay --monkey, seed 31: after step ", 0), 0u) << text;
-  std::string state = ReadAll(script + ".json");
+  std::string state = ReadFile(script + ".json");
   ASSERT_NE(state.find("\"screen\": \"game\""), std::string::npos) << state;
 
   ASSERT_EQ(mkdir("again", 0755), 0);
@@ -177,9 +169,9 @@ TEST(Monkey, ABrokenInvariantLeavesTheScriptThatReplaysTheRun) {
   ASSERT_NE(f, nullptr);
   fputs((text + "dump again.json\n").c_str(), f);
   fclose(f);
-  ASSERT_EQ(RunTool({"--seed", "31", "--workdir", "again", script + "2"}, dir.path + "/out.txt"), 0)
-      << ReadAll(dir.path + "/out.txt.err");
-  EXPECT_EQ(ReadAll(dir.path + "/again.json"), state);
+  ASSERT_EQ(RunTool({"--workdir", "again", script + "2"}, dir.path + "/out.txt"), 0)
+      << ReadFile(dir.path + "/out.txt.err");
+  EXPECT_EQ(ReadFile(dir.path + "/again.json"), state);
 }
 
 // A short soak from the command line: it goes from the splash into games and ends with
@@ -187,12 +179,12 @@ TEST(Monkey, ABrokenInvariantLeavesTheScriptThatReplaysTheRun) {
 TEST(Monkey, AShortRunEndsWithItsSummary) {
   shell_test::TempWorkdir dir(false);
   ASSERT_EQ(RunTool({"--monkey", "6000", "--seed", "5"}, dir.path + "/out.txt"), 0)
-      << ReadAll(dir.path + "/out.txt.err");
-  std::string out = ReadAll(dir.path + "/out.txt");
+      << ReadFile(dir.path + "/out.txt.err");
+  std::string out = ReadFile(dir.path + "/out.txt");
   EXPECT_NE(out.find("monkey: seed 5, 6000 frames"), std::string::npos) << out;
   EXPECT_NE(out.find("every invariant held"), std::string::npos) << out;
   EXPECT_EQ(out.find(" 0 of them in play"), std::string::npos) << out;
-  EXPECT_EQ(ReadAll(dir.path + "/monkey-5.txt"), "") << "no script after a sound run";
+  EXPECT_EQ(ReadFile(dir.path + "/monkey-5.txt"), "") << "no script after a sound run";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "worldgen.h"
 #include "player.h"
 #include "save.h"
+#include "test_file_fixture.h"
 #include "test_shell_fixture.h"
 #include "test_world_fixture.h"
 
@@ -27,16 +28,8 @@ namespace save_test {
 
 using shell_test::TempWorkdir;
 
-inline std::string ReadFile(const std::string& path) {
-  std::string s;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return s;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
+using file_test::Gunzip;
+using file_test::ReadFile;
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   FILE* f = fopen(path.c_str(), "wb");
@@ -48,18 +41,6 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 inline bool Exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
-}
-
-// The decompressed contents of a gzip file.
-inline std::string Gunzip(const std::string& path) {
-  std::string s;
-  gzFile f = gzopen(path.c_str(), "rb");
-  if (!f) return s;
-  char buf[65536];
-  int n;
-  while ((n = gzread(f, buf, sizeof buf)) > 0) s.append(buf, (size_t)n);
-  gzclose(f);
-  return s;
 }
 
 inline void Gzip(const std::string& path, const std::string& content) {

@@ -36,8 +36,9 @@ struct DesktopHooks {
 
 // Before PlatformInit.
 void DesktopConfigure(const DesktopOptions& options, const DesktopHooks& hooks);
-// The seed of a --play script (its "seed N" line), when it has one. Returns 0 with a
-// message on stderr ("FILE:LINE: ...") when the script cannot be used.
+// Reads a --play script (a recording: "seed N", "N [BUTTON ...]" and "quit" lines;
+// "shot" and "dump" lines are left to the headless tool). Returns 0 with a message on
+// stderr ("FILE:LINE: ...") when the script cannot be used. Before PlatformInit.
 int DesktopLoadPlayback(const char* path);
 // Writes what is still pending of a --record file; PlatformQuit does it too.
 void DesktopFinishRecording();

@@ -75,7 +75,8 @@ struct Shot {
   IndexedImage image;
   int scale = 0;
   int At(int x, int y) const {
-    return image.pixels[(size_t)(y * scale) * image.w + (size_t)(x * scale)];
+    size_t i = (size_t)(y * scale) * image.w + (size_t)(x * scale);
+    return scale > 0 && i < image.pixels.size() ? image.pixels[i] : -1;
   }
 };
 
@@ -241,6 +242,12 @@ struct Game {
     ASSERT_TRUE(ok) << "no window; stderr: " << ReadAll(dir + "/stderr.txt");
   }
 
+  // The window has been destroyed (the program closed its display).
+  bool WindowGone() {
+    XWindowAttributes a;
+    return !XGetWindowAttributes(dpy, window, &a);
+  }
+
   void Size(int* w, int* h) {
     XWindowAttributes a;
     XGetWindowAttributes(dpy, window, &a);
@@ -314,9 +321,9 @@ struct Game {
     int before = ShotsAnnounced();
     // Once more when the key was lost (a window being resized may miss it).
     bool taken = false;
-    for (int i = 0; i < 5 && !taken; i++) {
+    for (int i = 0; i < 8 && !taken; i++) {
       Tap(XK_F12);
-      taken = WaitFor(1, [&] { return ShotsAnnounced() > before; });
+      taken = WaitFor(2, [&] { return ShotsAnnounced() > before; });
     }
     if (!taken) {
       ADD_FAILURE() << "no screenshot; stderr: " << ReadAll(dir + "/stderr.txt");

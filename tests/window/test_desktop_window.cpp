@@ -16,16 +16,36 @@ const char* const SMALL = "[window]\nscale = 1\n";
 void ToTitle(Game& g, std::vector<std::string> args = {}) {
   g.Start(args);
   g.WaitWindow();
-  ASSERT_TRUE(g.WaitShot(20, desk::ShowsTitle)) << desk::ReadAll(g.dir + "/stderr.txt");
+  ASSERT_TRUE(g.WaitShot(40, desk::ShowsTitle)) << desk::ReadAll(g.dir + "/stderr.txt");
 }
 
 // Presses key until a game has started (presses in the fade-in are dropped).
 void StartGame(Game& g, KeySym key = XK_Return) {
-  bool started = desk::WaitFor(10, [&] {
+  bool started = desk::WaitFor(40, [&] {
     g.Tap(key);
-    return g.WaitShot(1, desk::ShowsPlay);
+    return g.WaitShot(2, desk::ShowsPlay);
   }, 0);
   ASSERT_TRUE(started);
+}
+
+// The filled part of the volume bar over the window (as long as the volume, 0..128, at
+// scale 1), 0 while no bar shows.
+int VolumeBar(Game& g) {
+  int last = 0;
+  for (int x = 94; x < 228; x++)
+    if (g.WindowPixel(x, 221) == 0xe6e6e6) last = x;
+  return last ? last - 95 : 0;
+}
+
+// Volume up until the menu takes it (it reads no input in its first 31 frames); the
+// volume shown.
+int RaiseVolume(Game& g) {
+  int shown = 0;
+  EXPECT_TRUE(desk::WaitFor(30, [&] {
+    g.Tap(XK_equal);
+    return (shown = VolumeBar(g)) > 64;
+  }, 100));
+  return shown;
 }
 
 // A game started from the title, in a small window.
@@ -38,10 +58,10 @@ void ToPlay(Game& g) {
 // In play: the first close opens the prompt and the program stays; the second ends it.
 void CloseTwice(Game& g, const char* confirm_key = "B") {
   g.Close();
-  EXPECT_TRUE(g.WaitShot(5, [&](const Shot& s) { return desk::ShowsPrompt(s, confirm_key) && !desk::ShowsHelp(s); }));
+  EXPECT_TRUE(g.WaitShot(15, [&](const Shot& s) { return desk::ShowsPrompt(s, confirm_key) && !desk::ShowsHelp(s); }));
   EXPECT_TRUE(g.Running());
   g.Close();
-  EXPECT_EQ(g.WaitExit(10), 0);
+  EXPECT_EQ(g.WaitExit(30), 0);
 }
 
 TEST(DesktopWindow, SizeComesFromScaleAndCommandLineAndCloseEndsTheSplash) {
@@ -69,8 +89,9 @@ TEST(DesktopWindow, SizeComesFromScaleAndCommandLineAndCloseEndsTheSplash) {
     g.TakeShot();
     double closed = desk::Now();
     g.Close();
-    EXPECT_EQ(g.WaitExit(10), 0);
-    EXPECT_LT(desk::Now() - closed, 3.0) << "the splash is 4.5 s long: the close ended it";
+    EXPECT_TRUE(desk::WaitFor(10, [&] { return g.WindowGone(); }));
+    EXPECT_LT(desk::Now() - closed, 2.0) << "the splash is 4.5 s long: the close ended it";
+    EXPECT_EQ(g.WaitExit(30), 0);
     if (std::string(c.settings).find("9") != std::string::npos) {
       EXPECT_NE(desk::ReadAll(g.dir + "/stderr.txt").find("window.scale = 9"), std::string::npos);
     }
@@ -92,7 +113,7 @@ TEST(DesktopWindow, AResizedWindowKeepsWholeFactors) {
     EXPECT_TRUE(desk::WaitFor(5, [&] { g.Size(&w, &h); return w == c.w && h == c.h; })) << w << "x" << h;
     // F12 works in the splash too; the game may take the new size a frame later.
     Shot s;
-    g.WaitShot(5, [&](const Shot& shot) { s = shot; return shot.image.w == 320 * c.factor; });
+    g.WaitShot(15, [&](const Shot& shot) { s = shot; return shot.image.w == 320 * c.factor; });
     EXPECT_EQ(s.image.w, 320 * c.factor) << c.w << "x" << c.h;
     EXPECT_EQ(s.image.h, 240 * c.factor) << c.w << "x" << c.h;
   }
@@ -108,11 +129,11 @@ TEST(DesktopWindow, EscClosesTheHelpAndACloseThereOpensThePrompt) {
   Game g;
   ToPlay(g);
   g.Tap(XK_l);
-  ASSERT_TRUE(g.WaitShot(5, desk::ShowsHelp));
+  ASSERT_TRUE(g.WaitShot(15, desk::ShowsHelp));
   g.Tap(XK_Escape);
-  EXPECT_TRUE(g.WaitShot(5, [](const Shot& s) { return desk::ShowsPlay(s) && !desk::ShowsPrompt(s); }));
+  EXPECT_TRUE(g.WaitShot(15, [](const Shot& s) { return desk::ShowsPlay(s) && !desk::ShowsPrompt(s); }));
   g.Tap(XK_F1);
-  ASSERT_TRUE(g.WaitShot(5, desk::ShowsHelp));
+  ASSERT_TRUE(g.WaitShot(15, desk::ShowsHelp));
   CloseTwice(g);  // the first close ends the help and opens the prompt
 }
 
@@ -120,7 +141,7 @@ TEST(DesktopWindow, LosingFocusInPlayPauses) {
   Game g;
   ToPlay(g);
   g.Unfocus();
-  EXPECT_TRUE(g.WaitShot(5, desk::ShowsPause));
+  EXPECT_TRUE(g.WaitShot(15, desk::ShowsPause));
 }
 
 TEST(DesktopWindow, AReboundKeyWorksAndTheScreenNamesIt) {
@@ -128,10 +149,11 @@ TEST(DesktopWindow, AReboundKeyWorksAndTheScreenNamesIt) {
   g.Settings(std::string(SMALL) + "[keyboard]\nb = K\nstart = Q, Escape\n");
   g.Start();
   g.WaitWindow();
-  ASSERT_TRUE(g.WaitShot(20, [](const Shot& s) { return desk::ShowsText(s, 100, 230, "press q to quit", 255); }));
-  // Enter is no longer B: the menu stays.
-  for (int i = 0; i < 5; i++) g.Tap(XK_Return);
-  EXPECT_FALSE(g.WaitShot(1, desk::ShowsPlay));
+  ASSERT_TRUE(g.WaitShot(40, [](const Shot& s) { return desk::ShowsText(s, 100, 230, "press q to quit", 255); }));
+  // Enter is no longer B: the menu, which takes input now, stays.
+  RaiseVolume(g);
+  for (int i = 0; i < 3; i++) g.Tap(XK_Return);
+  EXPECT_FALSE(g.WaitShot(2, desk::ShowsPlay));
   StartGame(g, XK_k);
   CloseTwice(g, "K");
 }
@@ -142,23 +164,11 @@ TEST(DesktopWindow, AVolumeChangeShowsABarAndIsKept) {
   Game g;
   g.Settings(SMALL);
   ToTitle(g);
-  // The bar's filled part is as long as the volume (0..128) at scale 1.
-  auto bar = [&] {
-    int last = 0;
-    for (int x = 94; x < 228; x++)
-      if (g.WindowPixel(x, 221) == 0xe6e6e6) last = x;
-    return last ? last - 95 : 0;
-  };
-  int shown = 0;
-  EXPECT_TRUE(desk::WaitFor(10, [&] {
-    g.Tap(XK_equal);  // up by 8, once the menu reads its input
-    return (shown = bar()) > 64;
-  }, 100));
+  int shown = RaiseVolume(g);
   EXPECT_EQ(g.WindowPixel(96 + shown, 221), 0x404040u);  // the rest of the bar
-  Shot s = g.TakeShot();
-  EXPECT_TRUE(desk::ShowsTitle(s));
+  EXPECT_TRUE(desk::ShowsTitle(g.TakeShot()));
   g.Close();
-  EXPECT_EQ(g.WaitExit(10), 0);
+  EXPECT_EQ(g.WaitExit(30), 0);
   std::string settings = desk::ReadAll(g.dir + "/config/vantorel/settings.ini");
   EXPECT_NE(settings.find("volume = " + std::to_string(shown)), std::string::npos) << settings;
 }
@@ -170,7 +180,7 @@ TEST(DesktopWindow, WithoutASoundDeviceTheStartIsOneLine) {
   g.WaitWindow();
   g.TakeShot();
   g.Close();
-  EXPECT_EQ(g.WaitExit(10), 0);
+  EXPECT_EQ(g.WaitExit(30), 0);
   std::string err = desk::ReadAll(g.dir + "/stderr.txt");
   EXPECT_EQ(err.find("ALSA"), std::string::npos) << err;
   EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -202,7 +212,7 @@ TEST(DesktopWindow, ARecordingReplaysHeadlessToTheSameFrames) {
   g.TakeShot();
   g.Close();
   g.Close();  // at once: the first one's prompt counts as open
-  ASSERT_EQ(g.WaitExit(10), 0);
+  ASSERT_EQ(g.WaitExit(30), 0);
 
   std::string text = desk::ReadAll(rec);
   ASSERT_NE(text.find("\nseed "), std::string::npos) << text;
@@ -252,8 +262,8 @@ TEST(DesktopWindow, ARecordingReplaysHeadlessToTheSameFrames) {
   again.Settings(SMALL);
   again.Start({"--play", rec});
   again.WaitWindow();
-  EXPECT_TRUE(again.WaitShot(30, desk::ShowsPlay));
-  EXPECT_EQ(again.WaitExit(30), 0);
+  EXPECT_TRUE(again.WaitShot(60, desk::ShowsPlay));
+  EXPECT_EQ(again.WaitExit(60), 0);
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
  * qemu-user), so the mixer's thread does not count toward the marked one's frames.
  * At exit it writes one count a line to the file named by its out= argument; with
  * pcs=FILE also "address instructions" for every translated block that ran inside the
- * marked frames (the block's start address and the instructions it ran there).
+ * marked frames (the block's start address and the instructions it ran there); with
+ * helpers=LO-HI (hex addresses) the instructions of blocks in that range (the compiler's
+ * soft-float and division routines) are also charged to the block that called them,
+ * as a third column.
  * qemu ships no plugin header for this version: the few API functions are declared here. */
 #include <stdint.h>
 #include <stdio.h>
@@ -44,16 +47,24 @@ static char out_path[4096], pcs_path[4096];
 
 /* One translated block; kept for the life of the run (blocks are few). */
 struct Block {
-  uint64_t vaddr, insns, in_frames;
+  uint64_t vaddr, insns, in_frames, helpers;
   struct Block* next;
 };
 static struct Block* blocks;
+static uint64_t helpers_lo, helpers_hi;
+static struct Block* last_caller[MAX_VCPUS];
 
 static void OnTbExec(unsigned int vcpu, void* p) {
   struct Block* b = p;
   if (vcpu >= MAX_VCPUS) return;
   executed[vcpu] += b->insns;
-  if (marked_vcpu == (int)vcpu) b->in_frames += b->insns;
+  if (marked_vcpu != (int)vcpu) return;
+  b->in_frames += b->insns;
+  if (b->vaddr >= helpers_lo && b->vaddr < helpers_hi) {
+    if (last_caller[vcpu]) last_caller[vcpu]->helpers += b->insns;
+  } else {
+    last_caller[vcpu] = b;
+  }
 }
 
 static void OnTbTrans(qemu_plugin_id_t id, struct qemu_plugin_tb* tb) {
@@ -101,7 +112,8 @@ static void OnExit(qemu_plugin_id_t id, void* p) {
   if (!f) return;
   for (struct Block* b = blocks; b; b = b->next)
     if (b->in_frames)
-      fprintf(f, "%llx %llu\n", (unsigned long long)b->vaddr, (unsigned long long)b->in_frames);
+      fprintf(f, "%llx %llu %llu\n", (unsigned long long)b->vaddr,
+              (unsigned long long)b->in_frames, (unsigned long long)b->helpers);
   fclose(f);
 }
 
@@ -114,6 +126,10 @@ __attribute__((visibility("default"))) int qemu_plugin_install(qemu_plugin_id_t 
       snprintf(out_path, sizeof out_path, "%s", argv[i] + 4);
     else if (!strncmp(argv[i], "pcs=", 4))
       snprintf(pcs_path, sizeof pcs_path, "%s", argv[i] + 4);
+    else if (!strncmp(argv[i], "helpers=", 8) &&
+             sscanf(argv[i] + 8, "%llx-%llx", (unsigned long long*)&helpers_lo,
+                    (unsigned long long*)&helpers_hi) != 2)
+      return -1;
   if (!out_path[0]) {
     fprintf(stderr, "insn_plugin: give out=FILE\n");
     return -1;

@@ -1,8 +1,10 @@
 // vantorel-profile: runs measured frames between frame marks, for instruction counts under
 // qemu with tools/profile/insn_plugin.c (scripts/console-profile drives it).
-//   vantorel-profile heavy|heavy_charging|room_palette FRAMES
+//   vantorel-profile heavy|heavy_charging|room_palette FRAMES [--print]
 // heavy: DrawEntities plus MoveEntities in the heavy scene, each frame from the same state;
 // heavy_charging: the same while the circuit charges; room_palette: one RoomPalette.
+// --print writes, after each frame, checksums of the Screen, the physical palette and the
+// random generator, and the shot count (the identity tests compare them across builds).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,10 +14,15 @@
 #include "gfx.h"
 #include "view.h"
 #include "heavy_scene.h"
+#include "platform.h"
+#include "rng.h"
+
+#include <zlib.h>
 
 int main(int argc, char** argv) {
-  if (argc != 3 || atoi(argv[2]) <= 0) {
-    fprintf(stderr, "usage: vantorel-profile heavy|heavy_charging|room_palette FRAMES\n");
+  int print = argc == 4 && !strcmp(argv[3], "--print");
+  if ((argc != 3 && !print) || atoi(argv[2]) <= 0) {
+    fprintf(stderr, "usage: vantorel-profile heavy|heavy_charging|room_palette FRAMES [--print]\n");
     return 2;
   }
   const char* mode = argv[1];
@@ -37,6 +44,15 @@ int main(int argc, char** argv) {
       RoomPalette(0.5f);
     }
     FrameMarkEnd();
+    if (print) {
+      RandomState r = GetRandomState();
+      int n = 0;
+      for (Shot* t = shots; t; t = t->next) n++;
+      printf("frame %d screen %08lx palette %08lx random %08lx shots %d\n", i + 1,
+             crc32(0, (const Bytef*)Screen->pixels, (uInt)(Screen->pitch * Screen->h)),
+             crc32(0, (const Bytef*)PlatformPhysicalPalette(), 256 * sizeof(SDL_Color)),
+             crc32(0, (const Bytef*)&r, sizeof r), n);
+    }
   }
   return 0;
 }

@@ -161,8 +161,8 @@ const char* BrokenInvariant() {
 
 std::string MonkeyScript(const MonkeyHold* holds, size_t count, unsigned seed, const std::string& why) {
   std::string s = "# vantorel-replay --monkey, seed " + std::to_string(seed) + ": " + why + "\n";
-  s += "# Replays the run: vantorel-replay --seed " + std::to_string(seed) +
-       " --workdir EMPTY_NEW_DIR THIS_FILE\n";
+  s += "# Replays the run: vantorel-replay --workdir EMPTY_NEW_DIR THIS_FILE\n";
+  s += "seed " + std::to_string(seed) + "\n";
   for (size_t i = 0; i < count;) {
     long long steps = 0;
     size_t j = i;

@@ -19,8 +19,8 @@ struct MonkeyHold {
   uint32_t held;
 };
 
-// The script that replays holds as given (merged where they repeat), headed by a
-// comment with the seed and how to run it.
+// The script that replays holds as given (merged where they repeat): a comment on how
+// to run it, the seed, the holds.
 std::string MonkeyScript(const MonkeyHold* holds, size_t count, unsigned seed, const std::string& why);
 
 // Sets the run up: the seed, the first hold, and the hooks that choose every next hold
