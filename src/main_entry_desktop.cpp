@@ -1,6 +1,7 @@
 // The desktop launcher around VantorelMain: the command line, settings.ini, the data
 // and save folders, and what the window's close button, focus loss and Esc in the help
 // viewer mean at each moment of the game.
+#include <dirent.h>
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "audio.h"
 #include "desktop.h"
@@ -115,6 +117,50 @@ void ExitNow() {
   exit(0);
 }
 
+// A playback's saves go to a folder of its own, removed at exit: a recording that saves
+// must not overwrite the player's saved game. The player's save is copied in, so that a
+// recording of one's own session that continues it plays as it was recorded.
+std::string playback_dir;
+
+void RemovePlaybackDir() {
+  DIR* d = opendir(playback_dir.c_str());
+  if (d) {
+    while (struct dirent* e = readdir(d))
+      if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) unlink((playback_dir + "/" + e->d_name).c_str());
+    closedir(d);
+  }
+  rmdir(playback_dir.c_str());
+}
+
+int CopyFile(const std::string& from, const std::string& to) {
+  struct stat st;
+  if (stat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  FILE* in = fopen(from.c_str(), "rb");
+  if (!in) return 0;
+  FILE* out = fopen(to.c_str(), "wb");
+  int ok = out != nullptr;
+  char buf[65536];
+  size_t n;
+  while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = fwrite(buf, 1, n, out) == n;
+  ok = ok && !ferror(in);
+  fclose(in);
+  if (out && fclose(out) != 0) ok = 0;
+  return ok;
+}
+
+// The playback's save folder with a copy of the saved game in save_dir; "" if none.
+std::string PlaybackSaveFolder(const std::string& save_dir) {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/vantorel-play-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back(0);
+  if (!mkdtemp(name.data())) return "";
+  playback_dir = name.data();
+  atexit(RemovePlaybackDir);
+  if (!save_dir.empty()) CopyFile(save_dir + "/SaveFile.sav", playback_dir + "/SaveFile.sav");
+  return playback_dir;
+}
+
 struct Args {
   int scale = -1, fullscreen = -1;
   const char *data = nullptr, *save_dir = nullptr, *record = nullptr, *play = nullptr;
@@ -191,6 +237,17 @@ int main(int argc, char** argv) {
     save_dir.clear();
   }
 
+  // A playback leaves the player's saved game and volume setting as they are.
+  std::string shots_dir = save_dir.empty() ? cwd : save_dir;
+  if (args.play && !args.save_dir) {
+    save_dir = PlaybackSaveFolder(save_dir);
+    if (save_dir.empty()) {
+      fprintf(stderr, "vantorel: cannot make a folder for the playback's saves: %s\n", strerror(errno));
+      return 1;
+    }
+  }
+  if (args.play) settings_path.clear();
+
   std::string data = Absolute(FindData(args.data).c_str(), cwd);
   if (!HasData(data)) {
     fprintf(stderr, "vantorel: the game's data (dat/) is not in %s; give its folder with --data DIR\n",
@@ -209,8 +266,7 @@ int main(int argc, char** argv) {
   options.bindings = settings.bindings;
   if (!save_dir.empty()) options.save_file = save_dir + "/SaveFile.sav";
   const char* pictures = getenv("XDG_PICTURES_DIR");
-  options.screenshot_dir = pictures && pictures[0] == '/' ? std::string(pictures) + "/vantorel"
-                                                          : save_dir.empty() ? cwd : save_dir;
+  options.screenshot_dir = pictures && pictures[0] == '/' ? std::string(pictures) + "/vantorel" : shots_dir;
   options.record_path = Absolute(args.record, cwd);
   DesktopConfigure(options, DesktopHooks{Context, Volume, ExitNow});
   if (args.play && !DesktopLoadPlayback(Absolute(args.play, cwd).c_str())) return 2;
