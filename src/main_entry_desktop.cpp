@@ -69,6 +69,35 @@ std::string XdgFolder(const char* var, const char* fallback) {
   return std::string(home) + "/" + fallback;
 }
 
+// The pictures folder: $XDG_PICTURES_DIR, else the one the user's user-dirs.dirs names
+// (xdg-user-dirs writes XDG_PICTURES_DIR="$HOME/Pictures" there; a desktop sets no
+// variable), else "". A folder that is the home itself means none, as xdg-user-dirs has it.
+std::string PicturesFolder() {
+  const char* v = getenv("XDG_PICTURES_DIR");
+  if (v && v[0] == '/') return v;
+  std::string config = XdgFolder("XDG_CONFIG_HOME", ".config");
+  const char* home = getenv("HOME");
+  FILE* f = config.empty() ? nullptr : fopen((config + "/user-dirs.dirs").c_str(), "r");
+  if (!f) return "";
+  std::string found;
+  char line[4096];
+  while (fgets(line, sizeof line, f)) {
+    const char* p = line + strspn(line, " \t");
+    const char key[] = "XDG_PICTURES_DIR=\"";
+    if (strncmp(p, key, sizeof key - 1) != 0) continue;
+    p += sizeof key - 1;
+    const char* end = strchr(p, '"');
+    if (!end) continue;
+    std::string dir(p, end);
+    if (dir.compare(0, 5, "$HOME") == 0 && (dir.size() == 5 || dir[5] == '/'))
+      dir = home && *home ? std::string(home) + dir.substr(5) : "";
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    found = !dir.empty() && dir[0] == '/' && (!home || dir != home) ? dir : "";
+  }
+  fclose(f);
+  return found;
+}
+
 int HasData(const std::string& dir) {
   struct stat st;
   return stat((dir + "/dat/d/font.dat").c_str(), &st) == 0;
@@ -265,8 +294,8 @@ int main(int argc, char** argv) {
   options.pause_on_focus_loss = settings.pause_on_focus_loss;
   options.bindings = settings.bindings;
   if (!save_dir.empty()) options.save_file = save_dir + "/SaveFile.sav";
-  const char* pictures = getenv("XDG_PICTURES_DIR");
-  options.screenshot_dir = pictures && pictures[0] == '/' ? std::string(pictures) + "/vantorel" : shots_dir;
+  std::string pictures = PicturesFolder();
+  options.screenshot_dir = !pictures.empty() ? pictures + "/vantorel" : shots_dir;
   options.record_path = Absolute(args.record, cwd);
   DesktopConfigure(options, DesktopHooks{Context, Volume, ExitNow});
   if (args.play && !DesktopLoadPlayback(Absolute(args.play, cwd).c_str())) return 2;

@@ -4,6 +4,7 @@
 #include "desktop_fixture.h"
 
 #include <SDL_image.h>
+#include <dirent.h>
 
 namespace {
 
@@ -297,6 +298,38 @@ TEST(DesktopWindow, APlaybackLeavesThePlayersSaveAndVolumeAlone) {
   EXPECT_EQ(desk::ReadAll(g.dir + "/config/vantorel/settings.ini"), SMALL);
   struct stat st;
   EXPECT_NE(stat((save + ".tmp").c_str(), &st), 0);
+}
+
+// Without the variable (as on a desktop), F12 finds the pictures folder in the
+// user-dirs.dirs that xdg-user-dirs writes; one that is the home itself means none, and
+// the shot goes to the save folder.
+TEST(DesktopWindow, F12TakesThePicturesFolderFromUserDirs) {
+  struct Case {
+    const char* line;
+    const char* folder;  // below the home
+  } cases[] = {
+      {"XDG_PICTURES_DIR=\"$HOME/Bilder\"", "/Bilder/vantorel"},
+      {"XDG_PICTURES_DIR=\"$HOME/\"", "/data/vantorel"},
+  };
+  for (const Case& c : cases) {
+    Game g;
+    g.pictures_variable = false;
+    g.Settings(SMALL);
+    desk::WriteFile(g.dir + "/config/user-dirs.dirs",
+                    std::string("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n") + c.line + "\n");
+    ToTitle(g);
+    bool shot = desk::WaitFor(20, [&] {
+      g.Tap(XK_F12);
+      DIR* d = opendir((g.dir + c.folder).c_str());
+      bool png = false;
+      while (struct dirent* e = d ? readdir(d) : nullptr) png = png || strstr(e->d_name, ".png") != nullptr;
+      if (d) closedir(d);
+      return png;
+    }, 300);
+    EXPECT_TRUE(shot) << c.line << ": " << desk::ReadAll(g.dir + "/stdout.txt");
+    g.Close();
+    EXPECT_EQ(g.WaitExit(30), 0);
+  }
 }
 
 }  // namespace
