@@ -123,6 +123,19 @@ void PlayTrack(int track) {
   current_track = track;
 }
 
+// A sound's own volume under the master volume (128 - volume_offset): scaled, so that
+// at the full master volume it is the sound's own and at half it is half. Taking the
+// offset away instead would silence every sound no louder than the offset (at the
+// starting volume 64, the shield's hit and the hearts) and turn the charging hum's
+// rise upside down.
+static int ScaledVolume(int v) {
+  int master = 128 - volume_offset;
+  if (master < 0) master = 0;
+  if (v < 0) v = 0;
+  if (v > 65536) v = 65536;  // far above what the mixer takes (128); no overflow
+  return v * master / 128;
+}
+
 // Loads the hum into channel 0's slot and loops it.
 static void StartHum(const char* path) {
   FreeChannelChunk(HUM_CHANNEL);
@@ -160,8 +173,7 @@ void UpdateHum(int charge, int max) {
       circuit_sound = 2;
     }
   }
-  int level = v - volume_offset;
-  if (volume_offset >= 128 ? level > 0 : level >= 0) Mix_Volume(HUM_CHANNEL, level);
+  Mix_Volume(HUM_CHANNEL, ScaledVolume(v));
 }
 
 void PlaySound(const char* path, int volume, int distance) {
@@ -180,13 +192,14 @@ void PlayReleaseSound(int power, int max) {
 
 void PlayEffect(const char* path, int v) {
   if (!audio_open) return;
-  // An effect whose channel volume comes out at zero or below is not played: the mixer
-  // ignores a negative volume and would play it at the channel's previous, full one.
-  if (v - volume_offset <= 0) return;
+  // An effect too quiet to be heard at this master volume is not played: the mixer
+  // would take a volume of zero or below as "leave the channel at full volume".
+  int level = ScaledVolume(v);
+  if (level <= 0) return;
   int c = FindFreeChannel();
   if (c < 0) return;  // eight effects already sound: this one is dropped
   channel_chunks[c] = Mix_LoadWAV(path);
-  Mix_Volume(c, v - volume_offset);
+  Mix_Volume(c, level);
   if (channel_chunks[c]) Mix_PlayChannel(c, channel_chunks[c], 0);  // a missing file plays nothing
 }
 
