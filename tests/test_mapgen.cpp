@@ -21,15 +21,7 @@ namespace {
 
 // A fresh, empty world for each test; released afterwards (the sanitizer build also
 // catches leaked doors this way).
-class MapFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    loading_save = 0;
-    MapAlloc();
-    memset(&room_table, 0, sizeof room_table);
-  }
-  void TearDown() override { MapRelease(); }
-};
+class MapFixture : public GameTest {};
 
 // A plain room without random draws: corners, straight walls, floor 12.
 void PaintRoom(int i, int x, int y, int w, int h) {
