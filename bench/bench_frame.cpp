@@ -12,6 +12,7 @@
 #include "demon.h"
 #include "game.h"
 #include "gfx.h"
+#include "view.h"
 #include "input.h"
 #include "mapgen.h"
 #include "platform.h"

@@ -9,6 +9,7 @@
 #include "game.h"
 #include "gfx.h"
 #include "mapgen.h"
+#include "worldgen.h"
 #include "platform.h"
 #include "rng.h"
 

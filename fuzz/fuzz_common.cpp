@@ -15,6 +15,7 @@
 #include "gfx.h"
 #include "input.h"
 #include "mapgen.h"
+#include "worldgen.h"
 #include "platform.h"
 #include "player.h"
 #include "rng.h"

@@ -12,6 +12,7 @@
 #include "fuzz_common.h"
 #include "game.h"
 #include "gfx.h"
+#include "view.h"
 
 namespace {
 

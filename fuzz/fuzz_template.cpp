@@ -14,6 +14,7 @@
 #include "fuzz_common.h"
 #include "game.h"
 #include "mapgen.h"
+#include "worldgen.h"
 #include "player.h"
 #include "rng.h"
 

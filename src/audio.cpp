@@ -1,18 +1,14 @@
-// Music, sound effects and the circuit hum.
-//
-// One tracker module at a time, chosen every frame from where the player is; the circuit
-// hum loops on channel 0; one-shot effects share channels 8..15. With no audio device the
-// mixer stays closed and every entry point does nothing.
+// The mixer: one tracker module at a time, the circuit hum looping on channel 0, one-shot
+// effects sharing channels 8..15, and the master volume. Which track and which hum is
+// the music module's choice. With no audio device the mixer stays closed and every entry
+// point does nothing.
 #include "audio.h"
 
 #include <SDL_mixer.h>
 #include <stdio.h>
 
-#include "boss.h"
 #include "gfx.h"
 #include "input.h"
-#include "mapgen.h"
-#include "player.h"
 
 const char* const music_tracks[MUSIC_TRACKS] = {
   "dat/m/ICEFRONT.S3M", "dat/m/cavern.xm", "dat/m/cave.xm", "dat/m/cave06.s3m",
@@ -111,62 +107,33 @@ void PlayTitleMusic() {
   current_track = TRACK_TITLE;
 }
 
-void UpdateAudio() {
+void ApplyVolume() {
   volume_offset = 128 - volume;
   if (!audio_open) return;
   Mix_VolumeMusic(volume);
   Mix_Volume(-1, volume);
-  UpdateMusic();
-  UpdateCircuitSound();
 }
 
-int ChooseTrack() {
-  // Outside a room (before a game has placed the player) the music stays as it is.
-  if (current_room < 0 || current_room >= MAX_ROOMS) return current_track;
-  const Room& room = rooms[current_room];
-  int d = room.depth;
-  int k = room.kind;
-  int track;
-  // Depth track; the middle tracks hold on a little past their band so that walking
-  // along a border does not flip the music back and forth.
-  if (current_track == TRACK_MIDDLE && d >= 10 && d <= 30) {
-    track = TRACK_MIDDLE;
-  } else if (current_track == TRACK_DEEP && d >= 25 && d <= 45) {
-    track = TRACK_DEEP;
-  } else if (d <= 15) {
-    track = TRACK_SHALLOW;
-  } else if (d <= 30) {
-    track = TRACK_MIDDLE;
-  } else if (d <= 39) {
-    track = TRACK_DEEP;
-  } else {
-    track = TRACK_DEEPEST;
-  }
-  if (k == ROOM_ARTIFACT) track = TRACK_ARTIFACT;
-  if (artifacts[ART_CURSED_SEAL]) track = TRACK_SEAL;
-  if (k == ROOM_BOSS) {
-    track = TRACK_NONE;
-    if (boss_state == BOSS_FIGHT) {
-      if (boss_progress >= 0 && boss_progress < FINAL_BOSS)
-        track = TRACK_BOSS + boss_progress;
-      else if (boss_progress == FINAL_BOSS && HasAgateKnife(shield_level))
-        track = boss_lives > 1 ? TRACK_KNIFE_BOSS : TRACK_BOSS;
-      else if (boss_progress == FINAL_BOSS)
-        track = TRACK_FINAL_BOSS;
-    }
-  }
-  if (current_room == 0 && boss_progress == FINAL_BOSS && boss_state > BOSS_FIGHT) track = TRACK_AFTERMATH;
-  return track;
-}
-
-void UpdateMusic() {
+void PlayTrack(int track) {
   if (!audio_open) return;
-  int track = ChooseTrack();
   if (track == current_track) return;
   StopMusic();
   music = LoadTrack(track);
   if (music) Mix_PlayMusic(music, -1);
   current_track = track;
+}
+
+// A sound's own volume under the master volume (128 - volume_offset): scaled, so that
+// at the full master volume it is the sound's own and at half it is half. Taking the
+// offset away instead would silence every sound no louder than the offset (at the
+// starting volume 64, the shield's hit and the hearts) and turn the charging hum's
+// rise upside down.
+static int ScaledVolume(int v) {
+  int master = 128 - volume_offset;
+  if (master < 0) master = 0;
+  if (v < 0) v = 0;
+  if (v > 65536) v = 65536;  // far above what the mixer takes (128); no overflow
+  return v * master / 128;
 }
 
 // Loads the hum into channel 0's slot and loops it.
@@ -176,10 +143,10 @@ static void StartHum(const char* path) {
   if (channel_chunks[HUM_CHANNEL]) Mix_PlayChannel(HUM_CHANNEL, channel_chunks[HUM_CHANNEL], -1);
 }
 
-void UpdateCircuitSound() {
+void UpdateHum(int charge, int max) {
   if (!audio_open) return;
-  int c = circuit_charge;
-  int m = circuit_max > 0 ? circuit_max : 1;
+  int c = charge;
+  int m = max > 0 ? max : 1;
   int v = 0;
   if (c == 0 && circuit_sound != 0) {
     Mix_HaltChannel(HUM_CHANNEL);
@@ -206,8 +173,7 @@ void UpdateCircuitSound() {
       circuit_sound = 2;
     }
   }
-  int level = v - volume_offset;
-  if (volume_offset >= 128 ? level > 0 : level >= 0) Mix_Volume(HUM_CHANNEL, level);
+  Mix_Volume(HUM_CHANNEL, ScaledVolume(v));
 }
 
 void PlaySound(const char* path, int volume, int distance) {
@@ -217,8 +183,8 @@ void PlaySound(const char* path, int volume, int distance) {
   PlayEffect(path, (int)((float)volume * (40.0f - root) / 40.0f));
 }
 
-void PlayReleaseSound(int power) {
-  int m = circuit_max > 0 ? circuit_max : 1;
+void PlayReleaseSound(int power, int max) {
+  int m = max > 0 ? max : 1;
   int sum = (power <= 100 ? 53 * power : 5300) + 2 * power + 5300 * power / m;
   if (sum < 0) sum = 0;
   PlayEffect("dat/a/circuitrelease.wav", (int)FastSqrt((float)sum));
@@ -226,13 +192,14 @@ void PlayReleaseSound(int power) {
 
 void PlayEffect(const char* path, int v) {
   if (!audio_open) return;
-  // An effect whose channel volume comes out at zero or below is not played: the mixer
-  // ignores a negative volume and would play it at the channel's previous, full one.
-  if (v - volume_offset <= 0) return;
+  // An effect too quiet to be heard at this master volume is not played: the mixer
+  // would take a volume of zero or below as "leave the channel at full volume".
+  int level = ScaledVolume(v);
+  if (level <= 0) return;
   int c = FindFreeChannel();
   if (c < 0) return;  // eight effects already sound: this one is dropped
   channel_chunks[c] = Mix_LoadWAV(path);
-  Mix_Volume(c, v - volume_offset);
+  Mix_Volume(c, level);
   if (channel_chunks[c]) Mix_PlayChannel(c, channel_chunks[c], 0);  // a missing file plays nothing
 }
 

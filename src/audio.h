@@ -1,4 +1,5 @@
-// Music by depth and boss state, sound effects with distance fading, the circuit hum.
+// The mixer: music tracks, sound effects with distance fading, the circuit hum and the
+// master volume. Which track and hum is the music module's choice (music.h).
 #ifndef VANTOREL_AUDIO_H
 #define VANTOREL_AUDIO_H
 
@@ -14,13 +15,15 @@ void CloseAudio();
 // Closes the mixer and puts every value back as at program start.
 void ResetAudio();
 void PlayTitleMusic();
-void UpdateAudio();
-void UpdateMusic();
-// The track UpdateMusic would choose now (-1 for silence).
-int ChooseTrack();
-void UpdateCircuitSound();
+// The volume of the input module on the music and every channel.
+void ApplyVolume();
+// Plays track (looped) unless it already plays; TRACK_NONE stops the music.
+void PlayTrack(int track);
+// The hum of a circuit at this charge of max: the charging hum, the refill hum, or none.
+void UpdateHum(int charge, int max);
 void PlaySound(const char* path, int volume, int distance);
-void PlayReleaseSound(int power);
+// The release of a charge of this power from a circuit of this maximum.
+void PlayReleaseSound(int power, int max);
 void PlayEffect(const char* path, int v);
 int FindFreeChannel();
 // Master volume: the music's current volume, and setting music and every channel.

@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "features.h"
-#include "game.h"
+#include "save.h"
 #include "gfx.h"
 #include "input.h"
 #include "mapgen.h"

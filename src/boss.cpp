@@ -2,14 +2,13 @@
 // dialogue, the boss bar, blast damage, lives and the life-loss animation, the victory
 // over the first three bosses, the kill quota, the pedestals and the held-item icon.
 // The fights themselves are in boss_fight.cpp and boss_final.cpp.
-#include "boss.h"
+#include "boss_local.h"
 
 #include <math.h>
 #include <stdlib.h>
 
 #include "audio.h"
 #include "demon.h"
-#include "game.h"
 #include "gfx.h"
 #include "input.h"
 #include "mapgen.h"
@@ -475,10 +474,7 @@ void DrawBossBar(int fill) {
     boss_icon = LoadImage("dat/i/boss_icon.png", -1);
   }
   if (!Screen) return;
-  if (boss_icon) {
-    SDL_Rect dst = {0, 29, 0, 0};
-    SDL_BlitSurface(boss_icon, nullptr, Screen, &dst);
-  }
+  BlitWhole(boss_icon, 0, 29);
   FillRect(16, 28, BAR_FRAME_W, 17, 0);
   FillRect(17, 29, BAR_FRAME_W - 2, 15, 32);
   FillRect(18, 30, BAR_FRAME_W - 4, 13, 64);

@@ -4,7 +4,7 @@
 #include <math.h>
 #include <stdlib.h>
 
-#include "boss.h"
+#include "boss_local.h"
 #include "demon.h"
 #include "gfx.h"
 #include "mapgen.h"
@@ -65,7 +65,8 @@ void BlitCell(int x, int y, int sx, int sy, int w, int h) {
   BlitImage(boss_sprite, sx, sy, w, h, dx, dy);
 }
 
-void BlitWhole(int x, int y) {
+// The whole sprite centred on world point (x, y).
+void BlitSprite(int x, int y) {
   if (boss_sprite) BlitCell(x, y, 0, 0, boss_sprite->w, boss_sprite->h);
 }
 
@@ -182,7 +183,7 @@ void DrawMeridian(int f) {
   }
   for (int k = 0; k < trail_len; k++) Disc(trail_x[k], trail_y[k], 48 - 3 * k, f ^ 96);
   for (int k = 0; k < trail_len; k++) Disc(trail_x[k], trail_y[k], 44 - 3 * k, f);
-  BlitWhole(boss_x, boss_y);
+  BlitSprite(boss_x, boss_y);
 }
 
 // ---- ATARAXIA ----
@@ -287,7 +288,7 @@ void DrawAtaraxia(int f) {
           Disc(x, y, 20 + abs(10 * s - 20) + Rand() % 6, f);
       }
     }
-  for (int k = 0; k < e; k++) BlitWhole(sx[k], sy[k]);
+  for (int k = 0; k < e; k++) BlitSprite(sx[k], sy[k]);
 }
 
 // ---- MERODACH ----

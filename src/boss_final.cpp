@@ -4,9 +4,8 @@
 #include <math.h>
 #include <stdlib.h>
 
-#include "boss.h"
+#include "boss_local.h"
 #include "demon.h"
-#include "game.h"
 #include "gfx.h"
 #include "mapgen.h"
 #include "player.h"
@@ -272,13 +271,7 @@ void DrawFinalBoss(int f) {
   DrawRingFast(boss_x - scroll_x, boss_y - scroll_y, 64 + r1 % 4, 0, ((r2 % 64 - 64) ^ f) & 255);
   int r3 = Rand(), r4 = Rand();
   DrawRingFast(boss_x - scroll_x, boss_y - scroll_y, 48 + r3 % 4, 0, (f ^ (r4 % 64)) & 255);
-  if (boss_sprite && Screen) {
-    SDL_Rect d;
-    d.x = (Sint16)(boss_x - scroll_x - boss_sprite->w / 2);
-    d.y = (Sint16)(boss_y - scroll_y - boss_sprite->h / 2);
-    d.w = d.h = 0;
-    SDL_BlitSurface(boss_sprite, nullptr, Screen, &d);
-  }
+  if (boss_sprite) BlitWhole(boss_sprite, boss_x - scroll_x - boss_sprite->w / 2, boss_y - scroll_y - boss_sprite->h / 2);
 }
 
 void FinalBossDefeated() {
@@ -317,12 +310,7 @@ void FinalBossDefeated() {
       picture_tried = 1;
       ending_picture = LoadImage("dat/i/wuss_ending.png", -1);
     }
-    if (ending_picture && Screen) {
-      SDL_Rect d;
-      d.x = d.y = 0;
-      d.w = d.h = 0;
-      SDL_BlitSurface(ending_picture, nullptr, Screen, &d);
-    }
+    BlitWhole(ending_picture, 0, 0);
   }
   ending_timer += 1;
 }

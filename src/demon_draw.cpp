@@ -7,7 +7,6 @@
 
 #include "demon.h"
 #include "bitmath.h"
-#include "game.h"
 #include "gfx.h"
 #include "mapgen.h"
 #include "platform.h"
@@ -79,10 +78,6 @@ struct Unseen {
   void Fill(int, int, int, int, Uint8) const {}
 };
 }  // namespace
-
-static void BlitWhole(SDL_Surface* image, int x, int y) {
-  if (image) BlitImage(image, 0, 0, image->w, image->h, x, y);
-}
 
 // The part of a keyed overlay that shows: the smallest rectangle around its pixels that
 // are not the colour key. Blitting only that part lays down the same pixels as the whole

@@ -6,7 +6,6 @@
 
 #include "boss.h"
 #include "demon.h"
-#include "game.h"
 #include "gfx.h"
 #include "mapgen.h"
 #include "player.h"

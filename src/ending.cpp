@@ -14,8 +14,11 @@
 #include <string.h>
 
 #include "audio.h"
+#include "music.h"
 #include "boss.h"
+#include "game.h"
 #include "gfx.h"
+#include "view.h"
 #include "input.h"
 #include "mapgen.h"
 #include "platform.h"
@@ -178,10 +181,6 @@ static void EndCanvas() {
 
 static void FillFrame(int colour) {
   if (Screen) SDL_FillRect(Screen, nullptr, (Uint32)(colour & 255));
-}
-
-static void BlitWhole(SDL_Surface* image, int dx, int dy) {
-  if (image) BlitImage(image, 0, 0, image->w, image->h, dx, dy);
 }
 
 // ---------------------------------------------------------------- text layout
@@ -349,7 +348,7 @@ void DrawStreamScene(int j) {
   }
 
   // SOVAN releases the circuit: three rings spread from his centre.
-  if (j == 251) PlayReleaseSound(1000);
+  if (j == 251) PlayReleaseSound(1000, circuit_max);
   if (j >= 251 && j <= 299) {
     DrawRing(352 - w, 240 - f, 10 * j - 2540, 255);
     DrawRing(352 - w, 240 - f, 10 * j - 2520, 225);

@@ -17,8 +17,8 @@
 #include "boss.h"
 #include "demon.h"
 #include "exactmath.h"
-#include "game.h"
 #include "gfx.h"
+#include "view.h"
 #include "input.h"
 #include "mapgen.h"
 #include "platform.h"
@@ -395,16 +395,6 @@ void DrawCompass() {
   int cx = PlayerCentreX() - scroll_x, cy = PlayerCentreY() - scroll_y;
   CompassPass(bright, cx, cy, goal, goal_a, art, art_a);
   CompassPass(inlay, cx, cy, goal, goal_a, art, art_a);
-}
-
-void SealRoomDoors(int room) {
-  if (!ValidRoom(room)) return;
-  const Room& r = rooms[room];
-  for (int y = r.y; y < r.y + r.h; y++)
-    for (int x = r.x; x < r.x + r.w; x++) {
-      int t = tile_at(x, y);
-      if (t >= TILE_DOOR_S && t <= TILE_DOOR_W) set_cell(x, y, t + 8, room_at(x, y));
-    }
 }
 
 const char* MessageText(int id) {

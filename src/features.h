@@ -29,7 +29,6 @@ int CompassArtifactRoom();
 // The box in the middle of the screen with a text of up to 100 characters, laid out by
 // its length; advances message_blink.
 void DrawMessageBox(const char* text);
-void SealRoomDoors(int room);
 // The event message of a save that failed (the previous save is kept), and its frames.
 #define MESSAGE_SAVE_FAILED 60
 #define SAVE_FAILED_FRAMES 120

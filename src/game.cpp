@@ -3,23 +3,24 @@
 #include "game.h"
 
 #include "audio.h"
+#include "music.h"
 #include "automap.h"
 #include "boss.h"
 #include "demon.h"
 #include "ending.h"
 #include "features.h"
 #include "gfx.h"
+#include "view.h"
 #include "help.h"
 #include "input.h"
 #include "mapgen.h"
+#include "worldgen.h"
 #include "platform.h"
 #include "player.h"
 #include "save.h"
 
-int game_running = 1, paused, quit_confirm, map_open, teleport_view, show_upgrades;
-int show_artifacts = 1, upgrades_were_shown, ending_pending, loading_save, fresh_game;
-int message_id, message_timer;
-int max_depth, frame_count, last_kills;
+int game_running = 1;
+int max_depth, last_kills;
 
 static SDL_Surface* agate_image;
 static int agate_tried;
@@ -52,6 +53,7 @@ void ResetGame() {
 
 void ResetGameLoop() {
   game_running = 1;
+  last_frame_ms = 0;
   paused = quit_confirm = map_open = teleport_view = 0;
   show_upgrades = 0;
   show_artifacts = 1;
@@ -155,13 +157,7 @@ static void AgateKnife() {
     shield_level = TOP_LEVEL;
     charge_level = TOP_LEVEL;
   }
-  if (agate_image && Screen) {
-    SDL_Rect d;
-    d.x = (Sint16)(kx - scroll_x - 16);
-    d.y = (Sint16)(ky - scroll_y - 16);
-    d.w = d.h = 0;
-    SDL_BlitSurface(agate_image, nullptr, Screen, &d);
-  }
+  BlitWhole(agate_image, kx - scroll_x - 16, ky - scroll_y - 16);
   agate_phase = (float)(agate_phase + 0.05);
 }
 

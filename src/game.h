@@ -4,26 +4,13 @@
 
 #include <SDL.h>
 
-// Loop flags.
+// The flags every module of the game reads (player.h) and loading_save (save.h).
+#include "player.h"
+#include "save.h"
+
 extern int game_running;
-extern int paused;
-extern int quit_confirm;
-extern int map_open;
-extern int teleport_view;
-extern int show_upgrades;
-extern int show_artifacts;       // 1 at program start, not reset between games
-extern int upgrades_were_shown;
-extern int ending_pending;
-extern int loading_save;
-extern int fresh_game;
-
-// Event message shown by the feature module while its timer runs.
-extern int message_id;
-extern int message_timer;
-
 // Loop state of the running game.
 extern int max_depth;    // greatest room depth of the world
-extern int frame_count;  // frames in which the world view was drawn
 extern int last_kills;   // monsters_killed at the last palette refresh
 
 // Before every game: each module's state of the last game goes (the kept preferences
@@ -31,6 +18,16 @@ extern int last_kills;   // monsters_killed at the last palette refresh
 void ResetGame();
 // The loop's flags and counters as at program start, the HUD toggles included.
 void ResetGameLoop();
+
+// Frame pacing: FrameDelay waits until ms (0: the default 33) have passed since the
+// previous call returned, and counts play time while not paused.
+extern int last_frame_ms;          // tick count at the end of the previous FrameDelay
+extern const int default_frame_ms; // 33
+void FrameDelay(int ms);
+// The buttons: reads the held directions and every pending event, where the global
+// buttons take effect (the title menu reads them too).
+void ReadInput();
+void CancelQuitPrompt();
 
 // Runs one game: save_path "SaveFile.sav" continues the saved game, "" starts a new one.
 void PlayGame(const char* save_path);

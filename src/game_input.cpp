@@ -1,31 +1,19 @@
-// Frame pacing, display and buttons: what every screen loop of the program uses. The
-// input reader is also where the global buttons (pause, quit prompt, automap, help,
-// volume, HUD toggles) take effect, in the title menu as well as in the game.
-#include "input.h"
-
+// Frame pacing with the play-time clock, and the button reader: where the global buttons
+// (pause, quit prompt, automap, help, volume, HUD toggles) take effect, in the title
+// menu as well as in the game. Both reach the game's state, so they stand with the game
+// loop; the buttons' state itself is the input module's.
 #include <limits.h>
 
 #include "audio.h"
 #include "automap.h"
 #include "game.h"
 #include "help.h"
+#include "input.h"
 #include "platform.h"
 #include "player.h"
 
-int key_up, key_down, key_left, key_right, key_circuit, key_b;
 int last_frame_ms;
 const int default_frame_ms = 33;
-int volume = 64;
-const char* screen_mode = "splash";
-
-void ResetInput() {
-  key_up = key_down = key_left = key_right = key_circuit = key_b = 0;
-  last_frame_ms = 0;
-  volume = 64;
-  screen_mode = "splash";
-}
-
-void PresentScreen() { PlatformPresent(); }
 
 void FrameDelay(int ms) {
   uint32_t now = PlatformTicks();
@@ -40,13 +28,6 @@ void FrameDelay(int ms) {
   last_frame_ms = (int)PlatformTicks();
   PlatformFrameDone();
 }
-
-void PumpEvents() {
-  PlatformEvent ev;
-  PlatformPollEvent(&ev);
-}
-
-void ClearDirections() { key_up = key_down = key_left = key_right = key_circuit = 0; }
 
 void CancelQuitPrompt() {
   if (quit_confirm) {

@@ -13,165 +13,29 @@
 #include <vector>
 #include <string>
 
-#include "game.h"
 #include "input.h"
 #include "platform.h"
 #include "rng.h"
 
 SDL_Surface* Screen = nullptr;
-float sine_table[512];
 unsigned char font[8192];
 
-// The nearest float to pi; the table and its lookups use it.
-static const float PI_F = 3.1415927f;
+static void ForgetKeyedRuns();
+
+void ResetDrawingKit() {
+  Screen = nullptr;  // the platform's, or a caller's
+  ClearNumberTables();
+  memset(font, 0, sizeof font);
+  ReleaseArtifactsImage();
+  ForgetKeyedRuns();
+}
 
 // ---------------------------------------------------------------- numeric kit
-
-// The two ramps of every palette, for the 256 indices: filled by BuildSineTable.
-static float ramp_c[256], ramp_s[256];
-static int ramps_ready;
-static float RampCOf(int j);
-static float RampSOf(int j);
-
-void BuildSineTable() {
-  for (int i = 0; i < 512; i++) sine_table[i] = sinf((float)i * PI_F / 256);
-  for (int j = 0; j < 256; j++) {
-    ramp_c[j] = RampCOf(j);
-    ramp_s[j] = RampSOf(j);
-  }
-  ramps_ready = 1;
-}
-
-// Table index of an angle: truncated toward zero, so slow motions step visibly.
-// Angles too large for an int (or not numbers) are folded onto the table first.
-static int TableIndex(float x) {
-  float v = x * 256.0f / PI_F;
-  if (!(v > -2147483520.0f && v < 2147483520.0f)) {
-    if (v != v) return 0;
-    v = fmodf(v, 512.0f);
-  }
-  return (int)v;
-}
-
-// Shots and monsters ask for the sine and cosine of the same few angles frame after
-// frame, and the index costs a float division (a library call on the console): the last
-// index of each of 1024 slots is kept, by the angle's bits. Zeroed slots hold the
-// index of +0, which is 0.
-static inline int CachedTableIndex(float x) {
-  static uint32_t keys[1024];
-  static int values[1024];
-  uint32_t bits;
-  memcpy(&bits, &x, sizeof bits);
-  unsigned slot = (bits ^ (bits >> 10) ^ (bits >> 20)) & 1023;
-  if (keys[slot] != bits) {
-    keys[slot] = bits;
-    values[slot] = TableIndex(x);
-  }
-  return values[slot];
-}
-
-float TableSin(float x) { return sine_table[CachedTableIndex(x) & 511]; }
-
-float TableCos(float x) {
-  int a = CachedTableIndex(x);
-  unsigned mag = a < 0 ? 0u - (unsigned)a : (unsigned)a;
-  return sine_table[(mag + 128u) & 511u];
-}
-
-float FastSqrt(float v) {
-  int32_t bits;
-  memcpy(&bits, &v, sizeof bits);
-  bits = (bits >> 1) + 0x1fc00000;
-  memcpy(&v, &bits, sizeof v);
-  return v;
-}
-
-int FastRoot(int v) {
-#ifdef __SOFTFP__
-  return FastRootBits(v);
-#else
-  return (int)FastSqrt((float)v);  // float hardware: the plain form is the faster
-#endif
-}
-
-int FastRootBits(int v) {
-  if (v <= 0) return v == 0 ? 0 : (int)FastSqrt((float)v);
-  // The float nearest v, bit for bit: exact below 2^24, rounded to even above.
-  int e = 31 - __builtin_clz((unsigned)v);
-  uint32_t mant;
-  if (e <= 23) {
-    mant = (uint32_t)v << (23 - e);
-  } else {
-    int shift = e - 23;
-    mant = (uint32_t)v >> shift;
-    uint32_t rest = (uint32_t)v & ((1u << shift) - 1), half = 1u << (shift - 1);
-    if (rest > half || (rest == half && (mant & 1))) mant++;
-    if (mant == 1u << 24) {
-      mant >>= 1;
-      e++;
-    }
-  }
-  uint32_t bits = ((uint32_t)(e + 127) << 23) | (mant & 0x7fffff);
-  bits = (bits >> 1) + 0x1fc00000;  // FastSqrt
-  // Truncated toward zero.
-  int E = (int)(bits >> 23) - 127;
-  if (E < 0) return 0;
-  uint32_t m = (bits & 0x7fffff) | 0x800000;
-  return E >= 23 ? (int)(m << (E - 23)) : (int)(m >> (23 - E));
-}
-
-int Distance(int x1, int y1, int x2, int y2) {
-  long long dx = (long long)x2 - x1, dy = (long long)y2 - y1, v = dx * dx + dy * dy;
-  // A sum that fits an int converts to the same float as an int.
-  return v <= 2147483647LL ? FastRoot((int)v) : (int)FastSqrt((float)v);
-}
 
 float RandomAngle() {
   int n = Rand() % 256;
   return (float)(((float)n * M_PI) * 2 * (1.0 / 256));
 }
-
-int Min(int a, int b) { return a < b ? a : b; }
-
-int ClampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-
-unsigned char PaletteByte(double v) {
-#ifdef __SOFTFP__
-  return PaletteByteBits(v);
-#else
-  if (!(v > -9.2e18 && v < 9.2e18)) return 0;
-  return (unsigned char)(long long)v;
-#endif
-}
-
-// Below 2^52 in size the truncation is taken from the bits (the console does double
-// arithmetic in software); the rest as written.
-unsigned char PaletteByteBits(double v) {
-  uint64_t bits;
-  memcpy(&bits, &v, sizeof bits);
-  int exponent = (int)((bits >> 52) & 0x7ff);
-  if (exponent < 1023) return 0;  // |v| < 1 (zero and subnormals included)
-  if (exponent < 1023 + 52) {
-    uint64_t whole = ((bits & 0xfffffffffffffull) | 0x10000000000000ull) >> (1075 - exponent);
-    return (unsigned char)((bits >> 63) ? 0u - (unsigned)whole : (unsigned)whole);
-  }
-  if (!(v > -9.2e18 && v < 9.2e18)) return 0;
-  return (unsigned char)(long long)v;
-}
-
-static float RampCOf(int j) {
-  double t = (double)((float)j / 255) * M_PI * 0.5;
-  return TableCos((float)(t + M_PI));
-}
-
-float RampC(int j) { return ramps_ready && (unsigned)j < 256 ? ramp_c[j] : RampCOf(j); }
-
-static float RampSOf(int j) {
-  double t = (double)((float)j / 255) * M_PI * 0.5;
-  return TableSin((float)t);
-}
-
-float RampS(int j) { return ramps_ready && (unsigned)j < 256 ? ramp_s[j] : RampSOf(j); }
 
 // ---------------------------------------------------------------- drawing kit
 
@@ -281,26 +145,40 @@ void DrawRingExact(int cx, int cy, int r_out, int r_in, int colour) {
   Ring(cx, cy, r_out, r_in, colour, true);
 }
 
+void DrawLine(int x1, int y1, int x2, int y2, int colour) {
+  int dx = x2 - x1, dy = y2 - y1;
+  int x_major = abs(dx) > abs(dy);
+  int major = x_major ? dx : dy;
+  if (major == 0) return;
+  if (major < 0) {
+    int t = x1;
+    x1 = x2;
+    x2 = t;
+    t = y1;
+    y1 = y2;
+    y2 = t;
+    dx = x2 - x1;
+    dy = y2 - y1;
+  }
+  // The far end point is drawn only for horizontal and vertical lines.
+  if (x_major) {
+    if (dy == 0) {
+      FillRect(x1, y1, dx + 1, 1, colour);
+    } else {
+      for (int i = 0; i < dx; i++) FillRect(x1 + i, y1 + i * dy / dx, 1, 1, colour);
+    }
+  } else {
+    if (dx == 0) {
+      FillRect(x1, y1, 1, dy + 1, colour);
+    } else {
+      for (int i = 0; i < dy; i++) FillRect(x1 + i * dx / dy, y1 + i, 1, 1, colour);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- palettes
 
 void SetPhysicalPalette(const SDL_Color* colours) { PlatformSetPhysicalPalette(colours, 0, 256); }
-
-SDL_Color MakeColour(unsigned char r, unsigned char g, unsigned char b) {
-  SDL_Color c;
-  c.r = r;
-  c.g = g;
-  c.b = b;
-  c.unused = 0;
-  return c;
-}
-
-void BaseColours(SDL_Color out[256]) {
-  for (int j = 0; j < 256; j++) {
-    float c = RampC(j), s = RampS(j);
-    out[j] = MakeColour(PaletteByte((c + 1.0) * 255.0), PaletteByte(((float)j + s * 255) * 0.5f),
-                    PaletteByte(s * 255));
-  }
-}
 
 static void NoteGreyScreen();
 
@@ -416,11 +294,15 @@ void ShowSaving(int stage, float fraction) {
   ClearDirections();
 }
 
-void ShowLoading(int stage, float fraction) {
+static void Loading(int stage, float fraction, int stages) {
   screen_mode = "loading";
-  DrawProgress(stage, fraction, "Loading...", loading_save ? 5 : 3);
+  DrawProgress(stage, fraction, "Loading...", (float)stages);
   ClearDirections();
 }
+
+void ShowLoading(int stage, float fraction) { Loading(stage, fraction, 3); }
+
+void ShowLoadingSave(int stage, float fraction) { Loading(stage, fraction, 5); }
 
 // ---------------------------------------------------------------- images
 
@@ -577,6 +459,14 @@ bool BlitRuns(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) 
 }
 }  // namespace
 
+// Nothing is known of the Screen or any image any more (the blits take the library's
+// way until the next BasePalette and the next keyed load).
+static void ForgetKeyedRuns() {
+  keyed_runs.clear();
+  grey_screen = nullptr;
+  grey_screen_palette = nullptr;
+}
+
 static void NoteGreyScreen() {
   grey_screen = Screen;
   grey_screen_palette = Screen ? Screen->format->palette : nullptr;
@@ -623,6 +513,26 @@ void FreeImage(SDL_Surface*& image) {
     SDL_FreeSurface(image);
   }
   image = nullptr;
+}
+
+void BlitWhole(SDL_Surface* image, int dx, int dy) {
+  if (image) BlitImage(image, 0, 0, image->w, image->h, dx, dy);
+}
+
+static SDL_Surface* artifacts_image;
+static int artifacts_tried;
+
+SDL_Surface* ArtifactsImage() {
+  if (!artifacts_tried) {
+    artifacts_tried = 1;
+    artifacts_image = LoadImage("dat/i/artifacts.png", 0);
+  }
+  return artifacts_image;
+}
+
+void ReleaseArtifactsImage() {
+  FreeImage(artifacts_image);
+  artifacts_tried = 0;
 }
 
 void BlitImage(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) {

@@ -1,5 +1,6 @@
-// Presentation: the Screen, its palettes, the drawing kit, the font and text, the room
-// palettes, the room view and the HUD.
+// The drawing kit: the Screen, its fixed palettes, the numeric kit, rectangles, rings and
+// lines, images and their blits, the font and text, the progress screen. It reads no
+// state of the game (the room view, the HUD and the room palettes are the view module's).
 #ifndef VANTOREL_GFX_H
 #define VANTOREL_GFX_H
 
@@ -18,7 +19,11 @@ extern SDL_Surface* Screen;
 
 extern float sine_table[512];
 extern unsigned char font[8192];  // column-major: font[g*64 + c*8 + r]
-extern int palette_anim;          // frame counter of the animated room palettes
+
+// The kit as at program start: no Screen, no sine table or font yet, no shared image.
+void ResetDrawingKit();
+// The sine table and the palette ramps made by BuildSineTable, emptied again.
+void ClearNumberTables();
 
 // Numeric kit.
 void BuildSineTable();
@@ -127,12 +132,18 @@ inline void FillBytes(Uint8* p, int n, Uint8 c) {
 void DrawRing(int cx, int cy, int r, int colour);
 void DrawRingFast(int cx, int cy, int r_out, int r_in, int colour);
 void DrawRingExact(int cx, int cy, int r_out, int r_in, int colour);
+// A line of 1x1 rectangles stepping along the longer axis; the far end point is drawn
+// only for horizontal and vertical lines.
+void DrawLine(int x1, int y1, int x2, int y2, int colour);
 
 // Palettes.
 void SetPhysicalPalette(const SDL_Color* colours);  // 256 entries
 // The colours of the base palette and of a room palette, without setting them.
 void BaseColours(SDL_Color out[256]);
-void RoomColours(float x, SDL_Color out[256]);
+// The colours of a room at depth ratio x (0 the centre, 1 the deepest) with this many
+// living monsters, while the Cursed Seal is not held: deeper rooms turn red toward j and
+// blue toward the cosine ramp, monsters turn them red.
+void DepthColours(float x, int monsters, SDL_Color out[256]);
 void BasePalette();
 void RampPalette(int a, int b);
 void TitlePalette(int k);
@@ -142,10 +153,13 @@ void LoadFont();
 void DrawGlyph(int x, int y, int code, int colour);
 void DrawText(int x, int y, const char* text, int colour);
 
-// Progress screen.
+// Progress screen: a new world's three stages (the rooms, their depths, the monsters),
+// a saved one's five (cells, rooms, monsters, crystals, the monsters woken again), a
+// save's four.
 void DrawProgress(int stage, float fraction, const char* label, float stages);
 void ShowSaving(int stage, float fraction);
 void ShowLoading(int stage, float fraction);
+void ShowLoadingSave(int stage, float fraction);
 
 // Loads an 8-bit image from dat/; colour_key -1 for none, else that index becomes
 // transparent (run-length accelerated). A missing or unreadable file gives nullptr
@@ -156,29 +170,13 @@ void FreeImage(SDL_Surface*& image);
 // Screen; the rectangle fields are 16-bit as the library has them. A missing image or
 // an empty part draws nothing.
 void BlitImage(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy);
+// The whole image with its top-left at (dx, dy).
+void BlitWhole(SDL_Surface* image, int dx, int dy);
 SDL_Color MakeColour(unsigned char r, unsigned char g, unsigned char b);
 
-// Room palettes.
-void RoomPalette(float x);
-// The animated palettes start from their first step (a new game).
-void ResetRoomPalettes();
-
-// Room view and HUD.
-void DrawRoomView(int sx, int sy, int hide_unexplored, int dim_others);
-void DrawPlayer(int x, int y, int dir, int frame);
-void DrawMeter(int x, int y, int level);
-void DrawArtifacts();
-int UpgradeCost(int kind);
-void DrawHud();  // top panel, lives and hearts, bottom panel, circuit meter
-void DrawCircuitMeter();
-void DrawPauseOverlay();
-void DrawQuitPrompt();
-// "%dm %ds" and its longer forms.
-void FormatPlayTime(int t, char* out, size_t size);
-// The artifacts sheet (12 icons of 32x32), loaded on first use; also used by the boss
-// module and the endings.
+// The artifacts sheet (12 icons of 32x32, in the order of the artifacts flags), shared
+// by the HUD, the bosses and the endings: loaded on first use, kept until released.
 SDL_Surface* ArtifactsImage();
-// Frees the presentation images (player sheet, artifacts, both tile sets, meter).
-void ReleasePresentationImages();
+void ReleaseArtifactsImage();
 
 #endif

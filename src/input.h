@@ -1,12 +1,11 @@
-// Frame pacing, display and buttons: what every screen loop of the program uses.
+// The buttons' state and the display: what every screen loop of the program uses. Part
+// of the platform layer; the reader that fills the state from the events, and the frame
+// pacing, are the game loop's (game.h: ReadInput, FrameDelay).
 #ifndef VANTOREL_INPUT_H
 #define VANTOREL_INPUT_H
 
 // Held directions (polled every ReadInput), X held, B pressed during this ReadInput.
 extern int key_up, key_down, key_left, key_right, key_circuit, key_b;
-
-extern int last_frame_ms;          // tick count at the end of the previous FrameDelay
-extern const int default_frame_ms; // 33
 
 // Music and effects volume, 0..128, steps of 8.
 extern int volume;
@@ -15,14 +14,11 @@ extern int volume;
 // "game", "gameover" or "ending".
 extern const char* screen_mode;
 
-// The module as at program start: no key held, the first frame clock, the volume 64.
+// The module as at program start: no key held, the volume 64.
 void ResetInput();
 
 void PresentScreen();
-void FrameDelay(int ms);
 void PumpEvents();
 void ClearDirections();
-void CancelQuitPrompt();
-void ReadInput();
 
 #endif

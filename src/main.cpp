@@ -15,6 +15,7 @@
 #include "game.h"
 #include "features.h"
 #include "gfx.h"
+#include "view.h"
 #include "help.h"
 #include "input.h"
 #include "mapgen.h"
@@ -109,8 +110,7 @@ static void DrawMenuFrame() {
   TitlePalette(frame_no);
   if (wave_phase % 10 == 0) TitleEffect();
   if (title_work) {
-    SDL_Rect at = {0, 0, 0, 0};
-    SDL_BlitSurface(title_work, nullptr, Screen, &at);
+    BlitWhole(title_work, 0, 0);
   } else {
     FillRect(0, 0, 320, 240, 0);  // no title image: text on black rather than on leftovers
   }
@@ -266,7 +266,7 @@ void ResetProgramState() {
   ResetInput();
   ResetGameLoop();
   ResetMenu();
-  Screen = nullptr;  // the platform's, or a caller's
+  ResetDrawingKit();
 }
 
 int VantorelMain() {
@@ -295,8 +295,7 @@ int VantorelMain() {
   BuildTitleTables();
 
   BasePalette();
-  SDL_Rect at = {0, 0, 0, 0};
-  SDL_BlitSurface(splash_image, nullptr, Screen, &at);
+  BlitWhole(splash_image, 0, 0);
   screen_mode = "splash";
   for (int a = -375; a <= -5; a += 5) SplashStep(a, a + 255);  // white to the normal ramp
   PlatformSleep(500);

@@ -1,6 +1,7 @@
 // The desktop launcher around VantorelMain: the command line, settings.ini, the data
 // and save folders, and what the window's close button, focus loss and Esc in the help
 // viewer mean at each moment of the game.
+#include <dirent.h>
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "audio.h"
 #include "desktop.h"
@@ -67,6 +69,35 @@ std::string XdgFolder(const char* var, const char* fallback) {
   return std::string(home) + "/" + fallback;
 }
 
+// The pictures folder: $XDG_PICTURES_DIR, else the one the user's user-dirs.dirs names
+// (xdg-user-dirs writes XDG_PICTURES_DIR="$HOME/Pictures" there; a desktop sets no
+// variable), else "". A folder that is the home itself means none, as xdg-user-dirs has it.
+std::string PicturesFolder() {
+  const char* v = getenv("XDG_PICTURES_DIR");
+  if (v && v[0] == '/') return v;
+  std::string config = XdgFolder("XDG_CONFIG_HOME", ".config");
+  const char* home = getenv("HOME");
+  FILE* f = config.empty() ? nullptr : fopen((config + "/user-dirs.dirs").c_str(), "r");
+  if (!f) return "";
+  std::string found;
+  char line[4096];
+  while (fgets(line, sizeof line, f)) {
+    const char* p = line + strspn(line, " \t");
+    const char key[] = "XDG_PICTURES_DIR=\"";
+    if (strncmp(p, key, sizeof key - 1) != 0) continue;
+    p += sizeof key - 1;
+    const char* end = strchr(p, '"');
+    if (!end) continue;
+    std::string dir(p, end);
+    if (dir.compare(0, 5, "$HOME") == 0 && (dir.size() == 5 || dir[5] == '/'))
+      dir = home && *home ? std::string(home) + dir.substr(5) : "";
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    found = !dir.empty() && dir[0] == '/' && (!home || dir != home) ? dir : "";
+  }
+  fclose(f);
+  return found;
+}
+
 int HasData(const std::string& dir) {
   struct stat st;
   return stat((dir + "/dat/d/font.dat").c_str(), &st) == 0;
@@ -113,6 +144,50 @@ void ExitNow() {
   PlatformQuit();
   fflush(stdout);
   exit(0);
+}
+
+// A playback's saves go to a folder of its own, removed at exit: a recording that saves
+// must not overwrite the player's saved game. The player's save is copied in, so that a
+// recording of one's own session that continues it plays as it was recorded.
+std::string playback_dir;
+
+void RemovePlaybackDir() {
+  DIR* d = opendir(playback_dir.c_str());
+  if (d) {
+    while (struct dirent* e = readdir(d))
+      if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) unlink((playback_dir + "/" + e->d_name).c_str());
+    closedir(d);
+  }
+  rmdir(playback_dir.c_str());
+}
+
+int CopyFile(const std::string& from, const std::string& to) {
+  struct stat st;
+  if (stat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  FILE* in = fopen(from.c_str(), "rb");
+  if (!in) return 0;
+  FILE* out = fopen(to.c_str(), "wb");
+  int ok = out != nullptr;
+  char buf[65536];
+  size_t n;
+  while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = fwrite(buf, 1, n, out) == n;
+  ok = ok && !ferror(in);
+  fclose(in);
+  if (out && fclose(out) != 0) ok = 0;
+  return ok;
+}
+
+// The playback's save folder with a copy of the saved game in save_dir; "" if none.
+std::string PlaybackSaveFolder(const std::string& save_dir) {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/vantorel-play-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back(0);
+  if (!mkdtemp(name.data())) return "";
+  playback_dir = name.data();
+  atexit(RemovePlaybackDir);
+  if (!save_dir.empty()) CopyFile(save_dir + "/SaveFile.sav", playback_dir + "/SaveFile.sav");
+  return playback_dir;
 }
 
 struct Args {
@@ -191,6 +266,17 @@ int main(int argc, char** argv) {
     save_dir.clear();
   }
 
+  // A playback leaves the player's saved game and volume setting as they are.
+  std::string shots_dir = save_dir.empty() ? cwd : save_dir;
+  if (args.play && !args.save_dir) {
+    save_dir = PlaybackSaveFolder(save_dir);
+    if (save_dir.empty()) {
+      fprintf(stderr, "vantorel: cannot make a folder for the playback's saves: %s\n", strerror(errno));
+      return 1;
+    }
+  }
+  if (args.play) settings_path.clear();
+
   std::string data = Absolute(FindData(args.data).c_str(), cwd);
   if (!HasData(data)) {
     fprintf(stderr, "vantorel: the game's data (dat/) is not in %s; give its folder with --data DIR\n",
@@ -208,9 +294,8 @@ int main(int argc, char** argv) {
   options.pause_on_focus_loss = settings.pause_on_focus_loss;
   options.bindings = settings.bindings;
   if (!save_dir.empty()) options.save_file = save_dir + "/SaveFile.sav";
-  const char* pictures = getenv("XDG_PICTURES_DIR");
-  options.screenshot_dir = pictures && pictures[0] == '/' ? std::string(pictures) + "/vantorel"
-                                                          : save_dir.empty() ? cwd : save_dir;
+  std::string pictures = PicturesFolder();
+  options.screenshot_dir = !pictures.empty() ? pictures + "/vantorel" : shots_dir;
   options.record_path = Absolute(args.record, cwd);
   DesktopConfigure(options, DesktopHooks{Context, Volume, ExitNow});
   if (args.play && !DesktopLoadPlayback(Absolute(args.play, cwd).c_str())) return 2;

@@ -221,11 +221,15 @@ void MapRelease() {
   generate_attempts = 0;
 }
 
-void PrepareWorld() {
-  MapAlloc();
-  generate_attempts = 0;
-  do generate_attempts++;
-  while (!Generate());
+// The plain doors of the room's walls become sealed ones.
+void SealRoomDoors(int room) {
+  if (room < 0 || room >= MAX_ROOMS) return;
+  const Room& r = rooms[room];
+  for (int y = r.y; y < r.y + r.h; y++)
+    for (int x = r.x; x < r.x + r.w; x++) {
+      int t = tile_at(x, y);
+      if (t >= TILE_DOOR_S && t <= TILE_DOOR_W) set_cell(x, y, t + 8, room_at(x, y));
+    }
 }
 
 // A template file is game data: without it the world cannot be built, so a missing or

@@ -1,5 +1,5 @@
-// The world: a 512x512 grid of cells holding 3000 rooms joined by doors; its
-// generator and the room templates.
+// The world model: a 512x512 grid of cells holding 3000 rooms joined by doors, the
+// records of rooms and doors, and the room templates. The generator is worldgen.h.
 #ifndef VANTOREL_MAPGEN_H
 #define VANTOREL_MAPGEN_H
 
@@ -107,8 +107,8 @@ inline int RoomCentreY(const Room& r) { return (2 * r.y + r.h) * (CELL / 2); }
 extern TileMap map;
 extern RoomTable room_table;
 extern Room (&rooms)[MAX_ROOMS];  // room_table.rooms
-extern int side_counter;
-extern int generate_attempts;     // Generate calls made by the last PrepareWorld
+extern int side_counter;         // the side the generator tries next (MapReset clears it)
+extern int generate_attempts;    // Generate calls made by the last PrepareWorld
 
 // The records: every field at its new-room value; the save file's room record (with
 // its doors); a door pushed to the front of a room's list (room index checked).
@@ -127,29 +127,15 @@ int is_solid(int code);
 int is_door_wall(int code);
 int map_class(int code);
 
+// Every plain door in the room's walls becomes the sealed door of its side.
+void SealRoomDoors(int room);
+
 void MapAlloc();
 // Frees the door lists of rooms 0..room_count-1 and empties their links.
 void MapFreeDoors();
 void MapReset();
 // Frees the world and empties the room table, as at program start.
 void MapRelease();
-// A new world: generated until an attempt succeeds (a saved one is read by the game
-// loop, BuildWorld).
-void PrepareWorld();
-
-// Generator.
-int Generate();
-int AttachRoom(int parent);
-int RoomFits(int c, int r, int nw, int nh);
-void RandomRoomSize(int* nw, int* nh);
-void NewRoom(int c, int r, int nw, int nh, int creator);
-void DrawRoom(int c, int r, int nw, int nh, int i);
-void MakeDoor(int cx, int cy, int side);
-void ComputeDepths();
-void PlaceSpecialRooms();
-int RandUpto(int n);
-int RandBetween(int a, int b);
-
 // Stamps a template file of columns x rows tile codes at (column, row).
 void LoadTemplate(int column, int row, int columns, int rows, const char* path);
 

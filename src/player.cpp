@@ -8,8 +8,6 @@
 #include "audio.h"
 #include "boss.h"
 #include "demon.h"
-#include "features.h"
-#include "game.h"
 #include "gfx.h"
 #include "input.h"
 #include "mapgen.h"
@@ -25,6 +23,11 @@
 PLAYER_FIELDS(PLAYER_DEFINE)
 int artifacts[ARTIFACT_COUNT];
 float agate_phase;
+
+int paused, quit_confirm, map_open, teleport_view, show_upgrades;
+int show_artifacts = 1, upgrades_were_shown, ending_pending, fresh_game;
+int message_id, message_timer;
+int frame_count;
 
 static int ValidRoom(int r) { return r >= 0 && r < MAX_ROOMS; }
 

@@ -91,6 +91,22 @@ inline int CircuitMaxFor(int charge_level, int refill_level) {
   return (charge_level + refill_level) * 50 + 250;
 }
 
+// The running game's flags, read by the modules of every layer above this one and set
+// by the loop, the buttons and the features.
+extern int paused;
+extern int quit_confirm;
+extern int map_open;
+extern int teleport_view;
+extern int show_upgrades;
+extern int show_artifacts;       // 1 at program start, not reset between games
+extern int upgrades_were_shown;
+extern int ending_pending;
+extern int fresh_game;
+// Event message shown by the feature module while its timer runs.
+extern int message_id;
+extern int message_timer;
+extern int frame_count;  // frames in which the world view was drawn
+
 // The centre of the player's box.
 inline int PlayerCentreX() { return player_x + PLAYER_CENTRE_X; }
 inline int PlayerCentreY() { return player_y + PLAYER_CENTRE_Y; }
@@ -127,6 +143,5 @@ void RegenerateShield();
 void DrawShield();
 void DrawChargePreview();
 void DrawBolt(int x, int y, int r, float angle);
-void DrawLine(int x1, int y1, int x2, int y2, int colour);
 
 #endif

@@ -7,7 +7,6 @@
 #include "audio.h"
 #include "boss.h"
 #include "demon.h"
-#include "game.h"
 #include "gfx.h"
 #include "input.h"
 #include "player.h"
@@ -50,7 +49,7 @@ void ReleaseCircuit() {
   release_y = player_y;
   release_power = circuit_charge;
   if (charge_level == TOP_LEVEL) release_power = (int)(circuit_charge * 1.25);
-  PlayReleaseSound(release_power);
+  PlayReleaseSound(release_power, circuit_max);
   // The refill has to recover the whole charge.
   circuit_charge = -circuit_charge;
 }
@@ -165,35 +164,4 @@ void DrawBolt(int x, int y, int r, float angle) {
     jy = p3y;
     g = g2;
   } while (g < r);
-}
-
-void DrawLine(int x1, int y1, int x2, int y2, int colour) {
-  int dx = x2 - x1, dy = y2 - y1;
-  int x_major = abs(dx) > abs(dy);
-  int major = x_major ? dx : dy;
-  if (major == 0) return;
-  if (major < 0) {
-    int t = x1;
-    x1 = x2;
-    x2 = t;
-    t = y1;
-    y1 = y2;
-    y2 = t;
-    dx = x2 - x1;
-    dy = y2 - y1;
-  }
-  // The far end point is drawn only for horizontal and vertical lines.
-  if (x_major) {
-    if (dy == 0) {
-      FillRect(x1, y1, dx + 1, 1, colour);
-    } else {
-      for (int i = 0; i < dx; i++) FillRect(x1 + i, y1 + i * dy / dx, 1, 1, colour);
-    }
-  } else {
-    if (dx == 0) {
-      FillRect(x1, y1, 1, dy + 1, colour);
-    } else {
-      for (int i = 0; i < dy; i++) FillRect(x1 + i * dx / dy, y1 + i, 1, 1, colour);
-    }
-  }
 }

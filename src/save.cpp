@@ -18,7 +18,6 @@
 #include "audio.h"
 #include "boss.h"
 #include "demon.h"
-#include "game.h"
 #include "gfx.h"
 #include "input.h"
 #include "mapgen.h"
@@ -27,6 +26,7 @@
 
 int save_damaged;
 char save_problem[200];
+int loading_save;
 
 // Limits of what a save may hold. A real world has 3000 rooms of at most 20x15 cells
 // with a few dozen doors each, and well under 200000 monsters. Crystals are another

@@ -18,6 +18,8 @@ struct Room;
 // disk exactly as it is.
 extern int save_damaged;
 extern char save_problem[200];
+// Set by OpenSaveFile when a sound save is open: the game being started continues it.
+extern int loading_save;
 
 // No stream open, no damage reported, nothing being loaded: as at program start.
 void ResetSave();

@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "demon.h"
-#include "game.h"
 #include "gfx.h"
+#include "view.h"
 #include "mapgen.h"
 #include "platform.h"
 #include "player.h"
@@ -19,8 +19,7 @@ static SDL_Surface* tileset_image;
 static SDL_Surface* dimmed_tileset_image;
 static SDL_Surface* player_image;
 static SDL_Surface* meter_image;
-static SDL_Surface* artifacts_image;
-static int tileset_tried, player_tried, meter_tried, artifacts_tried;
+static int tileset_tried, player_tried, meter_tried;
 
 static void LoadTileSets() {
   if (tileset_tried) return;
@@ -73,14 +72,6 @@ void DrawMeter(int x, int y, int level) {
   }
   BlitImage(meter_image, 0, 6, 150, 6, x, y);
   if (level > 0) BlitImage(meter_image, 0, 0, 6 * level, 6, x, y);
-}
-
-SDL_Surface* ArtifactsImage() {
-  if (!artifacts_tried) {
-    artifacts_tried = 1;
-    artifacts_image = LoadImage("dat/i/artifacts.png", 0);
-  }
-  return artifacts_image;
 }
 
 void DrawArtifacts() {
@@ -238,9 +229,9 @@ void DrawQuitPrompt() {
 
 void ReleasePresentationImages() {
   FreeImage(player_image);
-  FreeImage(artifacts_image);
+  ReleaseArtifactsImage();
   FreeImage(dimmed_tileset_image);
   FreeImage(tileset_image);
   FreeImage(meter_image);
-  tileset_tried = player_tried = meter_tried = artifacts_tried = 0;
+  tileset_tried = player_tried = meter_tried = 0;
 }

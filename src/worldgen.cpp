@@ -1,7 +1,7 @@
 // The world generator: 3000 rooms grown outward from the start room, their doors,
 // depths and the special rooms. Every Rand() draw below happens in a fixed order,
 // so one seed always makes the same world.
-#include "mapgen.h"
+#include "worldgen.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -20,6 +20,13 @@ static void MapgenAssert(const char* condition, const char* routine) {
   fprintf(stderr, "src\\mapgen:%s: Assertion '%s' failed.\n", routine, condition);
   fflush(stderr);
   abort();
+}
+
+void PrepareWorld() {
+  MapAlloc();
+  generate_attempts = 0;
+  do generate_attempts++;
+  while (!Generate());
 }
 
 int RandUpto(int n) { return Rand() % (n + 1); }

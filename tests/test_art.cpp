@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pngio.h"
+#include "test_game_fixture.h"
 
 namespace {
 
@@ -376,9 +377,8 @@ std::vector<unsigned char> ReadAll(const std::string& path) {
 
 // Two runs of the generator write the same bytes, every file of them.
 TEST(ArtFiles, GeneratorWritesTheSameBytesTwice) {
-  char tmpl[] = "/tmp/vantorel-art-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string root = tmpl, a = root + "/a", b = root + "/b";
+  TempDir temp("art");
+  std::string root = temp.path, a = root + "/a", b = root + "/b";
   for (const std::string& out : {a, b}) {
     std::string cmd = std::string(VANTOREL_BINARY_DIR) + "/assetgen --out " + out + " > /dev/null 2>&1";
     ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
@@ -398,8 +398,6 @@ TEST(ArtFiles, GeneratorWritesTheSameBytesTwice) {
     EXPECT_FALSE(x.empty()) << f;
     EXPECT_TRUE(x == y) << f;
   }
-  std::string clean = "rm -rf " + root;
-  EXPECT_EQ(system(clean.c_str()), 0);
 }
 
 }  // namespace

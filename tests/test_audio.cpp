@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "audio.h"
+#include "music.h"
 #include "boss.h"
 #include "input.h"
 #include "mapgen.h"
 #include "player.h"
+#include "test_game_fixture.h"
 #include "test_shell_fixture.h"
 
 namespace {
@@ -167,10 +169,6 @@ class AudioMixer : public ::testing::Test {
   }
   void TearDown() override {
     CloseAudio();
-    if (!dir.empty()) {
-      unlink(long_wav.c_str());
-      rmdir(dir.c_str());
-    }
   }
   // The master volume as the game keeps it: the mixer's volumes and volume_offset.
   void SetMaster(int v) {
@@ -186,9 +184,8 @@ class AudioMixer : public ::testing::Test {
   // A five-second tone, long enough to keep a channel busy for the whole test.
   std::string LongWav() {
     if (!long_wav.empty()) return long_wav;
-    char tmpl[] = "/tmp/vantorel-audio-XXXXXX";
-    dir = mkdtemp(tmpl);
-    long_wav = dir + "/long.wav";
+    dir.reset(new TempDir("audio"));
+    long_wav = dir->path + "/long.wav";
     const int rate = 22050, n = rate * 5;
     std::vector<uint8_t> b;
     auto put = [&](uint32_t v, int bytes) {
@@ -209,23 +206,25 @@ class AudioMixer : public ::testing::Test {
     }
     return long_wav;
   }
-  std::string dir, long_wav;
+  std::unique_ptr<TempDir> dir;
+  std::string long_wav;
 };
 
 TEST_F(AudioMixer, DistanceFadesTheEffectVolume) {
   SetMaster(100);  // volume_offset 28
-  // Far sounds fade out: one whose channel volume would come out at zero or below is
-  // not played at all (the mixer would ignore that volume and play it at full volume).
+  // Far sounds fade out, scaled by the master volume: one whose channel volume would
+  // come out at zero or below is not played at all (the mixer would ignore that volume
+  // and play it at full volume).
   struct Case {
     int distance;
     bool plays;
-  } cases[] = {{0, true}, {400, true}, {900, true}, {1000, false}, {1600, false}, {1601, false}, {5000, false}};
+  } cases[] = {{0, true}, {400, true}, {900, true}, {1000, true}, {1600, false}, {1601, false}, {5000, false}};
   for (const Case& c : cases) {
     Mix_HaltChannel(-1);
     Mix_Volume(-1, volume);
     PlaySound(LongWav().c_str(), 128, c.distance);
     int expected = (int)(128.0f * (40.0f - ReferenceFastSqrt((float)c.distance)) / 40.0f);
-    int level = expected - volume_offset;
+    int level = expected * 100 / 128;
     EXPECT_EQ(level > 0, c.plays) << c.distance;
     if (!c.plays) {
       EXPECT_EQ(Busy(), 0) << c.distance;
@@ -241,18 +240,26 @@ TEST_F(AudioMixer, DistanceFadesTheEffectVolume) {
   EXPECT_EQ((int)(128.0f * (40.0f - ReferenceFastSqrt(1600.0f)) / 40.0f), -3);
 }
 
-TEST_F(AudioMixer, MasterVolumeZeroPlaysOnlyWhatRisesAboveIt) {
+// At master volume 0 nothing sounds, however loud an effect asks to be; at half the
+// master volume an effect plays at half its own volume, the quiet ones included.
+TEST_F(AudioMixer, TheMasterVolumeScalesEveryEffect) {
   SetMaster(0);  // volume_offset 128
-  PlayEffect(LongWav().c_str(), 128);
-  EXPECT_EQ(Busy(), 0) << "volume 128 is not played at master volume 0";
-  PlaySound(LongWav().c_str(), 128, 0);
-  EXPECT_EQ(Busy(), 0);
-  PlayEffect(LongWav().c_str(), 129);
-  ASSERT_EQ(Busy(), 1);
-  EXPECT_EQ(Mix_Volume(8, -1), 1);
+  for (int v : {128, 129, 140, 1000}) PlayEffect(LongWav().c_str(), v);
   PlaySound(LongWav().c_str(), 140, 0);
-  ASSERT_EQ(Busy(), 2);
-  EXPECT_EQ(Mix_Volume(9, -1), 12);
+  EXPECT_EQ(Busy(), 0) << "nothing is played at master volume 0";
+  SetMaster(64);  // the starting volume
+  struct Case {
+    int v, level;
+  } cases[] = {{128, 64}, {64, 32}, {50, 25}, {2, 1}, {200, 100}};
+  int channel = 8;
+  for (const Case& c : cases) {
+    PlayEffect(LongWav().c_str(), c.v);
+    ASSERT_TRUE(Mix_Playing(channel)) << c.v;
+    EXPECT_EQ(Mix_Volume(channel, -1), c.level) << c.v;
+    channel++;
+  }
+  PlayEffect(LongWav().c_str(), 1);
+  EXPECT_EQ(Busy(), 5) << "volume 1 at half the master volume is below hearing";
 }
 
 TEST_F(AudioMixer, EightBusyChannelsDropTheNinth) {
@@ -286,13 +293,13 @@ TEST_F(AudioMixer, AMissingEffectStillSetsItsChannelVolume) {
   SetMaster(100);  // volume_offset 28
   PlayEffect("dat/a/no-such-sound.wav", 90);
   EXPECT_EQ(Busy(), 0);
-  EXPECT_EQ(Mix_Volume(8, -1), 62);
-  for (int v : {20, 28}) {
+  EXPECT_EQ(Mix_Volume(8, -1), 70);  // 90 x 100 / 128
+  for (int v : {0, 1, -5}) {
     PlayEffect(LongWav().c_str(), v);
     EXPECT_EQ(Busy(), 0) << v;
-    EXPECT_EQ(Mix_Volume(8, -1), 62) << v;
+    EXPECT_EQ(Mix_Volume(8, -1), 70) << v;
   }
-  PlayEffect(LongWav().c_str(), 29);
+  PlayEffect(LongWav().c_str(), 2);
   ASSERT_TRUE(Mix_Playing(8));
   EXPECT_EQ(Mix_Volume(8, -1), 1);
 }
@@ -306,10 +313,10 @@ TEST_F(AudioMixer, ReleaseSoundGrowsWithPower) {
     Mix_HaltChannel(-1);
     Mix_Volume(-1, volume);
     circuit_max = c.circuit_max;
-    PlayReleaseSound(c.power);
+    PlayReleaseSound(c.power, circuit_max);
     int sum = (c.power <= 100 ? 53 * c.power : 5300) + 2 * c.power + 5300 * c.power / c.circuit_max;
     int v = (int)ReferenceFastSqrt((float)sum);
-    int level = v - volume_offset;
+    int level = v * 96 / 128;
     if (level <= 0) {
       EXPECT_EQ(Busy(), 0) << "too weak to be heard: power " << c.power;
       continue;
@@ -323,18 +330,19 @@ TEST_F(AudioMixer, CircuitHumFollowsTheCharge) {
   struct Case {
     int charge, max, offset;
     int hum;       // circuit_sound after
-    int expected;  // channel 0 volume after, -1: unchanged
+    int expected;  // channel 0 volume after
   } cases[] = {
     {1, 250, 0, 1, 32},            // (96/250 = 0) x 14 / 36 + 32
     {250, 250, 0, 1, 69},          // 96 x 14 / 36 + 32
     {1000, 1750, 0, 1, 71},        // 54 x 26 / 36 + 32
     {2750, 2750, 0, 1, 122},       // 96 x 34 / 36 + 32
-    {1, 250, 32, 1, 0},            // exactly 0 is set
-    {1, 250, 40, 1, -1},           // negative: not set
-    {2750, 2750, 128, 1, -1},      // master 0: only a positive level would be set
+    {1, 250, 32, 1, 24},           // master 96: 32 x 96 / 128
+    {250, 250, 64, 1, 34},         // master 64: 69 x 64 / 128, rising with the charge
+    {2750, 2750, 64, 1, 61},       // master 64: 122 x 64 / 128
+    {2750, 2750, 128, 1, 0},       // master 0: silent
     {-3000, 250, 0, 2, 80},        // refill: 80 x 3000 / 3000
     {-100, 250, 0, 2, 2},
-    {-1000, 250, 20, 2, 6},
+    {-1000, 250, 20, 2, 21},       // 26 x 108 / 128
     {0, 250, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -345,7 +353,7 @@ TEST_F(AudioMixer, CircuitHumFollowsTheCharge) {
     UpdateCircuitSound();
     EXPECT_EQ(circuit_sound, c.hum) << c.charge;
     EXPECT_EQ(Mix_Playing(0) != 0, c.hum != 0) << c.charge;
-    EXPECT_EQ(Mix_Volume(0, -1), c.expected < 0 ? 77 : c.expected) << c.charge << " offset " << c.offset;
+    EXPECT_EQ(Mix_Volume(0, -1), c.expected) << c.charge << " offset " << c.offset;
   }
 }
 
@@ -479,7 +487,7 @@ TEST(AudioSilent, EveryEntryPointDoesNothingWhenTheMixerIsClosed) {
   PlayTitleMusic();
   EXPECT_EQ(current_track, -1);
   PlaySound("dat/a/crystal.wav", 128, 0);
-  PlayReleaseSound(500);
+  PlayReleaseSound(500, circuit_max);
   PlayEffect("dat/a/crystal.wav", 128);
   EXPECT_EQ(FindFreeChannel(), -1);
   HaltAllChannels();

@@ -10,53 +10,25 @@
 #include <string>
 #include <vector>
 
-#include "pngio.h"
-
 #include "automap.h"
 #include "game.h"
 #include "gfx.h"
 #include "input.h"
 #include "mapgen.h"
 #include "player.h"
+#include "test_game_fixture.h"
 #include "test_world_fixture.h"
 
 namespace {
 
 const int IMAGE_BLANK = 255;  // the fixture's unexplored mini-map
 
-class Automap : public ::testing::Test {
+class Automap : public GameTest {
  protected:
   void SetUp() override {
-    Screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 8, 0, 0, 0, 0);
-    ASSERT_NE(Screen, nullptr);
-    memcpy(saved_font, font, sizeof font);
-    MapAlloc();
-    memset(&room_table, 0, sizeof room_table);
-    ResetGameState();
-    key_up = key_down = key_left = key_right = key_circuit = key_b = 0;
-    teleport_view = 0;
+    GameTest::SetUp();
     map_open = 1;
-    loading_save = 0;
-    automap_room = -1;
-    complete_map_drawn = 0;
-    automap_frames = 0;
-    automap_cursor_x = automap_cursor_y = 0;
     UseBlankImage(520, 520);
-  }
-
-  void TearDown() override {
-    ReleaseAutomap();
-    MapRelease();
-    SDL_FreeSurface(Screen);
-    Screen = nullptr;
-    memcpy(font, saved_font, sizeof font);
-    loading_save = 0;
-    map_open = teleport_view = 0;
-    if (!old_dir.empty()) {
-      EXPECT_EQ(chdir(old_dir.c_str()), 0);
-      std::error_code ec;
-      std::filesystem::remove_all(temp_dir, ec);
-    }
   }
 
   // An 8-bit mini-map of w x h pixels, all blank.
@@ -72,10 +44,7 @@ class Automap : public ::testing::Test {
   }
   // The mini-map pixel of world cell (c, r).
   int Cell(int c, int r) { return *ImagePixel(c + 4, r + 4); }
-  int ScreenAt(int x, int y) { return ((Uint8*)Screen->pixels)[y * Screen->pitch + x]; }
-  void ClearScreen(int v) {
-    for (int y = 0; y < Screen->h; y++) memset((Uint8*)Screen->pixels + y * Screen->pitch, v, Screen->w);
-  }
+  int ScreenAt(int x, int y) { return *Pixel(x, y); }
 
   void SetTile(int c, int r, int code) { set_cell(c, r, code, room_at(c, r)); }
 
@@ -110,14 +79,7 @@ class Automap : public ::testing::Test {
   }
 
   // Runs from a fresh directory; StartAutomap then reads its dat/i/automap.png.
-  void UseTempDir() {
-    char buf[4096];
-    old_dir = getcwd(buf, sizeof buf) ? buf : "";
-    char tmpl[] = "/tmp/vantorel_automap_XXXXXX";
-    temp_dir = mkdtemp(tmpl);
-    std::filesystem::create_directories(temp_dir + "/dat/i");
-    ASSERT_EQ(chdir(temp_dir.c_str()), 0);
-  }
+  void UseTempDir() { UseImageDir("automap"); }
   void WriteMapImage(int w, int h, int value) {
     IndexedImage im;
     im.w = w;
@@ -126,9 +88,6 @@ class Automap : public ::testing::Test {
     im.pixels.assign((size_t)w * h, (uint8_t)value);
     ASSERT_TRUE(WritePng8("dat/i/automap.png", im));
   }
-
-  unsigned char saved_font[8192];
-  std::string old_dir, temp_dir;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // A small world for the boss encounter tests: the centre room, a boss room with a
-// neighbour on each side, a weapon room and the final room, a Screen with the grey
-// logical palette, new-game player state and empty entity lists.
+// neighbour on each side, a weapon room and the final room, on the base fixture's Screen
+// and map with new-game player state.
 #ifndef VANTOREL_TEST_BOSS_FIXTURE_H
 #define VANTOREL_TEST_BOSS_FIXTURE_H
 
@@ -12,21 +12,23 @@
 #include <filesystem>
 #include <string>
 
+#include "test_game_fixture.h"
 #include "test_text_fixture.h"
-#include "pngio.h"
 
 #include "boss.h"
+#include "boss_local.h"
 #include "demon.h"
 #include "features.h"
 #include "game.h"
 #include "gfx.h"
+#include "view.h"
 #include "input.h"
 #include "mapgen.h"
 #include "player.h"
 #include "test_world_fixture.h"
 #include "rng.h"
 
-class BossWorld : public ::testing::Test {
+class BossWorld : public GameTest {
  public:
   // Boss room 999: 9x9 cells at (300, 300); rooms 1..4 stand west, east, north and
   // south of it. Weapon room 499 and the final room 7 stand apart.
@@ -35,24 +37,10 @@ class BossWorld : public ::testing::Test {
   static constexpr int WX = 200, WY = 200, FX = 150, FY = 150;
 
   void SetUp() override {
-    BuildSineTable();
-    Screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 8, 0, 0, 0, 0);
-    ASSERT_NE(Screen, nullptr);
-    SDL_Color grey[256];
-    for (int j = 0; j < 256; j++) grey[j] = SDL_Color{(Uint8)j, (Uint8)j, (Uint8)j, 0};
-    SDL_SetPalette(Screen, SDL_LOGPAL, grey, 0, 256);
+    GameTest::SetUp();
     ClearScreen(BACKGROUND);
-    memset(font, 0, sizeof font);
-
-    MapAlloc();
-    memset(&room_table, 0, sizeof room_table);
-    ReleaseEntities();
     ResetBosses();
     ResetGameState();
-    monsters_killed = monster_total = 0;
-    key_up = key_down = key_left = key_right = key_circuit = key_b = 0;
-    wuss_mode = 0;
-    agate_room = -1;
     circuit_max = 500;
 
     MakeTestRoom(0, 246, 249, 20, 15, ROOM_NORMAL, 0, 0);
@@ -66,20 +54,6 @@ class BossWorld : public ::testing::Test {
     room_table.final_room = FINAL_ROOM;
     for (int i = 0; i < MAX_ROOMS; i++) rooms[i].visited = 1;
     SeedRandom(1);
-  }
-
-  void TearDown() override {
-    ReleaseBossSurfaces();
-    ReleasePresentationImages();
-    ReleaseEntities();
-    MapRelease();
-    SDL_FreeSurface(Screen);
-    Screen = nullptr;
-    if (!old_dir.empty()) {
-      EXPECT_EQ(chdir(old_dir.c_str()), 0);
-      std::error_code ec;
-      std::filesystem::remove_all(temp_dir, ec);
-    }
   }
 
   static constexpr int BACKGROUND = 222;
@@ -133,10 +107,6 @@ class BossWorld : public ::testing::Test {
     return -1;
   }
 
-  void ClearScreen(int v) {
-    for (int y = 0; y < Screen->h; y++) memset(Pixel(0, y), v, Screen->w);
-  }
-  Uint8* Pixel(int x, int y) { return (Uint8*)Screen->pixels + y * Screen->pitch + x; }
   int At(int x, int y) {
     if (x < 0 || y < 0 || x >= Screen->w || y >= Screen->h) return -1;
     return *Pixel(x, y);
@@ -145,21 +115,10 @@ class BossWorld : public ::testing::Test {
   // Runs the test from a fresh directory whose dat/i/artifacts.png has icon i filled
   // with colour 10 + i (index 0 around it stays transparent).
   void UseMarkedArtifacts() {
-    char buf[4096];
-    old_dir = getcwd(buf, sizeof buf) ? buf : "";
-    char tmpl[] = "/tmp/vantorel_boss_XXXXXX";
-    temp_dir = mkdtemp(tmpl);
-    std::filesystem::create_directories(temp_dir + "/dat/i");
-    ASSERT_EQ(chdir(temp_dir.c_str()), 0);
-    IndexedImage im;
-    im.w = 384;
-    im.h = 32;
-    im.palette = GreyPalette();
-    im.pixels.assign((size_t)im.w * im.h, 0);
-    for (int y = 2; y < 30; y++)
-      for (int x = 0; x < im.w; x++)
-        if (x % 32 >= 2 && x % 32 < 30) im.pixels[x + y * im.w] = (uint8_t)(10 + x / 32);
-    ASSERT_TRUE(WritePng8("dat/i/artifacts.png", im));
+    UseImageDir("boss");
+    WriteImage("artifacts.png", 384, 32, [](int x, int y) {
+      return y >= 2 && y < 30 && x % 32 >= 2 && x % 32 < 30 ? 10 + x / 32 : 0;
+    });
   }
   // Top-left corner of icon i on the Screen, from the leftmost and topmost pixels of its
   // marked 28x28 block (which starts 2 pixels in), so that a mote drawn over a corner
@@ -177,8 +136,6 @@ class BossWorld : public ::testing::Test {
     *x = min_x - 2;
     *y = min_y - 2;
   }
-
-  std::string old_dir, temp_dir;
 };
 
 #endif

@@ -409,12 +409,6 @@ TEST_F(FinalRoomSetup, WallsOffUnvisitedRoomsAndFreesTheirDoors) {
   rooms[1].visited = 1;
   MakeTestRoom(2, 250, 243, 6, 6, ROOM_NORMAL, 0, 1);
   room_table.final_room = 1;
-  auto add_door = [](int from, int x, int y, int tx, int ty, int to) {
-    Door* d = (Door*)calloc(1, sizeof(Door));
-    *d = Door{x, y, tx, ty, to, rooms[from].doors};
-    rooms[from].doors = d;
-    rooms[from].door_count++;
-  };
   struct Case {
     int code, wall;
   } cases[] = {
@@ -429,14 +423,14 @@ TEST_F(FinalRoomSetup, WallsOffUnvisitedRoomsAndFreesTheirDoors) {
   for (const Case& c : cases) {
     int x = 248 + n++;
     set_cell(x, 249, c.code, 0);
-    add_door(2, x, 248, x, 249, 0);
-    add_door(0, x, 249, x, 248, 2);
+    AddDoor(2, x, 248, x, 249, 0);
+    AddDoor(0, x, 249, x, 248, 2);
   }
   // Visited rooms keep their doors: one between rooms 0 and 1.
   set_cell(265, 252, TILE_DOOR_E, 0);
   set_cell(266, 252, TILE_DOOR_W, 1);
-  add_door(0, 265, 252, 266, 252, 1);
-  add_door(1, 266, 252, 265, 252, 0);
+  AddDoor(0, 265, 252, 266, 252, 1);
+  AddDoor(1, 266, 252, 265, 252, 0);
   for (int i = 0; i < 5; i++) AddMonster(1);
 
   SetUpFinalRoom();
@@ -491,10 +485,8 @@ TEST_F(FinalRoomSetup, NoMonsterKeepsAFreedDoor) {
   rooms[1].visited = 1;
   MakeTestRoom(2, 250, 243, 6, 6, ROOM_NORMAL, 0, 1);
   room_table.final_room = 1;
-  Door* d = (Door*)calloc(1, sizeof(Door));
-  *d = Door{252, 248, 252, 249, 0, nullptr};
-  rooms[2].doors = d;
-  rooms[2].door_count = 1;
+  AddDoor(2, 252, 248, 252, 249, 0);
+  Door* d = rooms[2].doors;
   set_cell(252, 249, TILE_DOOR_N, 0);
   Monster* chaser = AddMonster(2);  // last in the list: the fifth, the one converted
   chaser->target_door = d;

@@ -1,5 +1,5 @@
-// A boss room for the fight tests: a walled 20x15 room, a Screen with the grey palette,
-// the player standing in the room, and the encounter state of a fight in progress.
+// A boss room for the fight tests: a walled 20x15 room on the base fixture's Screen and
+// map, the player standing in the room, and the encounter state of a fight in progress.
 #ifndef VANTOREL_TEST_BOSSFIGHT_FIXTURE_H
 #define VANTOREL_TEST_BOSSFIGHT_FIXTURE_H
 
@@ -13,38 +13,25 @@
 #include <vector>
 
 #include "boss.h"
+#include "boss_local.h"
 #include "demon.h"
 #include "game.h"
 #include "gfx.h"
 #include "mapgen.h"
 #include "player.h"
+#include "test_game_fixture.h"
 #include "test_world_fixture.h"
 #include "rng.h"
 
-class BossRoom : public ::testing::Test {
+class BossRoom : public GameTest {
  protected:
   // Room 1: cells 100..119 x 100..114; its centre, where a boss starts.
   static constexpr int RX = 100, RY = 100, RW = 20, RH = 15;
   static constexpr int CX = (2 * RX + RW) * 16, CY = (2 * RY + RH) * 16;  // 3520, 3440
 
   void SetUp() override {
-    BuildSineTable();
-    Screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 8, 0, 0, 0, 0);
-    ASSERT_NE(Screen, nullptr);
-    SDL_SetPalette(Screen, SDL_LOGPAL, Grey(), 0, 256);
-    ClearScreen(0);
-
-    MapAlloc();
-    memset(&room_table, 0, sizeof room_table);
-    ReleaseEntities();
-    monster_total = monsters_killed = 0;
-    memset(artifacts, 0, sizeof artifacts);
-    wuss_mode = 0;
-    shield_level = 0;
-    circuit_charge = 0;
+    GameTest::SetUp();
     circuit_max = 500;
-    paused = 0;
-    ending_pending = 0;
 
     MakeTestRoom(1, RX, RY, RW, RH, ROOM_BOSS, 0, 5);
     boss_room = 1;
@@ -53,29 +40,8 @@ class BossRoom : public ::testing::Test {
     boss_flash = 0;
     boss_hp = 1000;
     SetBoss(0, 3);
-    home_signal = 0;
-    fight_frames = draw_count = volley_count = 0;
-    meridian_heading = 0;
-    meridian_turn = 1.0f;
-    ring_angle = 0;
-    ring_radius = 64;
-    trail_len = 0;
     PlacePlayer(CX + 160, CY + 60);
     SeedRandom(1);
-  }
-
-  void TearDown() override {
-    ReleaseEntities();
-    ReleaseBossFightImages();
-    MapRelease();
-    SDL_FreeSurface(Screen);
-    Screen = nullptr;
-  }
-
-  static SDL_Color* Grey() {
-    static SDL_Color grey[256];
-    for (int j = 0; j < 256; j++) grey[j] = SDL_Color{(Uint8)j, (Uint8)j, (Uint8)j, 0};
-    return grey;
   }
 
   // Boss `progress` with `lives` lives at the room's centre, its pattern set up as a new
@@ -163,10 +129,6 @@ class BossRoom : public ::testing::Test {
     ClearScreen(0);
   }
 
-  void ClearScreen(int v) {
-    for (int y = 0; y < Screen->h; y++) memset(Pixel(0, y), v, Screen->w);
-  }
-  Uint8* Pixel(int x, int y) { return (Uint8*)Screen->pixels + y * Screen->pitch + x; }
   // The colour shown at world point (x, y).
   int At(int x, int y) { return *Pixel(x - scroll_x, y - scroll_y); }
   // World positions of every pixel of `colour` on the screen.

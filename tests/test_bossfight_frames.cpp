@@ -25,19 +25,14 @@ class BossFightFrames : public PlayWorld {
     help_hint_frames = 60;
     ScriptSetHeld(0);
     ScriptClearEvents();
-    char tmpl[] = "/tmp/vantorel_bossfight_XXXXXX";
-    dir = mkdtemp(tmpl);
     const char* keep = getenv("VANTOREL_BOSS_SHOT_DIR");
-    shot_dir = keep ? keep : dir;
+    shot_dir = keep ? keep : dir.path;
     std::filesystem::create_directories(shot_dir);
   }
   void TearDown() override {
     ScriptSetHeld(0);
     ScriptClearEvents();
-    ReleaseBossSurfaces();
     PlayWorld::TearDown();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   // Frames with the player unhurt; returns the largest number of shots seen in flight.
@@ -57,7 +52,8 @@ class BossFightFrames : public PlayWorld {
     EXPECT_EQ(ScriptWriteShot((shot_dir + "/" + name + ".png").c_str()), 0) << name;
   }
 
-  std::string dir, shot_dir;
+  TempDir dir{"bossfight"};
+  std::string shot_dir;
 };
 
 TEST_F(BossFightFrames, EachBossInARealFight) {

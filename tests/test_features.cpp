@@ -27,36 +27,26 @@
 #include "save.h"
 #include "test_shell_fixture.h"
 #include "test_world_fixture.h"
+#include "test_game_fixture.h"
 #include "rng.h"
 
 namespace {
 
 const int BACKGROUND = 7;
 
-class Features : public ::testing::Test {
+class Features : public GameTest {
  protected:
   // Room 0 is a 15x9 room at (250, 250) with a checkpoint; the player stands in it with
   // the centre on cell (PX, PY).
   static constexpr int PX = 255, PY = 254;
 
   void SetUp() override {
-    BuildSineTable();
+    GameTest::SetUp();
     LoadFont();
-    Screen = NewSurface();
-    ASSERT_NE(Screen, nullptr);
     Clear(Screen);
-
-    MapAlloc();
-    memset(&room_table, 0, sizeof room_table);
     ResetBosses();
     ResetGameState();
-    gem_count = 0;
-    monsters_killed = monster_total = 0;
     fresh_game = 0;
-    help_hint_frames = 0;
-    message_blink = 0;
-    teleport_view = map_open = paused = 0;
-    wuss_mode = 0;
     MakeTestRoom(0, 250, 250, 15, 9, ROOM_NORMAL, 0, 0);
     rooms[0].visited = 1;
     PlaceCentreOn(PX, PY);
@@ -79,11 +69,7 @@ class Features : public ::testing::Test {
 
   void TearDown() override {
     CloseAudio();
-    ReleaseEntities();
-    gem_count = 0;
-    MapRelease();
-    SDL_FreeSurface(Screen);
-    Screen = nullptr;
+    GameTest::TearDown();
   }
 
   static SDL_Surface* NewSurface() {
@@ -105,7 +91,7 @@ class Features : public ::testing::Test {
     }
     return v;
   }
-  static int At(int x, int y) { return ((Uint8*)Screen->pixels)[y * Screen->pitch + x]; }
+  int At(int x, int y) { return *Pixel(x, y); }
   // The Screen against an expected picture, naming the first pixel that differs.
   static ::testing::AssertionResult Shows(const std::vector<Uint8>& expected) {
     std::vector<Uint8> got = Pixels(Screen);

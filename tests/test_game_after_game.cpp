@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "boss.h"
+#include "boss_local.h"
 #include "dump.h"
 #include "features.h"
 #include "game.h"

@@ -9,34 +9,16 @@
 #include "gfx.h"
 #include "platform.h"
 #include "pngio.h"
+#include "test_game_fixture.h"
 #include "test_shell_fixture.h"
 #include "rng.h"
 
 namespace {
 
-class GfxTest : public ::testing::Test {
+class GfxTest : public GameTest {
  protected:
-  void SetUp() override {
-    BuildSineTable();
-    Screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 8, 0, 0, 0, 0);
-    ASSERT_NE(Screen, nullptr);
-    Clear(0);
-    memset(font, 0, sizeof font);
-  }
-  void TearDown() override {
-    SDL_FreeSurface(Screen);
-    Screen = nullptr;
-  }
-  void Clear(int v) {
-    for (int y = 0; y < Screen->h; y++) memset(Pixel(0, y), v, Screen->w);
-  }
-  Uint8* Pixel(int x, int y) { return (Uint8*)Screen->pixels + y * Screen->pitch + x; }
-  int Count(int colour) {
-    int n = 0;
-    for (int y = 0; y < Screen->h; y++)
-      for (int x = 0; x < Screen->w; x++) n += *Pixel(x, y) == colour;
-    return n;
-  }
+  void Clear(int v) { ClearScreen(v); }
+  int Count(int colour) { return CountColour(colour); }
   // Glyph g as a solid 8x8 block of coverage v (font memory is column-major).
   void SolidGlyph(int g, int v) {
     for (int i = 0; i < 64; i++) font[g * 64 + i] = (unsigned char)v;

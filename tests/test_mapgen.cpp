@@ -13,21 +13,15 @@
 
 #include "game.h"
 #include "mapgen.h"
+#include "test_game_fixture.h"
+#include "worldgen.h"
 #include "rng.h"
 
 namespace {
 
 // A fresh, empty world for each test; released afterwards (the sanitizer build also
 // catches leaked doors this way).
-class MapFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    loading_save = 0;
-    MapAlloc();
-    memset(&room_table, 0, sizeof room_table);
-  }
-  void TearDown() override { MapRelease(); }
-};
+class MapFixture : public GameTest {};
 
 // A plain room without random draws: corners, straight walls, floor 12.
 void PaintRoom(int i, int x, int y, int w, int h) {
@@ -61,12 +55,6 @@ int ListLength(const Room& r) {
   int n = 0;
   for (const Door* d = r.doors; d; d = d->next) n++;
   return n;
-}
-
-std::string TempDir() {
-  char name[] = "/tmp/vantorel_mapgen_XXXXXX";
-  const char* dir = mkdtemp(name);
-  return dir ? dir : "/tmp";
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
@@ -724,7 +712,8 @@ TEST_F(MapFixture, WeaponRoomTemplateReplacesItsFeatures) {
 // ------------------------------------------------------------------ templates
 
 TEST_F(MapFixture, AllFloorTemplateLeavesRoomsAndWalls) {
-  std::string dir = TempDir();
+  TempDir temp("mapgen");
+  std::string dir = temp.path;
   std::string path = dir + "/plain.loc";
   WriteFileBytes(path, std::vector<unsigned char>(18 * 13, 12));
   PaintRoom(7, 80, 80, 20, 15);
@@ -740,11 +729,11 @@ TEST_F(MapFixture, AllFloorTemplateLeavesRoomsAndWalls) {
       ASSERT_EQ(map.tiles[i], interior ? 12 : before_tiles[i]) << x << "," << y;
     }
   unlink(path.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST_F(MapFixture, TemplateStampsRowByRowAndOverOtherRooms) {
-  std::string dir = TempDir();
+  TempDir temp("mapgen");
+  std::string dir = temp.path;
   std::string path = dir + "/picture.loc";
   std::vector<unsigned char> bytes(22 * 27);
   for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (unsigned char)(i % 57);
@@ -759,11 +748,11 @@ TEST_F(MapFixture, TemplateStampsRowByRowAndOverOtherRooms) {
       ASSERT_EQ(room_at(j, i), owner);
     }
   unlink(path.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST_F(MapFixture, TemplateCodesAboveTheTableBecomeFloor) {
-  std::string dir = TempDir();
+  TempDir temp("mapgen");
+  std::string dir = temp.path;
   std::string path = dir + "/bad.loc";
   std::vector<unsigned char> bytes(4, 0);
   bytes[0] = 56;
@@ -782,11 +771,11 @@ TEST_F(MapFixture, TemplateCodesAboveTheTableBecomeFloor) {
   // One message for the file, not one per cell.
   EXPECT_EQ(err.find('\n'), err.size() - 1);
   unlink(path.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(MapDeath, MissingOrShortTemplateStopsNamingTheFile) {
-  std::string dir = TempDir();
+  TempDir temp("mapgen");
+  std::string dir = temp.path;
   std::string missing = dir + "/missing.loc";
   std::string empty = dir + "/empty.loc";
   std::string shorter = dir + "/short.loc";
@@ -803,7 +792,6 @@ TEST(MapDeath, MissingOrShortTemplateStopsNamingTheFile) {
   }
   unlink(empty.c_str());
   unlink(shorter.c_str());
-  rmdir(dir.c_str());
 }
 
 // ------------------------------------------------------------------ depths

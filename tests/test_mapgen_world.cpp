@@ -17,6 +17,8 @@
 
 #include "game.h"
 #include "mapgen.h"
+#include "test_game_fixture.h"
+#include "worldgen.h"
 #include "rng.h"
 
 namespace {
@@ -369,21 +371,6 @@ std::string ReadAll(const std::string& path) {
   return out;
 }
 
-std::string TempDir() {
-  char name[] = "/tmp/vantorel_mapgen_tool_XXXXXX";
-  const char* dir = mkdtemp(name);
-  return dir ? dir : "/tmp";
-}
-
-void RemoveTree(const std::string& dir) {
-  for (const char* sub : {"a", "b"})
-    for (const char* f : {"tiles.bin", "room_ids.bin", "rooms.json"})
-      unlink((dir + "/" + sub + "/" + f).c_str());
-  rmdir((dir + "/a").c_str());
-  rmdir((dir + "/b").c_str());
-  unlink((dir + "/world.png").c_str());
-  rmdir(dir.c_str());
-}
 
 }  // namespace
 
@@ -409,7 +396,8 @@ TEST(MapgenTool, BadArgumentsGiveUsage) {
 }
 
 TEST(MapgenTool, DumpMatchesTheWorldAndRepeats) {
-  std::string dir = TempDir();
+  TempDir temp("mapgen_tool");
+  std::string dir = temp.path;
   ASSERT_EQ(RunTool({"--seed", "7", "--dump", dir + "/a", "--png", dir + "/world.png"}), 0);
   // From another working directory: the tool finds dat/ next to itself.
   ASSERT_EQ(RunTool({"--dump", dir + "/b", "--seed", "7"}, dir), 0);
@@ -465,5 +453,4 @@ TEST(MapgenTool, DumpMatchesTheWorldAndRepeats) {
   const unsigned char* h = (const unsigned char*)png.data() + 16;
   EXPECT_EQ((h[0] << 24 | h[1] << 16 | h[2] << 8 | h[3]), 1024);
   EXPECT_EQ((h[4] << 24 | h[5] << 16 | h[6] << 8 | h[7]), 1024);
-  RemoveTree(dir);
 }

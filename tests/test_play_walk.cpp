@@ -16,6 +16,7 @@
 #include "input.h"
 #include "main.h"
 #include "scripted.h"
+#include "test_game_fixture.h"
 #include "test_play_autopilot.h"
 
 namespace {
@@ -94,8 +95,8 @@ void Hook() {
 }
 
 TEST(PlayWalk, TwentyRoomsOfANewGame) {
-  char tmpl[] = "/tmp/vantorel_walk_XXXXXX";
-  std::string dir = mkdtemp(tmpl);
+  TempDir temp("walk");
+  std::string dir = temp.path;
   // A run kept for looking at: VANTOREL_WALK_DIR names where its shots go.
   const char* keep = getenv("VANTOREL_WALK_DIR");
   shot_dir = keep ? keep : dir + "/shots";

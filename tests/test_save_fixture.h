@@ -16,6 +16,8 @@
 #include "game.h"
 #include "gfx.h"
 #include "mapgen.h"
+#include "worldgen.h"
+#include "worldgen.h"
 #include "player.h"
 #include "save.h"
 #include "test_file_fixture.h"

@@ -3,7 +3,6 @@
 #ifndef VANTOREL_TEST_SHELL_FIXTURE_H
 #define VANTOREL_TEST_SHELL_FIXTURE_H
 
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,36 +18,14 @@
 #include "main.h"
 #include "platform.h"
 #include "scripted.h"
+#include "test_game_fixture.h"
 
 namespace shell_test {
 
-inline int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-  return remove(path);
-}
-
-// A fresh directory that becomes the working directory; removed afterwards.
-struct TempWorkdir {
-  std::string path;
-  std::string old_dir;
-  explicit TempWorkdir(bool link_dat = true) {
-    char buf[4096];
-    old_dir = getcwd(buf, sizeof buf) ? buf : ".";
-    char tmpl[] = "/tmp/vantorel_shell_XXXXXX";
-    path = mkdtemp(tmpl);
-    if (chdir(path.c_str()) != 0) ADD_FAILURE() << "cannot enter " << path;
-    if (link_dat && symlink(VANTOREL_BUILD_DAT, "dat") != 0) ADD_FAILURE() << "cannot link dat";
-  }
-  ~TempWorkdir() {
-    if (chdir(old_dir.c_str()) != 0) {
-    }
-    nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-  }
-  void Write(const std::string& name, const std::string& text) const {
-    FILE* f = fopen((path + "/" + name).c_str(), "wb");
-    ASSERT_TRUE(f != nullptr) << name;
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-  }
+// A fresh directory that becomes the working directory (with the build's dat/ linked in
+// unless asked not to); removed afterwards.
+struct TempWorkdir : TempDir {
+  explicit TempWorkdir(bool link_dat = true) : TempDir("shell") { Enter(link_dat ? BUILD_DATA : NO_DATA); }
 };
 
 inline void UseDummyDrivers() {

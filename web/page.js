@@ -50,7 +50,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   // ---- keyboard ------------------------------------------------------------------
   function key(e, down) {
-    if (e.ctrlKey || e.metaKey || e.altKey || !Module.calledRun) return;
+    if (!Module.calledRun) return;
+    // A shortcut of the browser's (Ctrl+R, Alt+Left...) is the browser's; but a key let
+    // go while a modifier is held must still reach the game, or it stays held there.
+    if (down && (e.ctrlKey || e.metaKey || e.altKey)) return;
     startSound();
     if (down && e.repeat) {
       e.preventDefault();

@@ -2,16 +2,15 @@
 // table, onto the console's button numbers; the window's close button, focus loss and
 // the help viewer's Esc as the launcher's context says; and --record / --play, where
 // the buttons change only between frames so that a recording replays exactly.
-#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 
 #include <string>
 #include <vector>
 
 #include "platform_desktop_local.h"
+#include "script_text.h"
 
 namespace {
 
@@ -324,73 +323,26 @@ void PlayCommands() {
   play_commands.clear();
 }
 
-int PlayButtonName(const char* word) {
-  for (int b = 0; b < BTN_COUNT; b++)
-    if (strcasecmp(word, ConsoleButtonLabel(b)) == 0) return b;
-  return -1;
-}
-
-// One line of a --play script; 0 with a message for a line it cannot use.
-int PlayLine(char* line, const char* path, int line_no) {
-  char* hash = strchr(line, '#');
-  if (hash) *hash = 0;
-  char* word = strtok(line, " \t\r\n");
-  if (!word) return 1;
-  if (isdigit((unsigned char)word[0])) {
-    char* stop = nullptr;
-    long n = strtol(word, &stop, 10);
-    if (*stop || n > 100000000L) {
-      fprintf(stderr, "%s:%d: bad step count '%s'\n", path, line_no, word);
-      return 0;
-    }
-    PlayCommand c{(int)n, 0};
-    while ((word = strtok(nullptr, " \t\r\n"))) {
-      int b = PlayButtonName(word);
-      if (b < 0) {
-        fprintf(stderr, "%s:%d: unknown button '%s'\n", path, line_no, word);
-        return 0;
-      }
-      c.held |= 1u << b;
-    }
-    play_commands.push_back(c);
-  } else if (strcasecmp(word, "quit") == 0) {
-    play_commands.push_back(PlayCommand{-1, 0});
-  } else if (strcasecmp(word, "seed") == 0) {
-    char* n = strtok(nullptr, " \t\r\n");
-    char* stop = nullptr;
-    unsigned long v = n ? strtoul(n, &stop, 10) : 0;
-    if (!n || *stop || !isdigit((unsigned char)n[0]) || v > 0xffffffffUL) {
-      fprintf(stderr, "%s:%d: 'seed' needs a number\n", path, line_no);
-      return 0;
-    }
-    play_seed = (unsigned)v;
-    play_seed_given = 1;
-  } else if (strcasecmp(word, "shot") != 0 && strcasecmp(word, "dump") != 0) {
-    // Pictures and dumps are for the headless tool; the window shows everything.
-    fprintf(stderr, "%s:%d: unknown command '%s'\n", path, line_no, word);
-    return 0;
-  }
-  return 1;
-}
-
 }  // namespace
 
 int DesktopContext() { return desktop_hooks.context ? desktop_hooks.context() : DESKTOP_PLAY; }
 
 int DesktopLoadPlayback(const char* path) {
-  FILE* f = fopen(path, "r");
-  if (!f) {
-    fprintf(stderr, "vantorel: cannot read the recording %s\n", path);
-    return 0;
-  }
   play_commands.clear();
-  char line[4096];
-  int line_no = 0, ok = 1;
-  while (ok && fgets(line, sizeof line, f)) ok = PlayLine(line, path, ++line_no);
-  fclose(f);
-  if (!ok) play_commands.clear();
-  if (ok && play_commands.empty()) play_commands.push_back(PlayCommand{0, 0});
-  return ok;
+  std::string text;
+  ScriptText script;
+  if (ReadScriptFile(path, &text) != 0 || ParseScriptText(text, path, &script) != 0) return 0;
+  // Pictures and dumps are for the headless tool; the window shows everything.
+  for (const ScriptLine& l : script.lines) {
+    if (l.kind == SCRIPT_RUN) play_commands.push_back(PlayCommand{l.steps, l.held});
+    if (l.kind == SCRIPT_QUIT) play_commands.push_back(PlayCommand{-1, 0});
+  }
+  if (script.has_seed) {
+    play_seed = script.seed;
+    play_seed_given = 1;
+  }
+  if (play_commands.empty()) play_commands.push_back(PlayCommand{0, 0});
+  return 1;
 }
 
 void DesktopFinishRecording() {

@@ -1,11 +1,8 @@
 // Platform backend: scripted. A virtual clock that every wait advances at once, buttons
 // that follow a script or a test, and a copy of every presented frame.
-#include <ctype.h>
-#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <time.h>
 
 #include <string>
@@ -14,6 +11,7 @@
 #include "keymap.h"
 #include "platform.h"
 #include "pngio.h"
+#include "script_text.h"
 #include "scripted.h"
 
 namespace {
@@ -123,19 +121,6 @@ void StartScript() {
   RunCommands();
 }
 
-std::string Trim(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && isspace((unsigned char)s[a])) a++;
-  while (b > a && isspace((unsigned char)s[b - 1])) b--;
-  return s.substr(a, b - a);
-}
-
-int EqualNoCase(const char* a, const char* b) {
-  for (; *a && *b; a++, b++)
-    if (toupper((unsigned char)*a) != toupper((unsigned char)*b)) return 0;
-  return *a == *b;
-}
-
 std::string WithBase(const std::string& path) {
   if (path.empty() || path[0] == '/' || path_base.empty()) return path;
   return path_base + "/" + path;
@@ -145,12 +130,7 @@ std::string WithBase(const std::string& path) {
 
 // ---- Script ----------------------------------------------------------------------
 
-int ScriptButtonFromName(const char* name) {
-  if (!name) return -1;
-  for (int b = 0; b < BTN_COUNT; b++)
-    if (EqualNoCase(name, button_names[b])) return b;
-  return -1;
-}
+int ScriptButtonFromName(const char* name) { return ScriptButtonFromWord(name); }
 
 const char* ScriptButtonName(int button) {
   return button >= 0 && button < BTN_COUNT ? button_names[button] : nullptr;
@@ -159,91 +139,15 @@ const char* ScriptButtonName(int button) {
 void ScriptSetPathBase(const std::string& dir) { path_base = dir; }
 
 int ScriptLoadText(const std::string& text, const char* name) {
+  ScriptText script;
+  if (ParseScriptText(text, name, &script) != 0) return 2;
   std::vector<Command> parsed;
-  unsigned seed = 0;
-  int has_seed = 0;
-  // An editor's byte-order mark in front of the first line is no part of it.
-  size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  int line_no = 0;
-  while (pos <= text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    line_no++;
-    if (line.find('\0') != std::string::npos) {
-      fprintf(stderr, "%s:%d: a NUL byte in the line (not a text file?)\n", name, line_no);
-      return 2;
-    }
-    size_t hash = line.find('#');
-    if (hash != std::string::npos) line.resize(hash);
-    line = Trim(line);
-    if (line.empty()) {
-      if (end == text.size()) break;
-      continue;
-    }
-    // First word, then the rest.
-    size_t sp = 0;
-    while (sp < line.size() && !isspace((unsigned char)line[sp])) sp++;
-    std::string word = line.substr(0, sp);
-    std::string rest = Trim(line.substr(sp));
-    Command c{CMD_RUN, 0, 0, ""};
-    if (isdigit((unsigned char)word[0]) || ((word[0] == '-' || word[0] == '+') && isdigit((unsigned char)word[1]))) {
-      char* stop = nullptr;
-      long n = strtol(word.c_str(), &stop, 10);
-      if (*stop || word[0] == '+' || n < 0 || n > 100000000L) {
-        fprintf(stderr, "%s:%d: bad step count '%s'\n", name, line_no, word.c_str());
-        return 2;
-      }
-      c.steps = (int)n;
-      size_t p = 0;
-      while (p < rest.size()) {
-        while (p < rest.size() && isspace((unsigned char)rest[p])) p++;
-        size_t q = p;
-        while (q < rest.size() && !isspace((unsigned char)rest[q])) q++;
-        if (q == p) break;
-        std::string b = rest.substr(p, q - p);
-        int button = ScriptButtonFromName(b.c_str());
-        if (button < 0) {
-          fprintf(stderr, "%s:%d: unknown button '%s'\n", name, line_no, b.c_str());
-          return 2;
-        }
-        c.held |= 1u << button;
-        p = q;
-      }
-    } else if (EqualNoCase(word.c_str(), "shot") || EqualNoCase(word.c_str(), "dump")) {
-      c.kind = EqualNoCase(word.c_str(), "shot") ? CMD_SHOT : CMD_DUMP;
-      if (rest.empty()) {
-        fprintf(stderr, "%s:%d: '%s' needs a file name\n", name, line_no, word.c_str());
-        return 2;
-      }
-      c.path = WithBase(rest);
-    } else if (EqualNoCase(word.c_str(), "seed")) {
-      char* stop = nullptr;
-      unsigned long v = rest.empty() ? 0 : strtoul(rest.c_str(), &stop, 10);
-      if (rest.empty() || !isdigit((unsigned char)rest[0]) || *stop || v > 0xffffffffUL) {
-        fprintf(stderr, "%s:%d: 'seed' needs a number from 0 to 4294967295\n", name, line_no);
-        return 2;
-      }
-      seed = (unsigned)v;
-      has_seed = 1;
-      if (end == text.size()) break;
-      continue;
-    } else if (EqualNoCase(word.c_str(), "quit")) {
-      if (!rest.empty()) {
-        fprintf(stderr, "%s:%d: 'quit' takes nothing after it\n", name, line_no);
-        return 2;
-      }
-      c.kind = CMD_QUIT;
-    } else {
-      fprintf(stderr, "%s:%d: unknown command '%s'\n", name, line_no, word.c_str());
-      return 2;
-    }
-    parsed.push_back(c);
-    if (end == text.size()) break;
+  for (const ScriptLine& l : script.lines) {
+    int kind = l.kind == SCRIPT_SHOT ? CMD_SHOT : l.kind == SCRIPT_DUMP ? CMD_DUMP : l.kind == SCRIPT_QUIT ? CMD_QUIT : CMD_RUN;
+    parsed.push_back(Command{kind, l.steps, l.held, WithBase(l.path)});
   }
   commands = parsed;
-  if (has_seed) ScriptSetSeed(seed);
+  if (script.has_seed) ScriptSetSeed(script.seed);
   next_command = 0;
   steps_left = 0;
   script_loaded = 1;
@@ -252,37 +156,9 @@ int ScriptLoadText(const std::string& text, const char* name) {
   return 0;
 }
 
-// Far more than a recording of a whole game; a device or a runaway file stops here.
-static const size_t MAX_SCRIPT_BYTES = 16u << 20;
-
 int ScriptLoadFile(const char* path) {
-  FILE* f = fopen(path, "rb");
-  struct stat st;
-  if (!f || fstat(fileno(f), &st) != 0) {
-    fprintf(stderr, "%s: cannot read the script: %s\n", path, strerror(errno));
-    if (f) fclose(f);
-    return 2;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    fprintf(stderr, "%s: cannot read the script: it is a directory\n", path);
-    fclose(f);
-    return 2;
-  }
   std::string text;
-  char buf[4096];
-  size_t n;
-  while (text.size() <= MAX_SCRIPT_BYTES && (n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  int failed = ferror(f);
-  int error = errno;
-  fclose(f);
-  if (failed) {
-    fprintf(stderr, "%s: cannot read the script: %s\n", path, strerror(error));
-    return 2;
-  }
-  if (text.size() > MAX_SCRIPT_BYTES) {
-    fprintf(stderr, "%s: the script is longer than %zu MiB\n", path, MAX_SCRIPT_BYTES >> 20);
-    return 2;
-  }
+  if (ReadScriptFile(path, &text) != 0) return 2;
   return ScriptLoadText(text, path);
 }
 

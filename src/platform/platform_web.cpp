@@ -14,6 +14,7 @@
 
 #include "keymap.h"
 #include "platform.h"
+#include "web.h"
 
 namespace {
 
@@ -34,8 +35,9 @@ unsigned frames_done;
 // What holds each button: keys and gamepad inputs, counted; a press is reported when
 // the first starts, a release when the last stops. The directions make up the d-pad.
 int holders[BTN_COUNT];
-unsigned char key_counted[SDLK_LAST];
-int pad_held[BTN_COUNT];
+unsigned char key_counted[SDLK_LAST];  // the button the key holds + 1, 0 for none
+int pad_held[BTN_COUNT];                // the button the pad's button holds + 1
+int (*help_open)();
 int dpad = -1;
 
 PlatformEvent pending[64];
@@ -75,6 +77,12 @@ void Unhold(int button) {
   if (button < 0 || button >= BTN_COUNT || holders[button] == 0) return;
   if (--holders[button] == 0 && !IsDirection(button)) Push(PEV_RELEASE, button);
   if (IsDirection(button)) UpdateDpad();
+}
+
+// START pressed in the help viewer closes it as SELECT would, as on the desktop (the
+// help's own text says Esc closes it).
+int PressedButton(int button) {
+  return button == BTN_START && help_open && help_open() ? BTN_SELECT : button;
 }
 
 // ---- gamepads ---------------------------------------------------------------------
@@ -118,13 +126,15 @@ void SamplePads() {
     }
   }
   for (int b = 0; b < BTN_COUNT; b++) {
-    if (now[b] == pad_held[b]) continue;
-    pad_held[b] = now[b];
+    if (now[b] == (pad_held[b] > 0)) continue;
     label_source = LABEL_GAMEPAD;
-    if (now[b])
-      Hold(b);
-    else
-      Unhold(b);
+    if (now[b]) {
+      pad_held[b] = PressedButton(b) + 1;
+      Hold(pad_held[b] - 1);
+    } else {
+      Unhold(pad_held[b] - 1);
+      pad_held[b] = 0;
+    }
   }
 }
 
@@ -168,11 +178,11 @@ EMSCRIPTEN_KEEPALIVE int WebKey(const char* code, int down) {
   if (button < 0) return 0;
   label_source = LABEL_KEYBOARD;
   if (down && !key_counted[key]) {
-    key_counted[key] = 1;
-    Hold(button);
+    key_counted[key] = (unsigned char)(PressedButton(button) + 1);
+    Hold(key_counted[key] - 1);
   } else if (!down && key_counted[key]) {
+    Unhold(key_counted[key] - 1);
     key_counted[key] = 0;
-    Unhold(button);
   }
   return 1;
 }
@@ -190,6 +200,8 @@ EMSCRIPTEN_KEEPALIVE void WebReleaseAll() {
 EMSCRIPTEN_KEEPALIVE unsigned WebFrames() { return frames_done; }
 
 }  // extern "C"
+
+void WebSetHelpCheck(int (*is_open)()) { help_open = is_open; }
 
 // ---- the platform interface --------------------------------------------------------------
 

@@ -182,7 +182,10 @@ async function main() {
   const titleMask = textMask(title, titleRects), titleSavedMask = textMask(titleSaved, titleRects);
   const hudRects = [[0, 0, 110, 9], [0, 230, 80, 240]];
   const hudMask = textMask(game, hudRects);
-  if (titleMask.length < 200 || hudMask.length < 100) throw new Error('the native frames show no text');
+  const help = replayShot('help', '206\n1 B\n90\n1 L\n30\n');
+  const helpMask = textMask(help, [[100, 40, 220, 60]]);  // "VANTOREL", "How to play"
+  if (titleMask.length < 200 || hudMask.length < 100 || helpMask.length < 100)
+    throw new Error('the native frames show no text');
 
   const port = await startServer();
   const send = startBrowser();
@@ -237,6 +240,18 @@ async function main() {
     fail(`no sound was mixed (started ${sound[0]}, ${sound[1]} buffers, loudest sample ${sound[2]})`);
   a = agreement(await canvas(), game, hudMask);
   if (a < 0.97) fail(`the HUD is not drawn after playing (agreement ${a.toFixed(3)})`);
+
+  // F1 opens the help and Esc closes it, as the help's keyboard page says.
+  await key('F1', 'F1', 112);
+  a = await waitFor(help, helpMask, 20);
+  if (a < 0.97) fail(`F1 did not open the help (agreement ${a.toFixed(3)})`);
+  await key('Escape', 'Escape', 27);
+  let helpClosed = false;
+  for (let t = 0; t < 50 && !helpClosed; t++) {
+    helpClosed = agreement(await canvas(), help, helpMask) < 0.5;
+    if (!helpClosed) await sleep(100);
+  }
+  if (!helpClosed) fail('Esc did not close the help');
 
   // 2. A saved game: the page's store gets the scenario's save (the player on a save
   // point); after a reload the title offers Continue, B on the save point saves, and

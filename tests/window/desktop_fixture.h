@@ -116,6 +116,7 @@ struct Game {
   Window window = 0;
   int exit_status = -2;  // -2 running, -1 killed, else the status
   size_t shots_seen = 0;
+  bool pictures_variable = true;  // XDG_PICTURES_DIR set (to dir/pictures) for the program
 
   Game() {
     char tmpl[] = "/tmp/vantorel_desk_XXXXXX";
@@ -185,7 +186,10 @@ struct Game {
       setenv("HOME", dir.c_str(), 1);
       setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
       setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
-      setenv("XDG_PICTURES_DIR", (dir + "/pictures").c_str(), 1);
+      if (pictures_variable)
+        setenv("XDG_PICTURES_DIR", (dir + "/pictures").c_str(), 1);
+      else
+        unsetenv("XDG_PICTURES_DIR");
       setenv("DISPLAY", display.c_str(), 1);
       if (dummy_audio) setenv("SDL_AUDIODRIVER", "dummy", 1);
       std::vector<char*> argv{(char*)program.c_str()};

@@ -4,6 +4,7 @@
 #include "desktop_fixture.h"
 
 #include <SDL_image.h>
+#include <dirent.h>
 
 namespace {
 
@@ -264,6 +265,71 @@ TEST(DesktopWindow, ARecordingReplaysHeadlessToTheSameFrames) {
   again.WaitWindow();
   EXPECT_TRUE(again.WaitShot(60, desk::ShowsPlay));
   EXPECT_EQ(again.WaitExit(60), 0);
+}
+
+// A recording played back in the window that saves on a save point and turns the
+// volume up leaves the player's saved game and settings as they were; the same script
+// run headless does save (the staged game continues on a save point).
+TEST(DesktopWindow, APlaybackLeavesThePlayersSaveAndVolumeAlone) {
+  Game g;
+  g.Settings(SMALL);
+  std::string folder = g.dir + "/data/vantorel";
+  mkdir(folder.c_str(), 0755);
+  std::string save = folder + "/SaveFile.sav";
+  ASSERT_EQ(system(("cd " VANTOREL_BINARY_DIR " && ./vantorel-stage --seed 4242 --save-point --out " + save +
+                    " >/dev/null")
+                       .c_str()),
+            0);
+  std::string before = desk::ReadAll(save);
+  ASSERT_FALSE(before.empty());
+  std::string rec = g.dir + "/session.txt";
+  desk::WriteFile(rec, "seed 4242\n206\n1 B\n60\n1 B\n40\n1 VOLUP\n10\n");
+
+  std::string control = g.dir + "/control";
+  mkdir(control.c_str(), 0755);
+  desk::WriteFile(control + "/SaveFile.sav", before);
+  ASSERT_EQ(system(("cd " + g.dir + " && " VANTOREL_BINARY_DIR "/vantorel-replay --workdir control " + rec).c_str()), 0);
+  ASSERT_NE(desk::ReadAll(control + "/SaveFile.sav"), before) << "the script does not save";
+
+  g.Start({"--play", rec});
+  g.WaitWindow();
+  EXPECT_EQ(g.WaitExit(60), 0) << desk::ReadAll(g.dir + "/stderr.txt");
+  EXPECT_TRUE(desk::ReadAll(save) == before) << "the playback wrote the player's save";
+  EXPECT_EQ(desk::ReadAll(g.dir + "/config/vantorel/settings.ini"), SMALL);
+  struct stat st;
+  EXPECT_NE(stat((save + ".tmp").c_str(), &st), 0);
+}
+
+// Without the variable (as on a desktop), F12 finds the pictures folder in the
+// user-dirs.dirs that xdg-user-dirs writes; one that is the home itself means none, and
+// the shot goes to the save folder.
+TEST(DesktopWindow, F12TakesThePicturesFolderFromUserDirs) {
+  struct Case {
+    const char* line;
+    const char* folder;  // below the home
+  } cases[] = {
+      {"XDG_PICTURES_DIR=\"$HOME/Bilder\"", "/Bilder/vantorel"},
+      {"XDG_PICTURES_DIR=\"$HOME/\"", "/data/vantorel"},
+  };
+  for (const Case& c : cases) {
+    Game g;
+    g.pictures_variable = false;
+    g.Settings(SMALL);
+    desk::WriteFile(g.dir + "/config/user-dirs.dirs",
+                    std::string("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n") + c.line + "\n");
+    ToTitle(g);
+    bool shot = desk::WaitFor(20, [&] {
+      g.Tap(XK_F12);
+      DIR* d = opendir((g.dir + c.folder).c_str());
+      bool png = false;
+      while (struct dirent* e = d ? readdir(d) : nullptr) png = png || strstr(e->d_name, ".png") != nullptr;
+      if (d) closedir(d);
+      return png;
+    }, 300);
+    EXPECT_TRUE(shot) << c.line << ": " << desk::ReadAll(g.dir + "/stdout.txt");
+    g.Close();
+    EXPECT_EQ(g.WaitExit(30), 0);
+  }
 }
 
 }  // namespace

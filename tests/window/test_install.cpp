@@ -81,9 +81,12 @@ TEST(DesktopInstall, TheInstalledGameRunsFromItsPrefixAndItsFilesValidate) {
       {"--speed 3", 2, "unknown option --speed"},
       {"--record a --play b", 2, "cannot be used together"},
       {"--data /nonexistent", 1, "give its folder with --data DIR"},
+      // A recording is read as the replay tool reads a script: bounded, files only.
+      {"--play /dev/zero", 2, "longer than 16 MiB"},
+      {"--play " + g.dir, 2, "it is a directory"},
   };
   for (const Case& c : cases) {
-    ShellRun r = Shell("DISPLAY= HOME=" + g.dir + " " + prefix + "/bin/vantorel " + c.args);
+    ShellRun r = Shell("DISPLAY= HOME=" + g.dir + " timeout 60 " + prefix + "/bin/vantorel " + c.args);
     EXPECT_EQ(r.status, c.status) << c.args << ": " << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
   }

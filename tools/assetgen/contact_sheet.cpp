@@ -111,7 +111,7 @@ bool WriteContactSheet(const std::string& dat, const std::string& path) {
   BuildSineTable();
   SDL_Color base[256], deep[256];
   BaseColours(base);
-  RoomColours(0.8f, deep);
+  DepthColours(0.8f, 0, deep);
 
   std::vector<Item> items;
   int missing = 0;

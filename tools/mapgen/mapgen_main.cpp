@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
 #include "gfx.h"
 #include "mapgen.h"
+#include "worldgen.h"
 #include "platform.h"
 #include "pngio.h"
 #include "rng.h"
@@ -241,7 +241,6 @@ int main(int argc, char** argv) {
   Screen = PlatformOpenScreen();
   LoadFont();
 
-  loading_save = 0;
   SeedRandom(seed);
   PrepareWorld();
 

@@ -12,6 +12,7 @@
 #include "demon.h"
 #include "frame_mark.h"
 #include "gfx.h"
+#include "view.h"
 #include "heavy_scene.h"
 #include "platform.h"
 #include "rng.h"

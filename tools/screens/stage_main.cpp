@@ -1,8 +1,9 @@
-// vantorel-stage --seed N --out FILE (--depth D | --boss K)
+// vantorel-stage --seed N --out FILE (--depth D | --boss K | --save-point)
 //
 // Writes a saved game, through the game's own save code, that continues at a chosen
 // place: in a room of depth D with its monsters waiting (the first room at that depth
-// with a crowd in it), or inside the boss room of boss K (0..2) with its weapon in hand.
+// with a crowd in it), inside the boss room of boss K (0..2) with its weapon in hand, or
+// on the first save point of the complex (B there saves again).
 // The player has a strong shield and some circuit, so a short script of the real game
 // (vantorel-replay) can show a fight anywhere in the complex.
 #include <errno.h>
@@ -18,13 +19,14 @@
 #include "game.h"
 #include "gfx.h"
 #include "mapgen.h"
+#include "worldgen.h"
 #include "platform.h"
 #include "player.h"
 #include "rng.h"
 #include "save.h"
 
 static int Usage() {
-  fprintf(stderr, "usage: vantorel-stage --seed N --out FILE (--depth D | --boss K)\n");
+  fprintf(stderr, "usage: vantorel-stage --seed N --out FILE (--depth D | --boss K | --save-point)\n");
   return 2;
 }
 
@@ -51,7 +53,20 @@ static int RoomAtDepth(int depth, int crowd) {
   return best;
 }
 
-// The player's top-left corner on a free cell as near the room's centre as there is.
+// The player's top-left corner on cell (x, y).
+static void PlaceAt(int x, int y) {
+  player_x = x * 32 + 8;
+  player_y = y * 32 + 4;
+  // A game continues where it was saved: at the checkpoint it records.
+  checkpoint_x = player_x;
+  checkpoint_y = player_y;
+  // The camera on the player, as the game keeps it (the player is drawn at 156, 114).
+  scroll_x = player_x - 156;
+  scroll_y = player_y - 114;
+  camera_mode = 0;
+}
+
+// On a free cell as near the room's centre as there is.
 static void PlaceInRoom(int r) {
   const Room& room = rooms[r];
   int cx = room.x + room.w / 2, cy = room.y + room.h / 2;
@@ -60,21 +75,27 @@ static void PlaceInRoom(int r) {
       for (int dx = -d; dx <= d; dx++) {
         int x = cx + dx, y = cy + dy;
         if (room_at(x, y) != r || is_solid(tile_at(x, y))) continue;
-        player_x = x * 32 + 8;
-        player_y = y * 32 + 4;
-        // A game continues where it was saved: at the checkpoint it records.
-        checkpoint_x = player_x;
-        checkpoint_y = player_y;
-        // The camera on the player, as the game keeps it (the player is drawn at 156, 114).
-        scroll_x = player_x - 156;
-        scroll_y = player_y - 114;
-        camera_mode = 0;
-        return;
+        return PlaceAt(x, y);
       }
+}
+
+// The room of the first save point in room order, the player on it; -1 if none.
+static int OnSavePoint() {
+  for (int r = 1; r < room_table.room_count; r++) {
+    const Room& room = rooms[r];
+    for (int y = room.y; y < room.y + room.h; y++)
+      for (int x = room.x; x < room.x + room.w; x++)
+        if (tile_at(x, y) == TILE_SAVE_POINT) {
+          PlaceAt(x, y);
+          return r;
+        }
+  }
+  return -1;
 }
 
 int main(int argc, char** argv) {
   long seed = -1, depth = -1, boss = -1;
+  bool save_point = false;
   std::string out;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
@@ -82,10 +103,11 @@ int main(int argc, char** argv) {
     if (!strcmp(a, "--seed") && Number(v, 0, UINT_MAX, &seed)) i++;
     else if (!strcmp(a, "--depth") && Number(v, 0, 1000, &depth)) i++;
     else if (!strcmp(a, "--boss") && Number(v, 0, 2, &boss)) i++;
+    else if (!strcmp(a, "--save-point")) save_point = true;
     else if (!strcmp(a, "--out") && v && *v) out = argv[++i];
     else return Usage();
   }
-  if (seed < 0 || out.empty() || (depth < 0) == (boss < 0)) return Usage();
+  if (seed < 0 || out.empty() || (depth >= 0) + (boss >= 0) + save_point != 1) return Usage();
 
   // No window: the progress screens are drawn off-screen.
   setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -105,7 +127,9 @@ int main(int argc, char** argv) {
   ResetGameState();
 
   int room;
-  if (boss >= 0) {
+  if (save_point) {
+    room = OnSavePoint();
+  } else if (boss >= 0) {
     room = -1;
     for (int i = 0; i < room_table.room_count && room < 0; i++)
       if (rooms[i].kind == ROOM_BOSS && rooms[i].kind_index == boss) room = i;
@@ -119,7 +143,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "vantorel-stage: seed %ld has no such room\n", seed);
     return 1;
   }
-  PlaceInRoom(room);
+  if (!save_point) PlaceInRoom(room);
   // A strong, full shield: the screenshots show the fight, not a hurt hero blinking.
   shield_level = 20;
   shield_hp = shield_level;

@@ -1,0 +1,14 @@
+// The browser launcher around VantorelMain: tells the browser backend when the help
+// viewer is open, so that Esc closes it as the help's text says.
+#include <string.h>
+
+#include "input.h"
+#include "main.h"
+#include "web.h"
+
+static int HelpOpen() { return strcmp(screen_mode, "help") == 0; }
+
+int main() {
+  WebSetHelpCheck(HelpOpen);
+  return VantorelMain();
+}

@@ -1,0 +1,37 @@
+// The replay script language read from a file: the headless replay tool's scripted
+// backend and the desktop's --play share one reader, with the same limits and messages.
+#ifndef VANTOREL_SCRIPT_TEXT_H
+#define VANTOREL_SCRIPT_TEXT_H
+
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+// One command a line ('#' starts a comment):
+//   N [BUTTON ...]   run N steps with exactly these buttons held (console button names)
+//   shot PATH        write the screen as a PNG
+//   dump PATH        write the state as JSON
+//   quit             send the window system's quit request
+//   seed N           seed the game's random generator with N (for the whole run)
+enum { SCRIPT_RUN, SCRIPT_SHOT, SCRIPT_DUMP, SCRIPT_QUIT };
+struct ScriptLine {
+  int kind;
+  int steps;      // SCRIPT_RUN
+  uint32_t held;  // SCRIPT_RUN: 1 << BTN_*
+  std::string path;  // SCRIPT_SHOT, SCRIPT_DUMP: as written
+};
+struct ScriptText {
+  std::vector<ScriptLine> lines;
+  unsigned seed = 0;
+  int has_seed = 0;
+};
+
+// 0, or 2 after printing "NAME:LINE: message" for a line it cannot use (an unknown
+// command or button, a bad count, a NUL byte); a byte-order mark in front is skipped.
+int ParseScriptText(const std::string& text, const char* name, ScriptText* out);
+// The whole file; 0, or 2 after printing why not (unreadable, a folder, above 16 MiB).
+int ReadScriptFile(const char* path, std::string* text);
+// A console button by its script name ("UP", "start", "VOLDOWN"), or -1.
+int ScriptButtonFromWord(const char* name);
+
+#endif
