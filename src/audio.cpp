@@ -6,6 +6,7 @@
 
 #include <SDL_mixer.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "gfx.h"
 #include "input.h"
@@ -42,9 +43,129 @@ static int EmptyFile(const char* path) {
   return empty;
 }
 
+// A file read through a buffer of its own. The tracker loader reads a module a byte or
+// two at a time; through the C library's stream each read is a call chain of a few
+// hundred instructions, which made starting a track cost about 90 M instructions on
+// the console. The bytes and positions are the plain file's.
+namespace {
+struct BufferedFile {
+  FILE* f;
+  long start;  // file offset of buf[0]
+  int len, pos;  // bytes held, next byte to hand out
+  unsigned char buf[8192];
+};
+
+BufferedFile* FileOf(SDL_RWops* rw) { return (BufferedFile*)rw->hidden.unknown.data1; }
+
+// The file's own position stays at start + len, the end of what the buffer holds.
+int SDLCALL BufferedSeek(SDL_RWops* rw, int offset, int whence) {
+  BufferedFile* b = FileOf(rw);
+  const long here = b->start + b->pos;
+  long long target;
+  if (whence == SEEK_SET) {
+    target = offset;
+  } else if (whence == SEEK_CUR) {
+    target = (long long)here + offset;
+  } else if (whence == SEEK_END) {
+    if (fseek(b->f, 0, SEEK_END) != 0) return -1;
+    const long end = ftell(b->f);
+    b->start = end;
+    b->len = b->pos = 0;
+    target = end < 0 ? -1 : (long long)end + offset;
+  } else {
+    return -1;
+  }
+  if (target < 0 || target > 0x7fffffffLL) {
+    // Refused: the position stays where it was (finding the end moved the file's).
+    if (whence == SEEK_END && fseek(b->f, here, SEEK_SET) == 0) b->start = here;
+    return -1;
+  }
+  if (target >= b->start && target <= b->start + b->len) {
+    b->pos = (int)(target - b->start);
+    return (int)target;
+  }
+  if (fseek(b->f, (long)target, SEEK_SET) != 0) return -1;
+  b->start = (long)target;
+  b->len = b->pos = 0;
+  return (int)target;
+}
+
+__attribute__((noinline)) int ReadThrough(BufferedFile* b, void* ptr, int size, int maxnum) {
+  if (size <= 0 || maxnum <= 0) return 0;
+  size_t want = (size_t)size * (size_t)maxnum, got = 0;
+  unsigned char* out = (unsigned char*)ptr;
+  while (got < want) {
+    if (b->pos == b->len) {
+      b->start += b->len;
+      b->len = b->pos = 0;
+      if (want - got >= sizeof b->buf) {  // a large read goes straight to the file
+        size_t n = fread(out + got, 1, want - got, b->f);
+        b->start += (long)n;
+        got += n;
+        break;
+      }
+      b->len = (int)fread(b->buf, 1, sizeof b->buf, b->f);
+      if (b->len == 0) break;
+    }
+    size_t n = (size_t)(b->len - b->pos);
+    if (n > want - got) n = want - got;
+    memcpy(out + got, b->buf + b->pos, n);
+    b->pos += (int)n;
+    got += n;
+  }
+  return (int)(got / (size_t)size);
+}
+
+int SDLCALL BufferedRead(SDL_RWops* rw, void* ptr, int size, int maxnum) {
+  BufferedFile* b = FileOf(rw);
+  if (size == 1 && maxnum == 1 && b->pos < b->len) {  // the loader's usual read
+    *(unsigned char*)ptr = b->buf[b->pos++];
+    return 1;
+  }
+  return ReadThrough(b, ptr, size, maxnum);
+}
+
+int SDLCALL BufferedWrite(SDL_RWops*, const void*, int, int) { return -1; }
+
+int SDLCALL BufferedClose(SDL_RWops* rw) {
+  if (!rw) return 0;
+  BufferedFile* b = FileOf(rw);
+  int r = fclose(b->f) == 0 ? 0 : -1;
+  delete b;
+  SDL_FreeRW(rw);
+  return r;
+}
+}  // namespace
+
+SDL_RWops* OpenBufferedFile(const char* path) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return nullptr;
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) {
+    fclose(f);
+    return nullptr;
+  }
+  BufferedFile* b = new BufferedFile;
+  b->f = f;
+  b->start = 0;
+  b->len = b->pos = 0;
+  rw->seek = BufferedSeek;
+  rw->read = BufferedRead;
+  rw->write = BufferedWrite;
+  rw->close = BufferedClose;
+  rw->hidden.unknown.data1 = b;
+  return rw;
+}
+
+// A tracker module through the buffered file; the mixer closes the file with the music.
+static Mix_Music* LoadModule(const char* path) {
+  SDL_RWops* rw = OpenBufferedFile(path);
+  return rw ? Mix_LoadMUSType_RW(rw, MUS_MOD, 1) : nullptr;
+}
+
 static Mix_Music* LoadTrack(int track) {
   if (track < 0 || track >= MUSIC_TRACKS || track_failed[track]) return nullptr;
-  Mix_Music* m = EmptyFile(music_tracks[track]) ? nullptr : Mix_LoadMUS(music_tracks[track]);
+  Mix_Music* m = EmptyFile(music_tracks[track]) ? nullptr : LoadModule(music_tracks[track]);
   if (!m) {
     track_failed[track] = 1;
     fprintf(stderr, "vantorel: cannot load the music %s\n", music_tracks[track]);

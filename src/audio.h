@@ -30,5 +30,9 @@ int FindFreeChannel();
 int MusicVolume();
 void SetMasterVolume(int v);
 void HaltAllChannels();
+// A file opened for reading through a buffer of its own (the same bytes and positions as
+// SDL_RWFromFile, far fewer calls into the C library for small reads); null when it
+// cannot be opened. Closed by SDL_RWclose.
+struct SDL_RWops* OpenBufferedFile(const char* path);
 
 #endif

@@ -471,6 +471,77 @@ TEST_F(AudioMixer, AFailedTrackIsNotTriedAgainUntilTheNextStart) {
   EXPECT_TRUE(Mix_PlayingMusic());
 }
 
+// ---- the buffered file the music is read through -----------------------------------
+
+// Reads and seeks, each done on the buffered file and on SDL's plain one: the same
+// results, the same bytes, the same position after. The file is larger than the buffer
+// (8 KiB) and not a whole number of the objects read, so reads cross the buffer's end
+// and stop part-way through an object at the end of the file.
+TEST(AudioBufferedFile, ReadsAndSeeksAsThePlainFile) {
+  shell_test::TempWorkdir work(false);
+  const int size = 20011;
+  {
+    FILE* f = fopen("data.bin", "wb");
+    ASSERT_NE(f, nullptr);
+    uint32_t v = 12345;
+    for (int i = 0; i < size; i++) fputc((int)((v = v * 1103515245u + 12345u) >> 24), f);
+    fclose(f);
+  }
+  struct Op {
+    char kind;  // 'r' read size x count, 's' seek offset from whence
+    int a, b;
+  };
+  const std::vector<std::vector<Op>> scripts = {
+      // small reads across the buffer's end, a seek back into it and one past it
+      {{'r', 1, 1}, {'r', 2, 3}, {'r', 4, 2040}, {'r', 1, 40}, {'s', -50, SEEK_CUR}, {'r', 4, 30},
+       {'s', 15000, SEEK_SET}, {'r', 1, 7}, {'s', 100, SEEK_SET}, {'r', 2, 2}},
+      // a read larger than the buffer, after a part of it was handed out, up to the end
+      {{'r', 3, 5}, {'r', 1, 12000}, {'r', 4, 3000}, {'r', 1, 1}, {'s', 0, SEEK_CUR}},
+      // from the end: a partial object at the end, then past the end
+      {{'s', -10, SEEK_END}, {'r', 4, 5}, {'r', 1, 1}, {'s', 0, SEEK_END}, {'r', 1, 4},
+       {'s', size + 100, SEEK_SET}, {'r', 1, 4}, {'s', 5, SEEK_SET}, {'r', 8, 2}},
+      // refused seeks leave the position alone; nothing read for empty requests
+      {{'r', 1, 300}, {'s', -1, SEEK_SET}, {'r', 1, 3}, {'s', -100000, SEEK_CUR}, {'r', 1, 3},
+       {'s', -(size + 1), SEEK_END}, {'r', 2, 3}, {'r', 0, 5}, {'r', 5, 0}, {'r', 1, 2}},
+  };
+  for (size_t n = 0; n < scripts.size(); n++) {
+    SDL_RWops* plain = SDL_RWFromFile("data.bin", "rb");
+    SDL_RWops* ours = OpenBufferedFile("data.bin");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(ours, nullptr);
+    for (size_t k = 0; k < scripts[n].size(); k++) {
+      const Op& op = scripts[n][k];
+      if (op.kind == 'r') {
+        std::vector<unsigned char> want((size_t)(op.a * op.b) + 1, 0xee), got(want);
+        EXPECT_EQ(SDL_RWread(ours, got.data(), op.a, op.b), SDL_RWread(plain, want.data(), op.a, op.b))
+            << "script " << n << " step " << k;
+        EXPECT_EQ(got, want) << "script " << n << " step " << k;
+      } else {
+        EXPECT_EQ(SDL_RWseek(ours, op.a, op.b), SDL_RWseek(plain, op.a, op.b)) << "script " << n << " step " << k;
+      }
+      EXPECT_EQ(SDL_RWtell(ours), SDL_RWtell(plain)) << "script " << n << " step " << k;
+    }
+    EXPECT_EQ(SDL_RWclose(ours), 0);
+    SDL_RWclose(plain);
+  }
+  // Byte by byte through the whole file and past its end, with no other call between.
+  SDL_RWops* ours = OpenBufferedFile("data.bin");
+  FILE* f = fopen("data.bin", "rb");
+  ASSERT_NE(ours, nullptr);
+  ASSERT_NE(f, nullptr);
+  for (int i = 0; i <= size; i++) {
+    unsigned char c = 0;
+    int want = fgetc(f);
+    ASSERT_EQ(SDL_RWread(ours, &c, 1, 1), want == EOF ? 0 : 1) << i;
+    if (want != EOF) {
+      ASSERT_EQ(c, want) << i;
+    }
+  }
+  fclose(f);
+  SDL_RWclose(ours);
+  EXPECT_EQ(OpenBufferedFile("missing.bin"), nullptr);
+}
+
 // ---- without an audio device -------------------------------------------------------
 
 TEST(AudioSilent, EveryEntryPointDoesNothingWhenTheMixerIsClosed) {
