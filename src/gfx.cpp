@@ -392,12 +392,12 @@ inline void CopyBytes(Uint8* to, const Uint8* from, int n) {
 
 // The library's blit rectangle rules: the source rectangle clipped to the image (moving
 // the destination with it), then the destination to the Screen's clip rectangle.
-bool BlitRuns(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) {
-  if (Screen != grey_screen || Screen->format->palette != grey_screen_palette ||
-      Screen->format->BitsPerPixel != 8 || SDL_MUSTLOCK(Screen) || !(image->flags & SDL_SRCCOLORKEY))
-    return false;
-  auto it = keyed_runs.find(image);
-  if (it == keyed_runs.end()) return false;
+struct Clipped {
+  int srcx, srcy, cw, ch, dstx, dsty;
+};
+
+// The rectangle of a blit as the library clips it; false when nothing is left.
+inline __attribute__((always_inline)) bool ClipBlit(const SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy, Clipped* out) {
   int srcx = (Sint16)sx, srcy = (Sint16)sy;
   int cw = (Uint16)w, ch = (Uint16)h;
   Sint16 dstx = (Sint16)dx, dsty = (Sint16)dy;
@@ -430,7 +430,24 @@ bool BlitRuns(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) 
   }
   d = dsty + ch - clip.y - clip.h;
   if (d > 0) ch -= d;
-  if (cw <= 0 || ch <= 0) return true;
+  *out = {srcx, srcy, cw, ch, dstx, dsty};
+  return cw > 0 && ch > 0;
+}
+
+// Whether the Screen is the grey one that images blit onto index for index (and not
+// locked: the library refuses a blit to or from a locked surface).
+bool GreyTarget() {
+  return Screen == grey_screen && Screen->format->palette == grey_screen_palette &&
+         Screen->format->BitsPerPixel == 8 && !SDL_MUSTLOCK(Screen) && !Screen->locked;
+}
+
+bool BlitRuns(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) {
+  if (!GreyTarget() || !(image->flags & SDL_SRCCOLORKEY) || image->locked) return false;
+  auto it = keyed_runs.find(image);
+  if (it == keyed_runs.end()) return false;
+  Clipped r;
+  if (!ClipBlit(image, sx, sy, w, h, dx, dy, &r)) return true;
+  const int srcx = r.srcx, srcy = r.srcy, cw = r.cw, ch = r.ch, dstx = r.dstx, dsty = r.dsty;
   const KeyedRuns& k = it->second;
   const int x_end = srcx + cw, shift = dstx - srcx;
   const bool whole_rows = srcx == 0 && x_end == image->w;
@@ -457,12 +474,36 @@ bool BlitRuns(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) 
   }
   return true;
 }
+
+// Images without a colour key whose palette is a prefix of the grey one: the library
+// copies their rows with memcpy, after a few hundred instructions of its own per blit
+// (the room view blits a hundred tiles a frame). Recorded at load, like the runs.
+std::set<const SDL_Surface*> plain_images;
+
+void NotePlain(SDL_Surface* image) {
+  if (image->format->BitsPerPixel == 8 && !(image->flags & SDL_SRCALPHA) && !SDL_MUSTLOCK(image) &&
+      GreyPrefix(image->format->palette))
+    plain_images.insert(image);
+}
+
+bool BlitPlain(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) {
+  if (!GreyTarget() || (image->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA)) || image->locked ||
+      !plain_images.count(image))
+    return false;
+  Clipped r;
+  if (!ClipBlit(image, sx, sy, w, h, dx, dy, &r)) return true;
+  const Uint8* from = (const Uint8*)image->pixels + r.srcy * image->pitch + r.srcx;
+  Uint8* to = (Uint8*)Screen->pixels + r.dsty * Screen->pitch + r.dstx;
+  for (int row = 0; row < r.ch; row++, from += image->pitch, to += Screen->pitch) memcpy(to, from, (size_t)r.cw);
+  return true;
+}
 }  // namespace
 
 // Nothing is known of the Screen or any image any more (the blits take the library's
 // way until the next BasePalette and the next keyed load).
 static void ForgetKeyedRuns() {
   keyed_runs.clear();
+  plain_images.clear();
   grey_screen = nullptr;
   grey_screen_palette = nullptr;
 }
@@ -503,6 +544,8 @@ SDL_Surface* LoadImage(const char* path, int colour_key) {
   if (colour_key >= 0) {
     SDL_SetColorKey(image, SDL_SRCCOLORKEY, (Uint32)colour_key);
     MakeRuns(image, (Uint8)colour_key);
+  } else {
+    NotePlain(image);
   }
   return image;
 }
@@ -510,6 +553,7 @@ SDL_Surface* LoadImage(const char* path, int colour_key) {
 void FreeImage(SDL_Surface*& image) {
   if (image) {
     keyed_runs.erase(image);
+    plain_images.erase(image);
     SDL_FreeSurface(image);
   }
   image = nullptr;
@@ -546,6 +590,6 @@ void BlitImage(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy)
   dst.y = (Sint16)dy;
   dst.w = 0;
   dst.h = 0;
-  if (BlitRuns(image, sx, sy, w, h, dx, dy)) return;
+  if (BlitRuns(image, sx, sy, w, h, dx, dy) || BlitPlain(image, sx, sy, w, h, dx, dy)) return;
   SDL_BlitSurface(image, &src, Screen, &dst);
 }

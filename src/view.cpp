@@ -41,10 +41,17 @@ static void LoadTileSets() {
 void DrawRoomView(int sx, int sy, int hide_unexplored, int dim_others) {
   LoadTileSets();
   FillRect(0, 0, 320, 240, 255);
+  if (!Screen) return;
   int c0 = CellOf(sx), r0 = CellOf(sy);
   int ox = sx % CELL, oy = sy % CELL;
+  // Cells wholly beside the clip rectangle would be clipped away whole: not blitted.
+  const SDL_Rect& clip = Screen->clip_rect;
   for (int i = 0; i < 16; i++) {
+    const int y = CellStart(i) - oy;
+    if (y + CELL <= clip.y || y >= clip.y + clip.h) continue;
     for (int j = 0; j < 21; j++) {
+      const int x = CellStart(j) - ox;
+      if (x + CELL <= clip.x || x >= clip.x + clip.w) continue;
       int cx = c0 + j, cy = r0 + i;
       int room = room_at(cx, cy);
       // Cells outside every room count as another room's.
@@ -52,7 +59,7 @@ void DrawRoomView(int sx, int sy, int hide_unexplored, int dim_others) {
       int t = tile_at(cx, cy);
       if (hide_unexplored && other && !room_visited_at(cx, cy)) t = TILE_OUTSIDE;
       SDL_Surface* set = (dim_others && other) ? dimmed_tileset_image : tileset_image;
-      BlitImage(set, CELL * t, 0, CELL, CELL, CellStart(j) - ox, CellStart(i) - oy);
+      BlitImage(set, CELL * t, 0, CELL, CELL, x, y);
     }
   }
 }

@@ -111,11 +111,11 @@ TEST(KitFast, RampTablesHoldTheRampsAsComputed) {
   }
 }
 
-// The run blit of keyed images against the library's own colour-key blit of the same
-// image: every source and destination rectangle, clipped at every side, Screen clip
-// rectangles, 16-bit wrap of the coordinates, and an image whose palette is not grey
-// (left to the library).
-TEST(KitFast, RunBlitIsTheLibrarysColourKeyBlit) {
+// The run blit of keyed images and the row copy of unkeyed ones against the library's
+// own blit of the same image: every source and destination rectangle, clipped at every
+// side, Screen clip rectangles, 16-bit wrap of the coordinates, images whose palette is
+// not grey (left to the library), and a locked image (the library refuses it).
+TEST(KitFast, RunAndCopyBlitsAreTheLibrarysBlits) {
   SDL_Init(0);
   char dir[] = "/tmp/vantorel_blit_XXXXXX";
   ASSERT_TRUE(mkdtemp(dir));
@@ -138,10 +138,14 @@ TEST(KitFast, RunBlitIsTheLibrarysColourKeyBlit) {
   SDL_Color grey[256];
   for (int j = 0; j < 256; j++) grey[j] = MakeColour((Uint8)j, (Uint8)j, (Uint8)j);
   SDL_SetPalette(ref, SDL_LOGPAL, grey, 0, 256);
-  SDL_Surface* images[2] = {LoadImage(sparse.c_str(), 0), LoadImage(other.c_str(), 0)};
-  ASSERT_TRUE(images[0] && images[1]);
-  for (int c = 0; c < 6000; c++) {
-    SDL_Surface* image = images[c % 7 == 0];
+  // Keyed, keyed with a palette not grey, unkeyed, unkeyed not grey.
+  SDL_Surface* images[4] = {LoadImage(sparse.c_str(), 0), LoadImage(other.c_str(), 0),
+                            LoadImage(sparse.c_str(), -1), LoadImage(other.c_str(), -1)};
+  ASSERT_TRUE(images[0] && images[1] && images[2] && images[3]);
+  for (int c = 0; c < 12000; c++) {
+    SDL_Surface* image = images[(c % 7 == 0) + 2 * (c % 2)];
+    const bool locked = c % 89 == 1;
+    if (locked) SDL_LockSurface(image);
     int sx = Rand() % 120 - 30, sy = Rand() % 90 - 20, w = Rand() % 100, h = Rand() % 80;
     int dx = Rand() % 460 - 90, dy = Rand() % 360 - 70;
     if (c % 50 == 0) dx += 65536;  // 16-bit fields wrap
@@ -155,11 +159,11 @@ TEST(KitFast, RunBlitIsTheLibrarysColourKeyBlit) {
     BlitImage(image, sx, sy, w, h, dx, dy);
     SDL_Rect src = {(Sint16)sx, (Sint16)sy, (Uint16)w, (Uint16)h}, dst = {(Sint16)dx, (Sint16)dy, 0, 0};
     SDL_BlitSurface(image, &src, ref, &dst);
+    if (locked) SDL_UnlockSurface(image);
     ASSERT_EQ(memcmp(screen->pixels, ref->pixels, (size_t)(screen->pitch * screen->h)), 0)
         << "case " << c << ": " << sx << "," << sy << " " << w << "x" << h << " at " << dx << "," << dy;
   }
-  FreeImage(images[0]);
-  FreeImage(images[1]);
+  for (SDL_Surface*& image : images) FreeImage(image);
   Screen = saved;
   SDL_FreeSurface(screen);
   SDL_FreeSurface(ref);

@@ -599,8 +599,13 @@ TEST_F(PlayImages, RoomViewCoversTheWholeScreenAtEveryScroll) {
   BuildThreeRooms();
   for (int off = 0; off < 32; off += 7) {
     ClearScreen(0);
-    DrawRoomView(250 * 32 + off, 250 * 32 + 31 - off, 0, 0);
+    const int sx = 250 * 32 + off, sy = 250 * 32 + 31 - off;
+    DrawRoomView(sx, sy, 0, 0);
     EXPECT_EQ(Count(0), 0) << off;  // every pixel comes from a tile (none is 0)
+    // Each pixel is its map cell's tile, to the last row and column.
+    for (int y = 0; y < SCREEN_H; y++)
+      for (int x = 0; x < SCREEN_W; x++)
+        ASSERT_EQ(*Pixel(x, y), 2 * tile_at((sx + x) / 32, (sy + y) / 32) + 1) << off << ": " << x << "," << y;
   }
 }
 
