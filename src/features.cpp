@@ -361,13 +361,16 @@ struct CompassStyle {
   int dot;                           // dot radius
 };
 
-static void CompassPass(const CompassStyle& s, int cx, int cy, int goal, float goal_a, int art,
-                        float art_a) {
-  // Positions in double precision: cos and sin of the single-precision bearing as doubles
-  // (the float overloads would round a hair's breadth off an axis onto the next pixel),
-  // correctly rounded, so that every build puts the markers on the same pixels.
-  const double gc = ExactCos(goal_a), gs = ExactSin(goal_a);
-  const double ac = ExactCos(art_a), as = ExactSin(art_a);
+// The directions of the goal and the artifact room: cos and sin of the single-precision
+// bearings as doubles (the float overloads would round a hair's breadth off an axis onto
+// the next pixel), correctly rounded, so that every build puts the markers on the same
+// pixels.
+struct CompassAim {
+  double gc, gs, ac, as;
+};
+
+static void CompassPass(const CompassStyle& s, int cx, int cy, int goal, int art, const CompassAim& aim) {
+  const double gc = aim.gc, gs = aim.gs, ac = aim.ac, as = aim.as;
   DrawRingExact(cx, cy, s.ring_out, s.ring_in, s.colour);
   if (goal != -1)
     DrawRingFast((int)(cx + gc * 85), (int)(cy + gs * 85), s.marker_out, s.marker_in,
@@ -393,8 +396,9 @@ void DrawCompass() {
   float goal_a = goal != -1 ? Bearing(goal) : 0.0f;
   float art_a = art != -1 ? Bearing(art) : 0.0f;
   int cx = PlayerCentreX() - scroll_x, cy = PlayerCentreY() - scroll_y;
-  CompassPass(bright, cx, cy, goal, goal_a, art, art_a);
-  CompassPass(inlay, cx, cy, goal, goal_a, art, art_a);
+  const CompassAim aim = {ExactCos(goal_a), ExactSin(goal_a), ExactCos(art_a), ExactSin(art_a)};
+  CompassPass(bright, cx, cy, goal, art, aim);
+  CompassPass(inlay, cx, cy, goal, art, aim);
 }
 
 const char* MessageText(int id) {

@@ -66,16 +66,17 @@ void FillRect(int x, int y, int w, int h, int colour) {
 
 static int RingRoot(int v, bool exact) { return exact ? (int)sqrt((double)v) : FastRoot(v); }
 
-// The rows' half-widths of a fast ring of radius r < 128, FastRoot(r * r - i * i) for
-// row i < r: made on first use (shots draw a few radii thousands of times a frame).
-static const Uint8* FastRingRows(int r) {
-  static Uint8 rows[128][128];
-  static bool made[128];
-  if (!made[r]) {
-    for (int i = 0; i < r; i++) rows[r][i] = (Uint8)FastRoot(r * r - i * i);
-    made[r] = true;
+// The rows' half-widths of a ring of radius r < 128, RingRoot(r * r - i * i) for row
+// i < r: made on first use (shots draw a few fast radii thousands of times a frame; an
+// exact root is a double square root, done in software on the console).
+static const Uint8* RingRows(int r, bool exact) {
+  static Uint8 rows[2][128][128];
+  static bool made[2][128];
+  if (!made[exact][r]) {
+    for (int i = 0; i < r; i++) rows[exact][r][i] = (Uint8)RingRoot(r * r - i * i, exact);
+    made[exact][r] = true;
   }
-  return rows[r];
+  return rows[exact][r];
 }
 
 // A ring is a few thousand one-row rectangles a frame for a screenful of shots, so its
@@ -114,8 +115,8 @@ static void Ring(int cx, int cy, int r_out, int r_in, int colour, bool exact) {
   if (SDL_MUSTLOCK(Screen)) SDL_LockSurface(Screen);
   SpanTarget t{(Uint8*)Screen->pixels, Screen->pitch, c.x, c.x + c.w, c.y, c.y + c.h,
                (Uint8)(colour & 255)};
-  const Uint8* outer = !exact && r_out < 128 ? FastRingRows(r_out) : nullptr;
-  const Uint8* inner = !exact && r_in > 0 && r_in < 128 ? FastRingRows(r_in) : nullptr;
+  const Uint8* outer = r_out < 128 ? RingRows(r_out, exact) : nullptr;
+  const Uint8* inner = r_in > 0 && r_in < 128 ? RingRows(r_in, exact) : nullptr;
   for (int i = 0; i < r_out; i++) {
     // Rows that the fill would clip away cost nothing.
     Sint16 above = (Sint16)(cy - i), below = (Sint16)(cy + i);

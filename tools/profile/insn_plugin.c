@@ -8,7 +8,8 @@
  * marked frames (the block's start address and the instructions it ran there); with
  * helpers=LO-HI (hex addresses) the instructions of blocks in that range (the compiler's
  * soft-float and division routines) are also charged to the block that called them,
- * as a third column; the fourth is how often the block ran there.
+ * as a third column; the fourth is how often the block ran there. With frames=A-B the
+ * blocks are counted only in marked frames A to B (numbered from 1).
  * qemu ships no plugin header for this version: the few API functions are declared here. */
 #include <stdint.h>
 #include <stdio.h>
@@ -52,13 +53,15 @@ struct Block {
 };
 static struct Block* blocks;
 static uint64_t helpers_lo, helpers_hi;
+static unsigned long long first_frame = 1, last_frame = ~0ull;
+static int counting_blocks;
 static struct Block* last_caller[MAX_VCPUS];
 
 static void OnTbExec(unsigned int vcpu, void* p) {
   struct Block* b = p;
   if (vcpu >= MAX_VCPUS) return;
   executed[vcpu] += b->insns;
-  if (marked_vcpu != (int)vcpu) return;
+  if (marked_vcpu != (int)vcpu || !counting_blocks) return;
   b->in_frames += b->insns;
   if (b->vaddr >= helpers_lo && b->vaddr < helpers_hi) {
     if (last_caller[vcpu]) last_caller[vcpu]->helpers += b->insns;
@@ -87,6 +90,7 @@ static void OnSyscall(qemu_plugin_id_t id, unsigned int vcpu, int64_t num, uint6
   if (a2 == 1) {
     marked_vcpu = (int)vcpu;
     frame_start = executed[vcpu];
+    counting_blocks = frame_count + 1 >= first_frame && frame_count + 1 <= last_frame;
   } else if (a2 == 2 && marked_vcpu == (int)vcpu) {
     if (frame_count == frame_cap) {
       frame_cap = frame_cap ? frame_cap * 2 : 4096;
@@ -130,6 +134,8 @@ __attribute__((visibility("default"))) int qemu_plugin_install(qemu_plugin_id_t 
     else if (!strncmp(argv[i], "helpers=", 8) &&
              sscanf(argv[i] + 8, "%llx-%llx", (unsigned long long*)&helpers_lo,
                     (unsigned long long*)&helpers_hi) != 2)
+      return -1;
+    else if (!strncmp(argv[i], "frames=", 7) && sscanf(argv[i] + 7, "%llu-%llu", &first_frame, &last_frame) != 2)
       return -1;
   if (!out_path[0]) {
     fprintf(stderr, "insn_plugin: give out=FILE\n");
