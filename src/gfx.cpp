@@ -64,7 +64,7 @@ void FillRect(int x, int y, int w, int h, int colour) {
   for (int yy = y0; yy < y1; yy++, row += pitch) FillBytes(row, x1 - x0, (Uint8)(colour & 255));
 }
 
-static int RingRoot(int v, bool exact) { return exact ? (int)sqrt((double)v) : FastRoot(v); }
+static int RingRoot(int v, bool exact) { return exact ? ExactRoot(v) : FastRoot(v); }
 
 // The rows' half-widths of a ring of radius r < 128, RingRoot(r * r - i * i) for row
 // i < r: made on first use (shots draw a few fast radii thousands of times a frame; an

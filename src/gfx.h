@@ -53,6 +53,11 @@ inline int CellOfFloat(float f) { return (int)(f * (1.0f / 32)); }
 // arithmetic), which FastRoot uses without float hardware.
 int FastRoot(int v);
 int FastRootBits(int v);
+// (int)sqrt((double)v); ExactRootBits is the same value by integer steps for v >= 0 (the
+// double root of an int is never rounded up to the next whole number), which ExactRoot
+// uses without float hardware.
+int ExactRoot(int v);
+int ExactRootBits(int v);
 float TableSin(float x);
 float TableCos(float x);
 float FastSqrt(float v);

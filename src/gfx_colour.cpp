@@ -83,6 +83,29 @@ int FastRoot(int v) {
 #endif
 }
 
+int ExactRoot(int v) {
+#ifdef __SOFTFP__
+  return ExactRootBits(v);
+#else
+  return (int)sqrt((double)v);
+#endif
+}
+
+int ExactRootBits(int v) {
+  if (v < 0) return (int)sqrt((double)v);
+  uint32_t rest = (uint32_t)v, root = 0, bit = 1u << 30;
+  while (bit > rest) bit >>= 2;
+  for (; bit; bit >>= 2) {
+    if (rest >= root + bit) {
+      rest -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+  }
+  return (int)root;
+}
+
 int FastRootBits(int v) {
   if (v <= 0) return v == 0 ? 0 : (int)FastSqrt((float)v);
   // The float nearest v, bit for bit: exact below 2^24, rounded to even above.

@@ -38,6 +38,25 @@ TEST(KitFast, IntegerRootIsTheFloatRootTruncated) {
     EXPECT_EQ(FastRootBits(v), (int)FastSqrt((float)v)) << v;
 }
 
+TEST(KitFast, ExactIntegerRootIsTheDoubleRootTruncated) {
+  // Every value below 2^24 (every ring row of a radius up to 4096), the squares and
+  // their neighbours up to the int range's end, a spread between, and the edges.
+  for (int v = 0; v < (1 << 24); v++) ASSERT_EQ(ExactRootBits(v), (int)sqrt((double)v)) << v;
+  for (long long k = 4096; k * k <= 2147483647; k++)
+    for (long long v : {k * k - 1, k * k, k * k + 1}) {
+      if (v > 2147483647) continue;
+      ASSERT_EQ(ExactRootBits((int)v), (int)sqrt((double)v)) << v;
+    }
+  SeedRandom(9);
+  for (int i = 0; i < 1000000; i++) {
+    int v = (1 << 24) + Rand() % (2147483647 - (1 << 24));
+    ASSERT_EQ(ExactRootBits(v), (int)sqrt((double)v)) << v;
+  }
+  for (int v : {2147483647, 2147483646, 2147395600, 2147395599})
+    EXPECT_EQ(ExactRootBits(v), (int)sqrt((double)v)) << v;
+  for (int v = 0; v < 5000; v++) ASSERT_EQ(ExactRoot(v), (int)sqrt((double)v)) << v;
+}
+
 TEST(KitFast, RowFillIsMemsetForEveryLengthAndAlignment) {
   Uint8 got[160], want[160];
   for (int start = 0; start < 8; start++)
