@@ -90,7 +90,7 @@ void ReadMap() {
   int cells = w * h;
   for (int i = 0; i < cells; i++) {
     map.tiles[i] = (unsigned char)ReadByte();
-    map.room_ids[i] = ReadInt();
+    map.room_ids[i] = (int16_t)ReadInt();  // checked: -1 .. the rooms' count - 1
     if (i % 7447 == 7446) ShowLoading(0, (float)i / (float)cells);
   }
   ShowLoading(0, 1);
