@@ -27,9 +27,9 @@
 int selection, last_dir, wave_phase, program_running, menu_active;
 int save_exists, frame_no, cursor_y;
 int wave_table[400];
-int distance_table[320 * 240];
+uint8_t distance_table[320 * 240];  // the farthest pixel is 200 from the centre
 
-// Loaded once; the splash and the icon are kept for the whole run.
+// Loaded once; the splash is freed once shown, the icon kept for the whole run.
 static SDL_Surface* splash_image;
 static SDL_Surface* icon_image;
 static uint8_t icon_mask[128];
@@ -55,7 +55,8 @@ static void BuildTitleTables() {
     arg = arg * 2;
     wave_table[i] = (int)(TableSin((float)arg) * 24.0f + 24.0f);
   }
-  for (int j = 0; j < 320 * 240; j++) distance_table[j] = Distance(j % 320, j / 320, 160, 120);
+  for (int j = 0; j < 320 * 240; j++)
+    distance_table[j] = (uint8_t)Distance(j % 320, j / 320, 160, 120);
 }
 
 static void SplashStep(int a, int b) {
@@ -79,7 +80,7 @@ static void TitleEffect() {
   for (int y = 0; y < 240; y++) {
     const uint8_t* s = src + y * title_source->pitch;
     uint8_t* d = dst + y * title_work->pitch;
-    const int* dist = distance_table + y * 320;
+    const uint8_t* dist = distance_table + y * 320;
     for (int x = 0; x < 320; x++) {
       // wave_phase keeps falling for the whole run; after many hours it goes negative,
       // so the remainder is taken non-negative.
@@ -302,6 +303,7 @@ int VantorelMain() {
   for (int a = 0; a <= 245; a += 5) SplashStep(a, 255 - a);    // contrast up until inverted
   PlatformSleep(500);
   for (int b = 5; b <= 250; b += 5) SplashStep(255, b);        // burn out to white
+  FreeImage(splash_image);  // shown once
 
   title_source = LoadImage("dat/i/title.png", -1);
   title_work = LoadImage("dat/i/title.png", -1);
