@@ -41,8 +41,33 @@ static int GridIndex(int v) {
   return i;
 }
 
+// Grid nodes are taken from blocks: a world's ten thousand monsters need about as many
+// nodes again, and a separate allocation for each 16-byte node would cost as much again
+// in the allocator's own headers. Nodes are only ever freed all at once.
+enum { GRID_BLOCK_NODES = 2048 };
+struct GridBlock {
+  GridBlock* next;
+  int used;
+  GridNode nodes[GRID_BLOCK_NODES];
+};
+static GridBlock* grid_blocks;
+
+static GridNode* NewGridNode() {
+  if (!grid_blocks || grid_blocks->used == GRID_BLOCK_NODES) {
+    GridBlock* b = (GridBlock*)malloc(sizeof(GridBlock));
+    if (!b) {
+      fprintf(stderr, "vantorel: out of memory for the monster grid\n");
+      exit(1);
+    }
+    b->next = grid_blocks;
+    b->used = 0;
+    grid_blocks = b;
+  }
+  return &grid_blocks->nodes[grid_blocks->used++];
+}
+
 static void GridPush(int a, int b, Monster* m) {
-  GridNode* n = (GridNode*)malloc(sizeof(GridNode));
+  GridNode* n = NewGridNode();
   n->monster = m;
   n->next = monster_grid[a][b];
   monster_grid[a][b] = n;
@@ -62,16 +87,13 @@ GridNode* GridCell(int camera_x, int camera_y) {
 }
 
 void ClearMonsterGrid() {
+  while (grid_blocks) {
+    GridBlock* next = grid_blocks->next;
+    free(grid_blocks);
+    grid_blocks = next;
+  }
   for (int a = 0; a < 20; a++)
-    for (int b = 0; b < 20; b++) {
-      GridNode* n = monster_grid[a][b];
-      while (n) {
-        GridNode* next = n->next;
-        free(n);
-        n = next;
-      }
-      monster_grid[a][b] = nullptr;
-    }
+    for (int b = 0; b < 20; b++) monster_grid[a][b] = nullptr;
 }
 
 void CreateGem(int x, int y, int room, int value) {
