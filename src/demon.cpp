@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "gfx.h"
 #include "mapgen.h"
@@ -39,6 +40,41 @@ static int GridIndex(int v) {
   if (i < 0) return 0;
   if (i > 19) return 19;
   return i;
+}
+
+// Monster records are taken from blocks too: a world holds ten thousand of them, each
+// would carry a 16-byte allocator header, and none is freed before the game ends.
+enum { MONSTER_BLOCK_RECORDS = 512 };
+struct MonsterBlock {
+  MonsterBlock* next;
+  int used;
+  Monster records[MONSTER_BLOCK_RECORDS];
+};
+static MonsterBlock* monster_blocks;
+
+Monster* NewMonsterRecord() {
+  if (!monster_blocks || monster_blocks->used == MONSTER_BLOCK_RECORDS) {
+    // Not calloc: only the records taken are touched, so the block's end costs nothing.
+    MonsterBlock* b = (MonsterBlock*)malloc(sizeof(MonsterBlock));
+    if (!b) {
+      fprintf(stderr, "vantorel: out of memory for the monsters\n");
+      exit(1);
+    }
+    b->next = monster_blocks;
+    b->used = 0;
+    monster_blocks = b;
+  }
+  Monster* m = &monster_blocks->records[monster_blocks->used++];
+  memset(m, 0, sizeof *m);
+  return m;
+}
+
+static void FreeMonsterRecords() {
+  while (monster_blocks) {
+    MonsterBlock* next = monster_blocks->next;
+    free(monster_blocks);
+    monster_blocks = next;
+  }
 }
 
 // Grid nodes are taken from blocks: a world's ten thousand monsters need about as many
@@ -182,12 +218,7 @@ void SweepEntities() {
 }
 
 void ReleaseEntities() {
-  Monster* m = monsters;
-  while (m) {
-    Monster* next = m->next;
-    free(m);
-    m = next;
-  }
+  FreeMonsterRecords();  // every record of the list, dead or alive
   Shot* s = shots;
   while (s) {
     Shot* next = s->next;
