@@ -42,68 +42,51 @@ static int GridIndex(int v) {
   return i;
 }
 
-// Monster records are taken from blocks too: a world holds ten thousand of them, each
-// would carry a 16-byte allocator header, and none is freed before the game ends.
-enum { MONSTER_BLOCK_RECORDS = 512 };
-struct MonsterBlock {
-  MonsterBlock* next;
-  int used;
-  Monster records[MONSTER_BLOCK_RECORDS];
-};
-static MonsterBlock* monster_blocks;
+// Monster records and grid nodes are taken from blocks and freed only all together: a
+// world holds ten thousand monsters and about as many grid nodes again, none freed
+// before the game ends, and an allocation of its own would add a 16-byte header to
+// every one (as large as a node). A block is not cleared when made: only the records
+// taken are touched.
+template <typename T, int N>
+struct RecordBlocks {
+  struct Block {
+    Block* next;
+    int used;
+    T records[N];
+  };
+  Block* head;
+  const char* what;
 
-Monster* NewMonsterRecord() {
-  if (!monster_blocks || monster_blocks->used == MONSTER_BLOCK_RECORDS) {
-    // Not calloc: only the records taken are touched, so the block's end costs nothing.
-    MonsterBlock* b = (MonsterBlock*)malloc(sizeof(MonsterBlock));
-    if (!b) {
-      fprintf(stderr, "vantorel: out of memory for the monsters\n");
-      exit(1);
+  T* Take() {
+    if (!head || head->used == N) {
+      Block* b = (Block*)malloc(sizeof(Block));
+      if (!b) {
+        fprintf(stderr, "vantorel: out of memory for %s\n", what);
+        exit(1);
+      }
+      b->next = head;
+      b->used = 0;
+      head = b;
     }
-    b->next = monster_blocks;
-    b->used = 0;
-    monster_blocks = b;
+    T* r = &head->records[head->used++];
+    memset(r, 0, sizeof *r);
+    return r;
   }
-  Monster* m = &monster_blocks->records[monster_blocks->used++];
-  memset(m, 0, sizeof *m);
-  return m;
-}
-
-static void FreeMonsterRecords() {
-  while (monster_blocks) {
-    MonsterBlock* next = monster_blocks->next;
-    free(monster_blocks);
-    monster_blocks = next;
-  }
-}
-
-// Grid nodes are taken from blocks: a world's ten thousand monsters need about as many
-// nodes again, and a separate allocation for each 16-byte node would cost as much again
-// in the allocator's own headers. Nodes are only ever freed all at once.
-enum { GRID_BLOCK_NODES = 2048 };
-struct GridBlock {
-  GridBlock* next;
-  int used;
-  GridNode nodes[GRID_BLOCK_NODES];
-};
-static GridBlock* grid_blocks;
-
-static GridNode* NewGridNode() {
-  if (!grid_blocks || grid_blocks->used == GRID_BLOCK_NODES) {
-    GridBlock* b = (GridBlock*)malloc(sizeof(GridBlock));
-    if (!b) {
-      fprintf(stderr, "vantorel: out of memory for the monster grid\n");
-      exit(1);
+  void FreeAll() {
+    while (head) {
+      Block* next = head->next;
+      free(head);
+      head = next;
     }
-    b->next = grid_blocks;
-    b->used = 0;
-    grid_blocks = b;
   }
-  return &grid_blocks->nodes[grid_blocks->used++];
-}
+};
+static RecordBlocks<Monster, 512> monster_blocks = {nullptr, "the monsters"};
+static RecordBlocks<GridNode, 2048> grid_blocks = {nullptr, "the monster grid"};
+
+Monster* NewMonsterRecord() { return monster_blocks.Take(); }
 
 static void GridPush(int a, int b, Monster* m) {
-  GridNode* n = NewGridNode();
+  GridNode* n = grid_blocks.Take();
   n->monster = m;
   n->next = monster_grid[a][b];
   monster_grid[a][b] = n;
@@ -123,11 +106,7 @@ GridNode* GridCell(int camera_x, int camera_y) {
 }
 
 void ClearMonsterGrid() {
-  while (grid_blocks) {
-    GridBlock* next = grid_blocks->next;
-    free(grid_blocks);
-    grid_blocks = next;
-  }
+  grid_blocks.FreeAll();
   for (int a = 0; a < 20; a++)
     for (int b = 0; b < 20; b++) monster_grid[a][b] = nullptr;
 }
@@ -218,7 +197,7 @@ void SweepEntities() {
 }
 
 void ReleaseEntities() {
-  FreeMonsterRecords();  // every record of the list, dead or alive
+  monster_blocks.FreeAll();  // every record of the list, dead or alive
   Shot* s = shots;
   while (s) {
     Shot* next = s->next;
