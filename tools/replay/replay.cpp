@@ -139,6 +139,9 @@ int ReplayMain(int argc, char** argv) {
     monkey_dir = tmpl;
     workdir = monkey_dir.c_str();
     atexit(RemoveMonkeyDir);
+#ifndef __EMSCRIPTEN__
+    at_quick_exit(RemoveMonkeyDir);  // the end of a script leaves by quick_exit
+#endif
   }
 
   if (workdir) {
