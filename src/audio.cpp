@@ -146,6 +146,7 @@ int SDLCALL BufferedClose(SDL_RWops* rw) {
 SDL_RWops* OpenBufferedFile(const char* path) {
   FILE* f = fopen(path, "rb");
   if (!f) return nullptr;
+  setvbuf(f, nullptr, _IONBF, 0);  // the buffer below is the only one
   SDL_RWops* rw = SDL_AllocRW();
   if (!rw) {
     fclose(f);
