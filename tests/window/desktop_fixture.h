@@ -124,10 +124,7 @@ struct Game {
       waitpid(game, nullptr, 0);
     }
     if (dpy) XCloseDisplay(dpy);
-    if (xvfb > 0) {
-      kill(xvfb, SIGTERM);
-      waitpid(xvfb, nullptr, 0);
-    }
+    if (xvfb > 0) StopX();
     nftw(dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   }
 
@@ -149,18 +146,36 @@ struct Game {
       }
       std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
       WaitFor(10, [&] {
-        if (waitpid(xvfb, nullptr, WNOHANG) == xvfb) return true;  // taken: try another
+        if (waitpid(xvfb, nullptr, WNOHANG) == xvfb) {  // taken: try another
+          xvfb = -1;
+          return true;
+        }
         if (atoi(ReadAll(lock).c_str()) != xvfb) return false;     // not ours (yet)
         dpy = XOpenDisplay(display.c_str());
         return dpy != nullptr;
       });
-      if (!dpy) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-        xvfb = -1;
-      }
+      if (!dpy && xvfb > 0) StopX();
     }
     ASSERT_TRUE(dpy != nullptr) << "no Xvfb: " << ReadAll(dir + "/xvfb.txt");
+  }
+
+  // Ends our Xvfb. A SIGTERM that lands just before the server goes to sleep is seen
+  // only when its ten-minute wait ends, so after a few seconds it is killed, and the
+  // lock and socket it then leaves behind are removed.
+  void StopX() {
+    kill(xvfb, SIGTERM);
+    bool ended = WaitFor(5, [&] { return waitpid(xvfb, nullptr, WNOHANG) != 0; });
+    if (!ended) {
+      kill(xvfb, SIGKILL);
+      waitpid(xvfb, nullptr, 0);
+      std::string number = display.substr(1);
+      std::string lock = "/tmp/.X" + number + "-lock";
+      if (atoi(ReadAll(lock).c_str()) == xvfb) {
+        unlink(("/tmp/.X11-unix/X" + number).c_str());
+        unlink(lock.c_str());
+      }
+    }
+    xvfb = -1;
   }
 
   void Settings(const std::string& text) { WriteFile(dir + "/config/vantorel/settings.ini", text); }
