@@ -84,6 +84,9 @@ TEST(DesktopInstall, TheInstalledGameRunsFromItsPrefixAndItsFilesValidate) {
       // A recording is read as the replay tool reads a script: bounded, files only.
       {"--play /dev/zero", 2, "longer than 16 MiB"},
       {"--play " + g.dir, 2, "it is a directory"},
+      // A recording, or the save kept beside it, never takes the player's save's place.
+      {"--save-dir " + g.dir + "/s --record " + g.dir + "/s/SaveFile.sav", 2, "would write over the saved game"},
+      {"--save-dir " + g.dir + "/s --record " + g.dir + "/s/../s/SaveFile", 2, "would write over the saved game"},
   };
   for (const Case& c : cases) {
     ShellRun r = Shell("DISPLAY= HOME=" + g.dir + " timeout 60 " + prefix + "/bin/vantorel " + c.args);
