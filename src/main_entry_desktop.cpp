@@ -3,6 +3,7 @@
 // viewer mean at each moment of the game.
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -60,6 +61,17 @@ int MakeFolders(const std::string& dir) {
     if (i < dir.size() && dir[i] != '/') continue;
     if (mkdir(dir.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST) return 0;
   }
+  return 1;
+}
+
+// Whether the program can make files in dir: one is made and taken away again (errno
+// says why not).
+int CanWriteIn(const std::string& dir) {
+  std::string probe = dir + "/.vantorel-" + std::to_string(getpid());
+  int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  close(fd);
+  unlink(probe.c_str());
   return 1;
 }
 
@@ -133,7 +145,8 @@ int Context() {
 int Volume() { return volume; }
 
 void KeepVolume() {
-  if (volume != volume_at_start && !settings_path.empty()) SaveVolumeSetting(settings_path, volume);
+  if (volume != volume_at_start && !settings_path.empty() && !SaveVolumeSetting(settings_path, volume))
+    fprintf(stderr, "vantorel: cannot keep the volume in %s: %s\n", settings_path.c_str(), strerror(errno));
   volume_at_start = volume;
 }
 
@@ -288,18 +301,30 @@ int main(int argc, char** argv) {
 
   Settings settings;
   std::string config = XdgFolder("XDG_CONFIG_HOME", ".config");
-  if (!config.empty()) {
-    config += "/vantorel";
-    if (MakeFolders(config)) settings_path = config + "/settings.ini";
+  if (config.empty()) {
+    fputs("vantorel: no home folder ($HOME and $XDG_CONFIG_HOME unset); the settings are the defaults\n", stderr);
+  } else if (!MakeFolders(config += "/vantorel")) {
+    fprintf(stderr, "vantorel: cannot make the settings folder %s: %s; the settings are the defaults\n",
+            config.c_str(), strerror(errno));
+  } else {
+    settings_path = config + "/settings.ini";
+    LoadSettings(settings_path, &settings);
   }
-  if (!settings_path.empty()) LoadSettings(settings_path, &settings);
 
+  // The saved game has a folder of its own that the game can write, never the data folder.
   std::string save_dir = args.save_dir ? Absolute(args.save_dir, cwd) : XdgFolder("XDG_DATA_HOME", ".local/share");
   if (!args.save_dir && !save_dir.empty()) save_dir += "/vantorel";
-  if (save_dir.empty() || !MakeFolders(save_dir)) {
-    fprintf(stderr, "vantorel: cannot make the save folder %s; the game is saved in the data folder\n",
-            save_dir.c_str());
-    save_dir.clear();
+  if (!args.play && save_dir.empty()) {
+    fputs("vantorel: no home folder ($HOME and $XDG_DATA_HOME unset) for the saved game; give one with "
+          "--save-dir DIR\n",
+          stderr);
+    return 1;
+  }
+  if (!args.play && (!MakeFolders(save_dir) || !CanWriteIn(save_dir))) {
+    fprintf(stderr, "vantorel: cannot write in the save folder %s: %s; give one the game can write with "
+            "--save-dir DIR\n",
+            save_dir.c_str(), strerror(errno));
+    return 1;
   }
 
   // A playback leaves the player's saved game and volume setting as they are.
@@ -331,7 +356,7 @@ int main(int argc, char** argv) {
   options.screenshot_dir = !pictures.empty() ? pictures + "/vantorel" : shots_dir;
   options.record_path = Absolute(args.record, cwd);
   if (args.record) {
-    int r = KeepStartingSave(options.record_path, options.save_file.empty() ? data + "/SaveFile.sav" : options.save_file);
+    int r = KeepStartingSave(options.record_path, options.save_file);
     if (r) return r;
   }
   DesktopConfigure(options, DesktopHooks{Context, Volume, ExitNow});

@@ -69,10 +69,13 @@ TEST(DesktopInstall, TheInstalledGameRunsFromItsPrefixAndItsFilesValidate) {
   EXPECT_FALSE(Exists(g.dir + "/data/vantorel/dat"));  // no link to the data
   EXPECT_NE(desk::ReadAll(g.dir + "/config/vantorel/settings.ini").find("scale = auto"), std::string::npos);
 
+  desk::WriteFile(g.dir + "/afile", "not a folder");
+  desk::WriteFile(g.dir + "/quit.txt", "1\nquit\n");
   struct Case {
     std::string args;
     int status;
-    const char* says;
+    std::string says;
+    std::string env = "";
   } cases[] = {
       {"--version", 0, "vantorel 1.2.0"},
       {"--help", 0, "--save-dir DIR"},
@@ -87,9 +90,17 @@ TEST(DesktopInstall, TheInstalledGameRunsFromItsPrefixAndItsFilesValidate) {
       // A recording, or the save kept beside it, never takes the player's save's place.
       {"--save-dir " + g.dir + "/s --record " + g.dir + "/s/SaveFile.sav", 2, "would write over the saved game"},
       {"--save-dir " + g.dir + "/s --record " + g.dir + "/s/../s/SaveFile", 2, "would write over the saved game"},
+      // The saved game never falls back to the data folder; the settings to the defaults.
+      {"--save-dir " + g.dir + "/afile/sub", 1, "cannot write in the save folder " + g.dir + "/afile/sub: Not a directory"},
+      {"--save-dir /proc/self", 1, "cannot write in the save folder /proc/self: "},
+      {"", 1, "no home folder ($HOME and $XDG_DATA_HOME unset) for the saved game; give one with --save-dir DIR",
+       "HOME= XDG_DATA_HOME= XDG_CONFIG_HOME="},
+      {"--play " + g.dir + "/quit.txt", 0,
+       "cannot make the settings folder " + g.dir + "/afile/vantorel: Not a directory; the settings are the defaults",
+       "XDG_CONFIG_HOME=" + g.dir + "/afile"},
   };
   for (const Case& c : cases) {
-    ShellRun r = Shell("DISPLAY= HOME=" + g.dir + " timeout 60 " + prefix + "/bin/vantorel " + c.args);
+    ShellRun r = Shell("DISPLAY= HOME=" + g.dir + " " + c.env + " timeout 60 " + prefix + "/bin/vantorel " + c.args);
     EXPECT_EQ(r.status, c.status) << c.args << ": " << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
   }
