@@ -1,5 +1,6 @@
 // The drawing kit: table trigonometry, the fast square root, rings, glyphs, palettes
 // and the progress screen.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -62,6 +63,26 @@ TEST_F(GfxTest, FontFileIsReadTransposedOrRefusedNamingItsFault) {
       EXPECT_EQ(font[5 * 64 + 2 * 8 + 1], 200);  // memory is column-major
       EXPECT_EQ(font[5 * 64 + 1 * 8 + 2], 0);
     }
+  }
+}
+
+// A caller that tells a failed PNG write itself (the desktop's F12) gets its errno and
+// no message of the writer's own.
+TEST(PngWrite, AFailureIsGivenToTheCallerQuietly) {
+  IndexedImage image;
+  image.w = 4;
+  image.h = 2;
+  image.pixels.assign(8, 7);
+  struct Case {
+    const char* path;
+    int error;
+  } cases[] = {{"/dev/full", ENOSPC}, {"/nonexistent/shot.png", ENOENT}};
+  for (const Case& c : cases) {
+    int error = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WritePng8(c.path, image, &error)) << c.path;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.path;
+    EXPECT_EQ(error, c.error) << c.path << ": " << strerror(error);
   }
 }
 

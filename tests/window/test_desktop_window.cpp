@@ -6,6 +6,8 @@
 #include <SDL_image.h>
 #include <dirent.h>
 
+#include <sstream>
+
 namespace {
 
 using desk::Game;
@@ -368,6 +370,57 @@ TEST(DesktopWindow, APlaybackLeavesThePlayersSaveAndVolumeAlone) {
   EXPECT_EQ(desk::ReadAll(g.dir + "/config/vantorel/settings.ini"), SMALL);
   struct stat st;
   EXPECT_NE(stat((save + ".tmp").c_str(), &st), 0);
+}
+
+// Whether the desktop's note at the top left of a window at scale 1 reads text: the
+// overlay font's covered pixels white, the rest of each glyph cell black.
+bool NoteReads(Game& g, const std::string& text) {
+  static std::string font = desk::ReadAll(VANTOREL_BUILD_DAT "/d/font.dat");
+  XImage* image = XGetImage(g.dpy, g.window, 4, 4, 8 * (unsigned)text.size(), 8, AllPlanes, ZPixmap);
+  if (!image || font.size() != 8192) return false;
+  bool reads = true;
+  for (size_t i = 0; i < text.size() && reads; i++)
+    for (int r = 0; r < 8; r++)
+      for (int c = 0; c < 8; c++) {
+        bool covered = (unsigned char)font[(unsigned char)text[i] * 64 + r * 8 + c] >= 128;
+        uint32_t p = (uint32_t)XGetPixel(image, 8 * (int)i + c, r) & 0xffffff;
+        if (p != (covered ? 0xffffffu : 0u)) reads = false;
+      }
+  XDestroyImage(image);
+  return reads;
+}
+
+// F12 where the pictures folder cannot be made: one line on the error output with the
+// path and the reason, and the note says the shot failed.
+TEST(DesktopWindow, AScreenshotThatCannotBeWrittenSaysSo) {
+  Game g;
+  g.Settings(SMALL);
+  ASSERT_EQ(rmdir((g.dir + "/pictures").c_str()), 0);
+  desk::WriteFile(g.dir + "/pictures", "a file where the folder would be");
+  g.Start({});
+  g.WaitWindow();
+  std::string err;
+  ASSERT_TRUE(desk::WaitFor(20, [&] {
+    g.Tap(XK_F12);
+    err = desk::ReadAll(g.dir + "/stderr.txt");
+    return err.find("screenshot") != std::string::npos;
+  }, 200));
+  EXPECT_TRUE(desk::WaitFor(2, [&] { return NoteReads(g, "Screenshot failed"); })) << err;
+  g.Close();
+  EXPECT_EQ(g.WaitExit(30), 0);
+  err = desk::ReadAll(g.dir + "/stderr.txt");
+  std::string line = "vantorel: cannot write the screenshot " + g.dir + "/pictures/vantorel/vantorel-";
+  EXPECT_NE(err.find(line), std::string::npos) << err;
+  std::istringstream lines(err);
+  for (std::string one; std::getline(lines, one);) {
+    if (one.find("screenshot") == std::string::npos) {
+      EXPECT_EQ(one, "vantorel: no sound device; playing without sound") << "more than the one line: " << err;
+      continue;
+    }
+    EXPECT_EQ(one.rfind(line, 0), 0u) << one;
+    EXPECT_NE(one.find(".png: Not a directory"), std::string::npos) << one;
+  }
+  EXPECT_EQ(desk::ReadAll(g.dir + "/stdout.txt").find("screenshot"), std::string::npos);  // none claimed
 }
 
 // Without the variable (as on a desktop), F12 finds the pictures folder in the
