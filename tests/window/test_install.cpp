@@ -45,7 +45,8 @@ TEST(DesktopInstall, TheInstalledGameRunsFromItsPrefixAndItsFilesValidate) {
   std::string share = prefix + "/share";
   for (const char* f : {"/bin/vantorel", "/share/vantorel/dat/d/font.dat", "/share/vantorel/dat/i/title.png",
                         "/share/applications/vantorel.desktop", "/share/metainfo/vantorel.metainfo.xml",
-                        "/share/man/man6/vantorel.6", "/share/doc/vantorel/README.md"})
+                        "/share/man/man6/vantorel.6.gz", "/share/doc/vantorel/README.md",
+                        "/share/doc/vantorel/copyright"})
     EXPECT_TRUE(Exists(prefix + f)) << f;
   EXPECT_FALSE(Exists(prefix + "/share/vantorel/dat/.stamp"));
   for (int size : {32, 64, 128, 256}) {
@@ -117,8 +118,26 @@ TEST(DesktopInstall, TheDebianPackageNamesItsVersionAndLibraries) {
   EXPECT_NE(depends.out.find("libinih"), std::string::npos) << depends.out;
   ShellRun files = Shell("dpkg-deb -c " + deb);
   for (const char* f : {"./usr/bin/vantorel", "./usr/share/vantorel/dat/d/font.dat",
-                        "./usr/share/applications/vantorel.desktop"})
+                        "./usr/share/applications/vantorel.desktop", "./usr/share/doc/vantorel/copyright",
+                        "./usr/share/man/man6/vantorel.6.gz"})
     EXPECT_NE(files.out.find(f), std::string::npos) << f;
+
+  // As Debian wants it: the program stripped of its symbols, the copyright file in the
+  // machine-readable format, the man page compressed with no time stamp in its header.
+  std::string root = g.dir + "/root";
+  ASSERT_EQ(Shell("dpkg-deb -x " + deb + " " + root).status, 0);
+  ShellRun sections = Shell("readelf -S " + root + "/usr/bin/vantorel");
+  EXPECT_NE(sections.out.find(".text"), std::string::npos) << sections.out;
+  EXPECT_EQ(sections.out.find(".symtab"), std::string::npos) << "the program is not stripped";
+  EXPECT_EQ(desk::ReadAll(root + "/usr/share/doc/vantorel/copyright")
+                .rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+            0u);
+  std::string man = desk::ReadAll(root + "/usr/share/man/man6/vantorel.6.gz");
+  ASSERT_GE(man.size(), 10u);
+  EXPECT_EQ(man.substr(0, 2), "\x1f\x8b");
+  EXPECT_EQ(man.substr(4, 4), std::string(4, '\0')) << "a time stamp in the gzip header";
+  EXPECT_EQ(Shell("gzip -dc " + root + "/usr/share/man/man6/vantorel.6.gz | cmp - " VANTOREL_SOURCE_DIR
+                  "/packaging/vantorel.6").status, 0);
 }
 
 }  // namespace
