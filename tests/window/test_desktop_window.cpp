@@ -248,13 +248,18 @@ void ExpectSameShots(Game& g, const std::string& replay_dir, const std::vector<s
   }
 }
 
-// A saved game on a save point, as vantorel-stage writes it, at path.
-std::string StageSave(const std::string& path) {
-  EXPECT_EQ(system(("cd " VANTOREL_BINARY_DIR " && ./vantorel-stage --seed 4242 --save-point --out " + path +
+// The player's saved game in g's save folder, on a save point as vantorel-stage writes
+// it; its path, and its bytes in *bytes.
+std::string PlayersSave(Game& g, std::string* bytes) {
+  std::string folder = g.dir + "/data/vantorel";
+  mkdir(folder.c_str(), 0755);
+  std::string save = folder + "/SaveFile.sav";
+  EXPECT_EQ(system(("cd " VANTOREL_BINARY_DIR " && ./vantorel-stage --seed 4242 --save-point --out " + save +
                     " >/dev/null")
                        .c_str()),
             0);
-  return desk::ReadAll(path);
+  *bytes = desk::ReadAll(save);
+  return save;
 }
 
 TEST(DesktopWindow, ARecordingReplaysHeadlessToTheSameFrames) {
@@ -304,10 +309,8 @@ TEST(DesktopWindow, ARecordingReplaysHeadlessToTheSameFrames) {
 TEST(DesktopWindow, ARecordingOfAContinuedGameReplaysFromTheSaveItBeganWith) {
   Game g;
   g.Settings(SMALL);
-  std::string folder = g.dir + "/data/vantorel";
-  mkdir(folder.c_str(), 0755);
-  std::string save = folder + "/SaveFile.sav";
-  std::string before = StageSave(save);
+  std::string before;
+  std::string save = PlayersSave(g, &before);
   ASSERT_FALSE(before.empty());
   std::string rec = g.dir + "/continued.txt";
   ToTitle(g, {"--record", rec});
@@ -350,10 +353,8 @@ TEST(DesktopWindow, ARecordingOfAContinuedGameReplaysFromTheSaveItBeganWith) {
 TEST(DesktopWindow, APlaybackLeavesThePlayersSaveAndVolumeAlone) {
   Game g;
   g.Settings(SMALL);
-  std::string folder = g.dir + "/data/vantorel";
-  mkdir(folder.c_str(), 0755);
-  std::string save = folder + "/SaveFile.sav";
-  std::string before = StageSave(save);
+  std::string before;
+  std::string save = PlayersSave(g, &before);
   ASSERT_FALSE(before.empty());
   std::string rec = g.dir + "/session.txt";
   desk::WriteFile(rec, "seed 4242\n206\n1 B\n60\n1 B\n40\n1 VOLUP\n10\n");
