@@ -17,6 +17,7 @@
 
 #include "game.h"
 #include "mapgen.h"
+#include "test_file_fixture.h"
 #include "test_game_fixture.h"
 #include "worldgen.h"
 #include "rng.h"
@@ -360,16 +361,7 @@ int RunTool(const std::vector<std::string>& args, const std::string& workdir = "
   return WEXITSTATUS(status);
 }
 
-std::string ReadAll(const std::string& path) {
-  std::string out;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
+std::string ReadAll(const std::string& path) { return file_test::ReadFile(path); }
 
 
 }  // namespace

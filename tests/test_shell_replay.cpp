@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pngio.h"
+#include "test_file_fixture.h"
 #include "test_shell_fixture.h"
 #include "rng.h"
 
@@ -52,16 +53,7 @@ ToolRun Replay(const TempWorkdir& dir, std::vector<std::string> args, void (*in_
   return r;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::string s;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
+std::string ReadAll(const std::string& path) { return file_test::ReadFile(path); }
 
 bool Exists(const std::string& path) {
   struct stat st;

@@ -9,6 +9,7 @@
 
 #include "keymap.h"
 #include "platform.h"
+#include "physical_palette.h"
 
 namespace {
 SDL_Surface* screen;
@@ -46,10 +47,8 @@ void PlatformSetIcon(SDL_Surface* icon, uint8_t* mask) {
 }
 
 void PlatformSetPhysicalPalette(const SDL_Color* colours, int first, int count) {
-  if (!colours || first < 0 || count <= 0 || first >= 256) return;
-  if (count > 256 - first) count = 256 - first;
-  for (int i = 0; i < count; i++) physical[first + i] = colours[i];
-  if (screen) SDL_SetPalette(screen, SDL_PHYSPAL, physical + first, first, count);
+  count = StorePhysicalColours(physical, colours, first, count);
+  if (screen && count) SDL_SetPalette(screen, SDL_PHYSPAL, physical + first, first, count);
 }
 
 const SDL_Color* PlatformPhysicalPalette() { return physical; }

@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "physical_palette.h"
 #include "platform_desktop_local.h"
 #include "pngio.h"
 
@@ -316,9 +317,7 @@ void PlatformSetIcon(SDL_Surface* icon, uint8_t* mask) {
 }
 
 void PlatformSetPhysicalPalette(const SDL_Color* colours, int first, int count) {
-  if (!colours || first < 0 || count <= 0 || first >= 256) return;
-  if (count > 256 - first) count = 256 - first;
-  for (int i = 0; i < count; i++) physical[first + i] = colours[i];
+  StorePhysicalColours(physical, colours, first, count);
 }
 
 const SDL_Color* PlatformPhysicalPalette() { return physical; }

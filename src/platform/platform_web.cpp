@@ -14,6 +14,7 @@
 
 #include "keymap.h"
 #include "platform.h"
+#include "physical_palette.h"
 #include "web.h"
 
 namespace {
@@ -250,9 +251,7 @@ void PlatformSetCaption(const char* title, const char*) {
 void PlatformSetIcon(SDL_Surface*, uint8_t*) {}
 
 void PlatformSetPhysicalPalette(const SDL_Color* colours, int first, int count) {
-  if (!colours || first < 0 || count <= 0 || first >= 256) return;
-  if (count > 256 - first) count = 256 - first;
-  for (int i = 0; i < count; i++) physical[first + i] = colours[i];
+  StorePhysicalColours(physical, colours, first, count);
 }
 
 const SDL_Color* PlatformPhysicalPalette() { return physical; }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "pngio.h"
+#include "../test_file_fixture.h"
 
 namespace desk {
 
@@ -50,16 +51,7 @@ inline bool WaitFor(double seconds, const std::function<bool()>& done, int poll_
   }
 }
 
-inline std::string ReadAll(const std::string& path) {
-  std::string s;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
+inline std::string ReadAll(const std::string& path) { return file_test::ReadFile(path); }
 
 inline void WriteFile(const std::string& path, const std::string& text) {
   FILE* f = fopen(path.c_str(), "wb");
