@@ -109,6 +109,11 @@ TEST(Settings, LoadWritesTheDefaultsAndTheVolumeIsKeptInPlace) {
     EXPECT_EQ(save_test::ReadFile(path), c.after) << c.before;
   }
   EXPECT_EQ(SaveVolumeSetting("/nonexistent/dir/settings.ini", 96), 0);
+  // A file too long to be read whole is left as it is rather than cut short.
+  std::string huge = "[sound]\nvolume = 1\n" + std::string(2u << 20, '#') + "\n";
+  dir.Write("settings.ini", huge);
+  EXPECT_EQ(SaveVolumeSetting(path, 96), 0);
+  EXPECT_TRUE(save_test::ReadFile(path) == huge);
 }
 
 }  // namespace

@@ -216,11 +216,16 @@ void LoadSettings(const std::string& path, Settings* s) {
 int SaveVolumeSetting(const std::string& path, int volume) {
   std::string text;
   FILE* f = fopen(path.c_str(), "rb");
+  // A file that is there but cannot be read (whole) is the player's: never replaced by
+  // the volume line and what was read.
+  if (!f && errno != ENOENT) return 0;
   if (f) {
     char buf[4096];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (1u << 20)) text.append(buf, n);
+    int failed = ferror(f) || text.size() >= (1u << 20);  // a file not read whole stays too
     fclose(f);
+    if (failed) return 0;
   }
   std::string line = "volume = " + std::to_string(volume);
   std::string out, section;
