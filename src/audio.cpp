@@ -7,6 +7,8 @@
 #include <SDL_mixer.h>
 #include <stdio.h>
 
+#include <string>
+
 #include "gfx.h"
 #include "input.h"
 
@@ -23,7 +25,11 @@ enum { MIXER_CHANNELS = 16, HUM_CHANNEL = 0, FIRST_EFFECT_CHANNEL = 8 };
 
 static int audio_open;
 static Mix_Music* music;
+// A channel's chunk and the file it came from. Channels that sound the same file at
+// once share one chunk (four releases in quick succession hold one copy of the
+// converted samples, not four); a chunk is freed when no channel holds it any more.
 static Mix_Chunk* channel_chunks[MIXER_CHANNELS];
+static std::string channel_files[MIXER_CHANNELS];
 // The master volume while the mixer is closed (the mixer's own default until set).
 static int closed_volume = MIX_MAX_VOLUME;
 
@@ -52,11 +58,27 @@ static Mix_Music* LoadTrack(int track) {
   return m;
 }
 
+// The chunk of path as another channel holds it, or a new one.
+static Mix_Chunk* LoadEffect(const char* path) {
+  for (int c = 0; c < MIXER_CHANNELS; c++)
+    if (channel_chunks[c] && channel_files[c] == path) return channel_chunks[c];
+  return Mix_LoadWAV(path);
+}
+
+static void SetChannelChunk(int c, const char* path) {
+  channel_chunks[c] = LoadEffect(path);
+  channel_files[c] = channel_chunks[c] ? path : "";
+}
+
+// Freeing a chunk halts every channel playing it: one still held elsewhere is kept.
 static void FreeChannelChunk(int c) {
-  if (channel_chunks[c]) {
-    Mix_FreeChunk(channel_chunks[c]);
-    channel_chunks[c] = nullptr;
-  }
+  Mix_Chunk* chunk = channel_chunks[c];
+  channel_chunks[c] = nullptr;
+  channel_files[c].clear();
+  if (!chunk) return;
+  for (int o = 0; o < MIXER_CHANNELS; o++)
+    if (channel_chunks[o] == chunk) return;
+  Mix_FreeChunk(chunk);
 }
 
 static void StopMusic() {
@@ -139,7 +161,7 @@ static int ScaledVolume(int v) {
 // Loads the hum into channel 0's slot and loops it.
 static void StartHum(const char* path) {
   FreeChannelChunk(HUM_CHANNEL);
-  channel_chunks[HUM_CHANNEL] = Mix_LoadWAV(path);
+  SetChannelChunk(HUM_CHANNEL, path);
   if (channel_chunks[HUM_CHANNEL]) Mix_PlayChannel(HUM_CHANNEL, channel_chunks[HUM_CHANNEL], -1);
 }
 
@@ -198,7 +220,7 @@ void PlayEffect(const char* path, int v) {
   if (level <= 0) return;
   int c = FindFreeChannel();
   if (c < 0) return;  // eight effects already sound: this one is dropped
-  channel_chunks[c] = Mix_LoadWAV(path);
+  SetChannelChunk(c, path);
   Mix_Volume(c, level);
   if (channel_chunks[c]) Mix_PlayChannel(c, channel_chunks[c], 0);  // a missing file plays nothing
 }

@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "gfx.h"
 #include "mapgen.h"
@@ -41,8 +42,51 @@ static int GridIndex(int v) {
   return i;
 }
 
+// Monster records and grid nodes are taken from blocks and freed only all together: a
+// world holds ten thousand monsters and about as many grid nodes again, none freed
+// before the game ends, and an allocation of its own would add a 16-byte header to
+// every one (as large as a node). A block is not cleared when made: only the records
+// taken are touched.
+template <typename T, int N>
+struct RecordBlocks {
+  struct Block {
+    Block* next;
+    int used;
+    T records[N];
+  };
+  Block* head;
+  const char* what;
+
+  T* Take() {
+    if (!head || head->used == N) {
+      Block* b = (Block*)malloc(sizeof(Block));
+      if (!b) {
+        fprintf(stderr, "vantorel: out of memory for %s\n", what);
+        exit(1);
+      }
+      b->next = head;
+      b->used = 0;
+      head = b;
+    }
+    T* r = &head->records[head->used++];
+    memset(r, 0, sizeof *r);
+    return r;
+  }
+  void FreeAll() {
+    while (head) {
+      Block* next = head->next;
+      free(head);
+      head = next;
+    }
+  }
+};
+static RecordBlocks<Monster, 512> monster_blocks = {nullptr, "the monsters"};
+static RecordBlocks<GridNode, 2048> grid_blocks = {nullptr, "the monster grid"};
+
+Monster* NewMonsterRecord() { return monster_blocks.Take(); }
+
 static void GridPush(int a, int b, Monster* m) {
-  GridNode* n = (GridNode*)malloc(sizeof(GridNode));
+  GridNode* n = grid_blocks.Take();
   n->monster = m;
   n->next = monster_grid[a][b];
   monster_grid[a][b] = n;
@@ -62,16 +106,9 @@ GridNode* GridCell(int camera_x, int camera_y) {
 }
 
 void ClearMonsterGrid() {
+  grid_blocks.FreeAll();
   for (int a = 0; a < 20; a++)
-    for (int b = 0; b < 20; b++) {
-      GridNode* n = monster_grid[a][b];
-      while (n) {
-        GridNode* next = n->next;
-        free(n);
-        n = next;
-      }
-      monster_grid[a][b] = nullptr;
-    }
+    for (int b = 0; b < 20; b++) monster_grid[a][b] = nullptr;
 }
 
 void CreateGem(int x, int y, int room, int value) {
@@ -160,12 +197,7 @@ void SweepEntities() {
 }
 
 void ReleaseEntities() {
-  Monster* m = monsters;
-  while (m) {
-    Monster* next = m->next;
-    free(m);
-    m = next;
-  }
+  monster_blocks.FreeAll();  // every record of the list, dead or alive
   Shot* s = shots;
   while (s) {
     Shot* next = s->next;

@@ -126,6 +126,9 @@ extern Uint32 shield_sound_ms;
 extern Uint32 hit_sound_ms;
 
 // Lists and records.
+// A zeroed monster record, not yet on any list. Records come from blocks and are freed
+// all together by ReleaseEntities (dead monsters stay on the full list until then).
+Monster* NewMonsterRecord();
 void ReleaseEntities();
 // The entity module as at program start, its images apart: no records, the counters,
 // activation marks and sound clocks at their first values.

@@ -66,7 +66,7 @@ static int RandomFrame(SDL_Surface* sheet, int max_hits) {
 
 Monster* SpawnMonster(int x, int y, int room, int kind) {
   if (kind < 0 || kind >= MONSTER_KINDS) kind = 0;
-  Monster* m = (Monster*)calloc(1, sizeof(Monster));
+  Monster* m = NewMonsterRecord();
   m->x = x;
   m->y = y;
   m->room = room;

@@ -27,15 +27,18 @@
 int selection, last_dir, wave_phase, program_running, menu_active;
 int save_exists, frame_no, cursor_y;
 int wave_table[400];
-int distance_table[320 * 240];
+uint8_t distance_table[320 * 240];  // the farthest pixel is 200 from the centre
 
-// Loaded once; the splash and the icon are kept for the whole run.
+// Loaded once; the splash is freed once shown, the icon kept for the whole run.
 static SDL_Surface* splash_image;
 static SDL_Surface* icon_image;
 static uint8_t icon_mask[128];
-// The pristine title and the working copy the ring effect writes.
+// The pristine title and the working copy the ring effect writes, and the phase of the
+// rings it holds (-1 for none yet). Both are freed while a game is played and made
+// again, rings and all, when it ends.
 static SDL_Surface* title_source;
 static SDL_Surface* title_work;
+static int title_rings_phase = -1;
 
 // The window icon's mask: 32 rows of 4 bytes. Only a whole mask for a 32x32 icon is
 // handed on; anything else would make the icon call read past the mask.
@@ -55,7 +58,8 @@ static void BuildTitleTables() {
     arg = arg * 2;
     wave_table[i] = (int)(TableSin((float)arg) * 24.0f + 24.0f);
   }
-  for (int j = 0; j < 320 * 240; j++) distance_table[j] = Distance(j % 320, j / 320, 160, 120);
+  for (int j = 0; j < 320 * 240; j++)
+    distance_table[j] = (uint8_t)Distance(j % 320, j / 320, 160, 120);
 }
 
 static void SplashStep(int a, int b) {
@@ -70,8 +74,9 @@ static int IsTitleImage(const SDL_Surface* s) {
 }
 
 // Rings of brightness around the screen centre: working = source + wave, clamped.
-static void TitleEffect() {
+static void TitleEffect(int phase) {
   if (!IsTitleImage(title_source) || !IsTitleImage(title_work)) return;
+  title_rings_phase = phase;
   if (SDL_MUSTLOCK(title_source)) SDL_LockSurface(title_source);
   if (SDL_MUSTLOCK(title_work)) SDL_LockSurface(title_work);
   const uint8_t* src = (const uint8_t*)title_source->pixels;
@@ -79,11 +84,11 @@ static void TitleEffect() {
   for (int y = 0; y < 240; y++) {
     const uint8_t* s = src + y * title_source->pitch;
     uint8_t* d = dst + y * title_work->pitch;
-    const int* dist = distance_table + y * 320;
+    const uint8_t* dist = distance_table + y * 320;
     for (int x = 0; x < 320; x++) {
       // wave_phase keeps falling for the whole run; after many hours it goes negative,
       // so the remainder is taken non-negative.
-      int k = (dist[x] + wave_phase) % 400;
+      int k = (dist[x] + phase) % 400;
       if (k < 0) k += 400;
       d[x] = (uint8_t)ClampByte(s[x] + wave_table[k]);
     }
@@ -108,7 +113,7 @@ static void DrawQuitHint() {
 static void DrawMenuFrame() {
   SetMasterVolume(volume);
   TitlePalette(frame_no);
-  if (wave_phase % 10 == 0) TitleEffect();
+  if (wave_phase % 10 == 0) TitleEffect(wave_phase);
   if (title_work) {
     BlitWhole(title_work, 0, 0);
   } else {
@@ -198,7 +203,19 @@ static void RunMenu() {
   ClearDirections();
 }
 
+static void LoadTitleImages() {
+  title_source = LoadImage("dat/i/title.png", -1);
+  title_work = LoadImage("dat/i/title.png", -1);
+  if (title_rings_phase >= 0) TitleEffect(title_rings_phase);
+}
+
+static void FreeTitleImages() {
+  FreeImage(title_source);
+  FreeImage(title_work);
+}
+
 static void StartChosenGame() {
+  FreeTitleImages();  // 150 KB the game can use
   if (selection == 0 && save_exists) {
     PlayGame(PlatformSaveFile());
   } else if (selection == save_exists) {
@@ -211,6 +228,7 @@ static void StartChosenGame() {
   ClearDirections();
   MapRelease();
   ReleaseEntities();
+  LoadTitleImages();
   loading_save = 0;
   game_running = 1;
   program_running = 1;
@@ -220,8 +238,8 @@ static void StartChosenGame() {
 static void ReleaseTitleImages() {
   FreeImage(splash_image);
   FreeImage(icon_image);
-  FreeImage(title_source);
-  FreeImage(title_work);
+  FreeTitleImages();
+  title_rings_phase = -1;
 }
 
 static void ShutDown() {
@@ -308,9 +326,9 @@ int VantorelMain() {
   for (int a = 0; a <= 245; a += 5) SplashStep(a, 255 - a);    // contrast up until inverted
   PlatformSleep(500);
   for (int b = 5; b <= 250; b += 5) SplashStep(255, b);        // burn out to white
+  FreeImage(splash_image);  // shown once
 
-  title_source = LoadImage("dat/i/title.png", -1);
-  title_work = LoadImage("dat/i/title.png", -1);
+  LoadTitleImages();
   for (int i = 0; i < MONSTER_SHEETS; i++) monster_sprites[i] = nullptr;
 
   if (!PlatformLoadKernelModule()) return 0;

@@ -2,10 +2,12 @@
 #ifndef VANTOREL_MAIN_H
 #define VANTOREL_MAIN_H
 
+#include <stdint.h>
+
 extern int selection, last_dir, wave_phase, program_running, menu_active;
 extern int save_exists, frame_no, cursor_y;
 extern int wave_table[400];
-extern int distance_table[320 * 240];
+extern uint8_t distance_table[320 * 240];
 
 // The whole program; returns its exit status.
 int VantorelMain();

@@ -1,6 +1,7 @@
 // World model: the tile map, the room table, door lists and the cell accessors.
 #include "mapgen.h"
 
+#include <assert.h>
 #include <errno.h>
 #include <stdlib.h>
 #include <stdio.h>
@@ -147,7 +148,10 @@ void set_cell(int x, int y, int code, int room) {
   // scribbling over the heap.
   if (!OnMap(x, y)) return;
   map.tiles[x + y * map.w] = (unsigned char)code;
-  map.room_ids[x + y * map.w] = room;
+  // Every room number fits a cell's 16 bits; one that does not is a caller's fault,
+  // and the cell is left to no room rather than to whichever room the bits would name.
+  assert(room >= -1 && room < MAX_ROOMS);
+  map.room_ids[x + y * map.w] = (int16_t)(room >= -1 && room < MAX_ROOMS ? room : -1);
 }
 
 int is_solid(int code) {
@@ -192,7 +196,8 @@ void MapAlloc() {
   map.w = MAP_CELLS;
   map.h = MAP_CELLS;
   map.tiles = (unsigned char*)malloc((size_t)map.w * map.h);
-  map.room_ids = (int*)malloc(sizeof(int) * (size_t)map.w * map.h);
+  static_assert(MAX_ROOMS <= 32767, "a cell's room is kept in 16 bits");
+  map.room_ids = (int16_t*)malloc(sizeof(int16_t) * (size_t)map.w * map.h);
   if (!map.tiles || !map.room_ids) {
     fprintf(stderr, "vantorel: out of memory for the world map\n");
     exit(1);

@@ -3,6 +3,8 @@
 #ifndef VANTOREL_MAPGEN_H
 #define VANTOREL_MAPGEN_H
 
+#include <stdint.h>
+
 #include "record.h"
 #include "rules.h"
 
@@ -89,7 +91,7 @@ enum DoorSlot { DOOR_FIELDS(DOOR_SLOT) DOOR_SLOTS };
 struct TileMap {
   int w, h;
   unsigned char* tiles;  // index x + y*w
-  int* room_ids;         // -1 where no room owns the cell
+  int16_t* room_ids;     // -1 where no room owns the cell (every room number fits 16 bits)
   int total_rooms;
 };
 

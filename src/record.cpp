@@ -5,9 +5,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
 #include <zlib.h>
 
 int save_counter;
@@ -102,10 +106,24 @@ void WriteByte(int value) {
   if (out_used == sizeof out_buf) FlushOut();
 }
 
+// The part of a save's contents already read goes back to the system, a quarter
+// megabyte at a time: the map is most of the file, and the world read after it needs
+// the room. Only whole pages inside the block are released (they are never read
+// again); the block itself is freed as usual.
+static void ReleaseReadPart() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+  const uintptr_t from = ((uintptr_t)in_bytes + page - 1) / page * page;
+  const uintptr_t to = ((uintptr_t)in_bytes + in_pos) / page * page;
+  if (page > 1 && to > from) madvise((void*)from, to - from, MADV_DONTNEED);
+#endif
+}
+
 int ReadByte() {
   if (!in_bytes || in_pos >= in_size) return -1;
   int value = (in_bytes[in_pos++] ^ SaveKey((unsigned)save_counter)) & 255;
   save_counter++;
+  if ((in_pos & 0x3ffff) == 0) ReleaseReadPart();
   return value;
 }
 

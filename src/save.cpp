@@ -90,7 +90,10 @@ void ReadMap() {
   int cells = w * h;
   for (int i = 0; i < cells; i++) {
     map.tiles[i] = (unsigned char)ReadByte();
-    map.room_ids[i] = ReadInt();
+    // OpenSaveFile has checked the ids (-1 .. total - 1); one that is not would be
+    // narrowed into another room's number, so it is taken as no room instead.
+    int id = ReadInt();
+    map.room_ids[i] = (int16_t)(id >= -1 && id < total ? id : -1);
     if (i % 7447 == 7446) ShowLoading(0, (float)i / (float)cells);
   }
   ShowLoading(0, 1);

@@ -279,6 +279,23 @@ TEST_F(AudioMixer, EightBusyChannelsDropTheNinth) {
   EXPECT_EQ(Mix_Volume(11, -1), 100);
 }
 
+// One file sounding on several channels is one chunk; a channel giving up its share
+// must not free it, which would halt the others.
+TEST_F(AudioMixer, OneFileOnSeveralChannelsIsOneChunk) {
+  std::string wav = LongWav();
+  std::string other = dir->path + "/other.wav";
+  ASSERT_EQ(link(wav.c_str(), other.c_str()), 0);  // the same sound under another name
+  for (int i = 0; i < 3; i++) PlayEffect(wav.c_str(), 128);
+  ASSERT_NE(Mix_GetChunk(8), nullptr);
+  EXPECT_EQ(Mix_GetChunk(9), Mix_GetChunk(8));
+  EXPECT_EQ(Mix_GetChunk(10), Mix_GetChunk(8));
+  Mix_HaltChannel(8);
+  PlayEffect(other.c_str(), 128);  // takes channel 8 again
+  EXPECT_NE(Mix_GetChunk(8), Mix_GetChunk(9));
+  EXPECT_TRUE(Mix_Playing(9) && Mix_Playing(10)) << "the shared chunk was freed";
+  EXPECT_EQ(Busy(), 3);
+}
+
 TEST_F(AudioMixer, MissingEffectPlaysNothing) {
   PlaySound("dat/a/no-such-sound.wav", 128, 0);
   PlayEffect("", 128);

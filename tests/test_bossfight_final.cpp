@@ -36,7 +36,7 @@ class FinalArena : public BossRoom {
 
   // A monster record standing in room r.
   Monster* AddMonster(int r) {
-    Monster* m = (Monster*)calloc(1, sizeof(Monster));
+    Monster* m = NewMonsterRecord();
     m->room = r;
     m->x = (2 * rooms[r].x + rooms[r].w) * 16;
     m->y = (2 * rooms[r].y + rooms[r].h) * 16;

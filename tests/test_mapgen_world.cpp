@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <queue>
 #include <set>
@@ -319,7 +320,7 @@ TEST(MapWorld, SameSeedSameWorld) {
   EXPECT_EQ(generate_attempts, attempts);
   EXPECT_EQ(room_table.final_room, final_room);
   EXPECT_EQ(memcmp(tiles.data(), map.tiles, tiles.size()), 0);
-  EXPECT_EQ(memcmp(ids.data(), map.room_ids, ids.size() * sizeof(int)), 0);
+  EXPECT_TRUE(std::equal(ids.begin(), ids.end(), map.room_ids));
   size_t k = 0;
   for (int i = 0; i < 3000; i++) {
     const Room& a = first[i];

@@ -74,6 +74,7 @@ TEST(SaveDamage, ValuesNoReaderCouldUseAreRefused) {
       {"tile code 255", cell(100000), 255, true, "tile code"},
       {"cell of room 3", cell(5) + 1, 3, false, "cell's room"},
       {"cell of room -2", cell(262143) + 1, -2, false, "cell's room"},
+      {"cell of room 65537 (room 1 in 16 bits)", cell(7) + 1, 65537, false, "cell's room"},
       {"room off the right edge", room1, 508, false, "room's width"},
       {"room of width 2", at(room1, ROOM_SLOT_w), 2, false, "width"},
       {"room of negative row", at(room2, ROOM_SLOT_y), -1, false, "row"},

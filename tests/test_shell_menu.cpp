@@ -378,6 +378,36 @@ TEST(ShellMenu, TitleRingsFollowThePhaseEveryFifthFrame) {
   EXPECT_EQ(wrong5, 0);
 }
 
+// The title images are freed while a game runs and made again when it ends: the first
+// menu frame after the game shows the rings it showed before (a frame of a phase the
+// rings are not redrawn at).
+TEST(ShellMenu, TheTitleRingsAreBackAfterAGame) {
+  TempWorkdir dir;
+  IndexedImage title;
+  if (!LoadTitle(&title)) GTEST_SKIP() << "no 320x240 title image";
+  int game_frames = 0, phase_back = -1, wrong = -1;
+  RunProgram([&] {
+    if (shell_test::Showing("game")) {
+      game_frames++;
+      ScriptSetHeld(game_frames == 5 ? 1u << BTN_START : game_frames == 6 ? 1u << BTN_B : 0);
+      return;
+    }
+    if (!InMenu()) return;
+    if (game_frames == 0) {
+      ScriptSetHeld(frame_no == 32 ? 1u << BTN_B : 0);
+      return;
+    }
+    phase_back = wave_phase;
+    wrong = 0;
+    int rings = wave_phase + (10 - wave_phase % 10) % 10;  // the last phase drawn
+    for (int l = 0; l < 70 * 320; l++) wrong += ScriptLastFrame()[l] != ExpectedTitlePixel(title, l, rings);
+    throw StopProgram();
+  });
+  ASSERT_GE(game_frames, 6) << "the game was not played";
+  ASSERT_NE(phase_back % 10, 0) << "the first frame back would draw the rings anew";
+  EXPECT_EQ(wrong, 0);
+}
+
 // The menu frame built from scratch: rings, then the texts and the cursor strokes at
 // their places and colours, in their order (glyph edges blend with what lies beneath).
 void ComposeMenuFrame(const IndexedImage& title, int frame, int phase, int save, int cursor) {

@@ -15,6 +15,19 @@
 #include "script_text.h"
 #include "scripted.h"
 
+// Sanitizer builds (gcc names them by macros, clang by __has_feature) end a script
+// through the full exit, and so does the browser's C library (it has no quick_exit).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__EMSCRIPTEN__)
+#define FULL_EXIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define FULL_EXIT 1
+#endif
+#endif
+#ifndef FULL_EXIT
+#define FULL_EXIT 0
+#endif
+
 namespace {
 
 const int SCREEN_PIXELS = 320 * 240;
@@ -75,10 +88,19 @@ void Queue(int type, int button) {
   queue_count++;
 }
 
+// The end of the script ends the program. The C library's exit would run the teardown
+// of every loaded library (about ninety, most of them the mixer's and the image
+// loader's), paging in over a megabyte of their code only to leave. Every stream is
+// flushed and quick_exit ends the process without it; it runs what was registered with
+// at_quick_exit (a tool's removal of its temporary folder). Sanitizer builds take the
+// full exit for their leak and teardown checks.
 void DefaultEnd() {
-  fflush(stdout);
-  fflush(stderr);
+  fflush(nullptr);
+#if FULL_EXIT
   exit(ScriptExitStatus());
+#else
+  quick_exit(ScriptExitStatus());
+#endif
 }
 
 void EndOfScript() {

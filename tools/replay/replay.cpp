@@ -91,6 +91,9 @@ static int MakeOwnDir(const char* kind) {
   }
   own_dir = name.data();
   atexit(RemoveOwnDir);
+#ifndef __EMSCRIPTEN__
+  at_quick_exit(RemoveOwnDir);  // the end of a script leaves by quick_exit
+#endif
   return 1;
 }
 
