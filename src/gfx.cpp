@@ -2,6 +2,7 @@
 #include "gfx.h"
 
 #include <SDL_image.h>
+#include <errno.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -223,21 +224,36 @@ void TitlePalette(int k) {
 
 // ---------------------------------------------------------------- font and text
 
-void LoadFont() {
-  unsigned char file[8192];
-  memset(file, 0, sizeof file);
-  FILE* f = fopen("dat/d/font.dat", "rb");
-  size_t got = 0;
-  if (f) {
-    got = fread(file, 1, sizeof file, f);
-    fclose(f);
+// 1 when dat/d/font.dat is read into file whole and is exactly 8192 bytes (file holds
+// one byte more, to see a longer one); otherwise 0 with the fault on stderr.
+static int ReadFontFile(unsigned char* file, size_t size) {
+  const char* path = "dat/d/font.dat";
+  FILE* f = fopen(path, "rb");
+  if (!f) {
+    fprintf(stderr, "vantorel: cannot open the font %s: %s\n", path, strerror(errno));
+    return 0;
   }
-  if (got != sizeof file)
-    fprintf(stderr, "vantorel: dat/d/font.dat is missing or short (%zu of 8192 bytes)\n", got);
+  size_t got = fread(file, 1, size, f);
+  int failed = ferror(f), err = errno;
+  fclose(f);
+  if (failed)
+    fprintf(stderr, "vantorel: cannot read the font %s: %s\n", path, strerror(err));
+  else if (got < 8192)
+    fprintf(stderr, "vantorel: the font %s is too short (%zu of 8192 bytes)\n", path, got);
+  else if (got > 8192)
+    fprintf(stderr, "vantorel: the font %s is longer than 8192 bytes\n", path);
+  return !failed && got == 8192;
+}
+
+int LoadFont() {
+  unsigned char file[8192 + 1];  // one byte more shows a file that is too long
+  memset(file, 0, sizeof file);
+  int ok = ReadFontFile(file, sizeof file);
   // The file is row-major per glyph; drawing walks columns.
   for (int g = 0; g < 128; g++)
     for (int r = 0; r < 8; r++)
       for (int c = 0; c < 8; c++) font[g * 64 + c * 8 + r] = file[g * 64 + r * 8 + c];
+  return ok;
 }
 
 void DrawGlyph(int x, int y, int code, int colour) {

@@ -154,7 +154,9 @@ void RampPalette(int a, int b);
 void TitlePalette(int k);
 
 // Font and text.
-void LoadFont();
+// Reads dat/d/font.dat into font; 0 (the fault named on stderr) unless it is exactly
+// 8192 bytes, the glyphs then being what the file held, the rest blank.
+int LoadFont();
 void DrawGlyph(int x, int y, int code, int colour);
 void DrawText(int x, int y, const char* text, int colour);
 

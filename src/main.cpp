@@ -294,6 +294,13 @@ int VantorelMain() {
             SDL_GetError());
     return 1;
   }
+  // Data the game cannot do without is checked before a window opens, each fault named
+  // (the backend has made the data folder the working one).
+  int font_ok = LoadFont();
+  if (!CheckTemplates() || !font_ok) {
+    PlatformQuit();
+    return 1;
+  }
   SeedRandom(PlatformSeed());
   splash_image = LoadImage("dat/i/ostrel.png", -1);
   icon_image = LoadImage("dat/i/icon.png", -1);
@@ -309,7 +316,6 @@ int VantorelMain() {
   PlatformSetIcon(icon_image, mask);
 
   OpenAudio();
-  LoadFont();
   BuildTitleTables();
 
   BasePalette();

@@ -3,6 +3,7 @@
 // viewer mean at each moment of the game.
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,6 +20,7 @@
 #include "input.h"
 #include "main.h"
 #include "platform.h"
+#include "script_text.h"
 #include "settings.h"
 
 #ifndef VANTOREL_VERSION
@@ -40,8 +42,10 @@ const char* const usage_text =
     "  --windowed      start in a window\n"
     "  --data DIR      the folder that holds the game's dat/ folder\n"
     "  --save-dir DIR  where the saved game is kept (default $XDG_DATA_HOME/vantorel)\n"
-    "  --record FILE   record the session as a vantorel-replay script\n"
-    "  --play FILE     play a recorded session back in the window\n"
+    "  --record FILE   record the session as a vantorel-replay script (and the saved\n"
+    "                  game it starts from as FILE.sav)\n"
+    "  --play FILE     play a recorded session back in the window (its saves go to a\n"
+    "                  temporary folder)\n"
     "  --help          show this and exit\n"
     "  --version       show the version and exit\n"
     "Settings: $XDG_CONFIG_HOME/vantorel/settings.ini (default ~/.config/vantorel/).\n";
@@ -57,6 +61,17 @@ int MakeFolders(const std::string& dir) {
     if (i < dir.size() && dir[i] != '/') continue;
     if (mkdir(dir.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST) return 0;
   }
+  return 1;
+}
+
+// Whether the program can make files in dir: one is made and taken away again (errno
+// says why not).
+int CanWriteIn(const std::string& dir) {
+  std::string probe = dir + "/.vantorel-" + std::to_string(getpid());
+  int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  close(fd);
+  unlink(probe.c_str());
   return 1;
 }
 
@@ -130,7 +145,8 @@ int Context() {
 int Volume() { return volume; }
 
 void KeepVolume() {
-  if (volume != volume_at_start && !settings_path.empty()) SaveVolumeSetting(settings_path, volume);
+  if (volume != volume_at_start && !settings_path.empty() && !SaveVolumeSetting(settings_path, volume))
+    fprintf(stderr, "vantorel: cannot keep the volume in %s: %s\n", settings_path.c_str(), strerror(errno));
   volume_at_start = volume;
 }
 
@@ -147,8 +163,9 @@ void ExitNow() {
 }
 
 // A playback's saves go to a folder of its own, removed at exit: a recording that saves
-// must not overwrite the player's saved game. The player's save is copied in, so that a
-// recording of one's own session that continues it plays as it was recorded.
+// must not overwrite the player's saved game. The folder starts with the saved game the
+// recording began from, if it began from one (kept beside it), so that it plays as it
+// was recorded.
 std::string playback_dir;
 
 void RemovePlaybackDir() {
@@ -161,33 +178,65 @@ void RemovePlaybackDir() {
   rmdir(playback_dir.c_str());
 }
 
-int CopyFile(const std::string& from, const std::string& to) {
-  struct stat st;
-  if (stat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  FILE* in = fopen(from.c_str(), "rb");
-  if (!in) return 0;
-  FILE* out = fopen(to.c_str(), "wb");
-  int ok = out != nullptr;
-  char buf[65536];
-  size_t n;
-  while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = fwrite(buf, 1, n, out) == n;
-  ok = ok && !ferror(in);
-  fclose(in);
-  if (out && fclose(out) != 0) ok = 0;
-  return ok;
-}
-
-// The playback's save folder with a copy of the saved game in save_dir; "" if none.
-std::string PlaybackSaveFolder(const std::string& save_dir) {
+// The playback's save folder, with the recording's starting save; "" (the fault on
+// stderr) if it cannot be made.
+std::string PlaybackSaveFolder(const std::string& play) {
   const char* tmp = getenv("TMPDIR");
   std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/vantorel-play-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back(0);
-  if (!mkdtemp(name.data())) return "";
+  if (!mkdtemp(name.data())) {
+    fprintf(stderr, "vantorel: cannot make a folder for the playback's saves: %s\n", strerror(errno));
+    return "";
+  }
   playback_dir = name.data();
   atexit(RemovePlaybackDir);
-  if (!save_dir.empty()) CopyFile(save_dir + "/SaveFile.sav", playback_dir + "/SaveFile.sav");
+  std::string start = StartingSavePath(play);
+  if (IsRegularFile(start) && !CopyWholeFile(start, playback_dir + "/SaveFile.sav")) {
+    fprintf(stderr, "vantorel: cannot copy the recording's saved game %s: %s\n", start.c_str(), strerror(errno));
+    return "";
+  }
   return playback_dir;
+}
+
+// The path with its folder resolved (links, "..", "."), for comparing names of files
+// that may not exist yet.
+std::string Resolved(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  char buf[PATH_MAX];
+  if (!realpath(dir.c_str(), buf)) return path;
+  return std::string(buf) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return Resolved(a) == Resolved(b);
+}
+
+// --record keeps the saved game the session starts from beside the recording (a stale
+// one from an earlier recording is taken away when there is none), never writing over
+// the player's save. 0 to go on, else the exit status, the fault on stderr.
+int KeepStartingSave(const std::string& record, const std::string& save_file) {
+  std::string keep = StartingSavePath(record);
+  for (const std::string& path : {record, keep})
+    if (SameFile(path, save_file)) {
+      fprintf(stderr, "vantorel: --record %s would write over the saved game %s\n", record.c_str(),
+              save_file.c_str());
+      return 2;
+    }
+  if (IsRegularFile(save_file)) {
+    if (CopyWholeFile(save_file, keep)) return 0;
+    fprintf(stderr, "vantorel: cannot keep the saved game beside the recording as %s: %s\n", keep.c_str(),
+            strerror(errno));
+    return 1;
+  }
+  if (unlink(keep.c_str()) != 0 && errno != ENOENT) {
+    fprintf(stderr, "vantorel: cannot remove the old %s: %s\n", keep.c_str(), strerror(errno));
+    return 1;
+  }
+  return 0;
 }
 
 struct Args {
@@ -252,30 +301,39 @@ int main(int argc, char** argv) {
 
   Settings settings;
   std::string config = XdgFolder("XDG_CONFIG_HOME", ".config");
-  if (!config.empty()) {
-    config += "/vantorel";
-    if (MakeFolders(config)) settings_path = config + "/settings.ini";
+  if (config.empty()) {
+    fputs("vantorel: no home folder ($HOME and $XDG_CONFIG_HOME unset); the settings are the defaults\n", stderr);
+  } else if (!MakeFolders(config += "/vantorel")) {
+    fprintf(stderr, "vantorel: cannot make the settings folder %s: %s; the settings are the defaults\n",
+            config.c_str(), strerror(errno));
+  } else {
+    settings_path = config + "/settings.ini";
+    LoadSettings(settings_path, &settings);
   }
-  if (!settings_path.empty()) LoadSettings(settings_path, &settings);
 
+  // The saved game has a folder of its own that the game can write, never the data folder.
   std::string save_dir = args.save_dir ? Absolute(args.save_dir, cwd) : XdgFolder("XDG_DATA_HOME", ".local/share");
   if (!args.save_dir && !save_dir.empty()) save_dir += "/vantorel";
-  if (save_dir.empty() || !MakeFolders(save_dir)) {
-    fprintf(stderr, "vantorel: cannot make the save folder %s; the game is saved in the data folder\n",
-            save_dir.c_str());
-    save_dir.clear();
+  if (!args.play && save_dir.empty()) {
+    fputs("vantorel: no home folder ($HOME and $XDG_DATA_HOME unset) for the saved game; give one with "
+          "--save-dir DIR\n",
+          stderr);
+    return 1;
+  }
+  if (!args.play && (!MakeFolders(save_dir) || !CanWriteIn(save_dir))) {
+    fprintf(stderr, "vantorel: cannot write in the save folder %s: %s; give one the game can write with "
+            "--save-dir DIR\n",
+            save_dir.c_str(), strerror(errno));
+    return 1;
   }
 
   // A playback leaves the player's saved game and volume setting as they are.
   std::string shots_dir = save_dir.empty() ? cwd : save_dir;
-  if (args.play && !args.save_dir) {
-    save_dir = PlaybackSaveFolder(save_dir);
-    if (save_dir.empty()) {
-      fprintf(stderr, "vantorel: cannot make a folder for the playback's saves: %s\n", strerror(errno));
-      return 1;
-    }
+  if (args.play) {
+    save_dir = PlaybackSaveFolder(Absolute(args.play, cwd));
+    if (save_dir.empty()) return 1;
+    settings_path.clear();
   }
-  if (args.play) settings_path.clear();
 
   std::string data = Absolute(FindData(args.data).c_str(), cwd);
   if (!HasData(data)) {
@@ -297,6 +355,10 @@ int main(int argc, char** argv) {
   std::string pictures = PicturesFolder();
   options.screenshot_dir = !pictures.empty() ? pictures + "/vantorel" : shots_dir;
   options.record_path = Absolute(args.record, cwd);
+  if (args.record) {
+    int r = KeepStartingSave(options.record_path, options.save_file);
+    if (r) return r;
+  }
   DesktopConfigure(options, DesktopHooks{Context, Volume, ExitNow});
   if (args.play && !DesktopLoadPlayback(Absolute(args.play, cwd).c_str())) return 2;
 

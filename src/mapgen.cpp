@@ -2,6 +2,7 @@
 #include "mapgen.h"
 
 #include <assert.h>
+#include <errno.h>
 #include <stdlib.h>
 #include <stdio.h>
 #include <string.h>
@@ -237,28 +238,96 @@ void SealRoomDoors(int room) {
     }
 }
 
-// A template file is game data: without it the world cannot be built, so a missing or
-// short file stops the program with a message naming it. Bytes outside the tile codes
-// are drawn as plain floor.
-void LoadTemplate(int column, int row, int columns, int rows, const char* path) {
-  if (columns <= 0 || rows <= 0) return;
+// Reads up to size bytes of f into cells; how many, or -1 on a read error.
+static long ReadBytes(FILE* f, unsigned char* cells, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    size_t n = fread(cells + got, 1, size - got, f);
+    if (n == 0) break;
+    got += n;
+  }
+  return ferror(f) ? -1 : (long)got;
+}
+
+// Reads the template file path into cells, which hold size + extra bytes; the bytes
+// read, or -1 with the fault named on stderr. A template file is game data: without it
+// the world cannot be built.
+static long ReadTemplate(const char* path, unsigned char* cells, size_t size, size_t extra) {
   FILE* f = fopen(path, "rb");
   if (!f) {
-    fprintf(stderr, "vantorel: cannot open the room template %s\n", path);
-    exit(1);
+    fprintf(stderr, "vantorel: cannot open the room template %s: %s\n", path, strerror(errno));
+    return -1;
   }
+  long got = ReadBytes(f, cells, size + extra);
+  int err = errno;
+  fclose(f);
+  if (got < 0) {
+    fprintf(stderr, "vantorel: cannot read the room template %s: %s\n", path, strerror(err));
+    return -1;
+  }
+  if ((size_t)got < size) {
+    fprintf(stderr, "vantorel: the room template %s is too short (%ld of %zu bytes)\n", path, got, size);
+    return -1;
+  }
+  return got;
+}
+
+// Every template the game stamps, its size, and the tile code the game needs in it
+// (-1: none).
+static const struct {
+  const char* path;
+  int columns, rows;
+  int needs;
+} templates[] = {
+    {"dat/d/centre.loc", 18, 13, -1},   {"dat/d/weapon.loc", 18, 13, TILE_PEDESTAL},
+    {"dat/d/bossroom.loc", 18, 13, -1}, {"dat/d/fbossroom.loc", 18, 13, -1},
+    {"dat/d/cstream.loc", 22, 27, -1},
+};
+
+// Whether the file holds exactly columns x rows tile codes, with the one the game needs.
+static int CheckTemplate(const char* path, int columns, int rows, int needs) {
+  unsigned char cells[22 * 27 + 1];  // the largest template and one byte more
+  size_t size = (size_t)columns * rows;
+  if (size >= sizeof cells) return 0;
+  long got = ReadTemplate(path, cells, size, 1);
+  if (got < 0) return 0;
+  if ((size_t)got > size) {
+    fprintf(stderr, "vantorel: the room template %s is longer than %zu bytes (%d x %d tiles)\n", path,
+            size, columns, rows);
+    return 0;
+  }
+  for (size_t i = 0; i < size; i++)
+    if (cells[i] >= TILE_CODES) {
+      fprintf(stderr, "vantorel: the room template %s holds %d at column %zu, row %zu; tile codes are 0..%d\n",
+              path, cells[i], i % columns, i / columns, TILE_CODES - 1);
+      return 0;
+    }
+  if (needs >= 0 && !memchr(cells, needs, size)) {
+    fprintf(stderr, "vantorel: the room template %s has no tile %d, which the game needs in it\n", path,
+            needs);
+    return 0;
+  }
+  return 1;
+}
+
+int CheckTemplates() {
+  int ok = 1;
+  for (const auto& t : templates) ok &= CheckTemplate(t.path, t.columns, t.rows, t.needs);
+  return ok;
+}
+
+// A missing or short file stops the program. Bytes outside the tile codes are drawn as
+// plain floor.
+void LoadTemplate(int column, int row, int columns, int rows, const char* path) {
+  if (columns <= 0 || rows <= 0) return;
   size_t size = (size_t)columns * rows;
   unsigned char* cells = (unsigned char*)malloc(size);
   if (!cells) {
-    fclose(f);
     fprintf(stderr, "vantorel: out of memory reading %s\n", path);
     exit(1);
   }
-  size_t got = fread(cells, 1, size, f);
-  fclose(f);
-  if (got < size) {
+  if (ReadTemplate(path, cells, size, 0) < 0) {
     free(cells);
-    fprintf(stderr, "vantorel: the room template %s is too short (%zu of %zu bytes)\n", path, got, size);
     exit(1);
   }
   int replaced = 0;

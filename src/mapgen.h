@@ -139,6 +139,11 @@ void MapReset();
 // Frees the world and empties the room table, as at program start.
 void MapRelease();
 // Stamps a template file of columns x rows tile codes at (column, row).
+// A missing or short file is named on stderr and stops the program (status 1).
 void LoadTemplate(int column, int row, int columns, int rows, const char* path);
+// Whether every room template the game stamps is there, exactly its size, all tile
+// codes 0..56, and the weapon room's holding its pedestal; each fault named on stderr.
+// Checked at start-up, so that none is found bad hours into a game.
+int CheckTemplates();
 
 #endif

@@ -1,5 +1,6 @@
 // The drawing kit: table trigonometry, the fast square root, rings, glyphs, palettes
 // and the progress screen.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -24,6 +25,66 @@ class GfxTest : public GameTest {
     for (int i = 0; i < 64; i++) font[g * 64 + i] = (unsigned char)v;
   }
 };
+
+// The font file is exactly 8192 bytes, glyph rows stored top to bottom, each row left
+// to right; anything else is named and refused.
+TEST_F(GfxTest, FontFileIsReadTransposedOrRefusedNamingItsFault) {
+  struct Case {
+    long size;  // -1: no file, -2: a folder in its place
+    const char* fault;
+  } cases[] = {
+      {8192, nullptr},
+      {-1, "cannot open the font dat/d/font.dat"},
+      {-2, "cannot read the font dat/d/font.dat: Is a directory"},
+      {0, "dat/d/font.dat is too short (0 of 8192 bytes)"},
+      {8191, "dat/d/font.dat is too short (8191 of 8192 bytes)"},
+      {8193, "dat/d/font.dat is longer than 8192 bytes"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir("font");
+    dir.Enter();
+    ASSERT_EQ(system("mkdir -p dat/d"), 0);
+    if (c.size == -2) {
+      ASSERT_EQ(system("mkdir dat/d/font.dat"), 0);
+    }
+    if (c.size >= 0) {
+      std::string bytes((size_t)c.size, '\0');
+      if (c.size > 5 * 64 + 1 * 8 + 2) bytes[5 * 64 + 1 * 8 + 2] = (char)200;  // glyph 5, row 1, column 2
+      dir.Write("dat/d/font.dat", bytes);
+    }
+    testing::internal::CaptureStderr();
+    int ok = LoadFont();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, c.fault ? 0 : 1) << c.size;
+    if (c.fault) {
+      EXPECT_NE(err.find(c.fault), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(font[5 * 64 + 2 * 8 + 1], 200);  // memory is column-major
+      EXPECT_EQ(font[5 * 64 + 1 * 8 + 2], 0);
+    }
+  }
+}
+
+// A caller that tells a failed PNG write itself (the desktop's F12) gets its errno and
+// no message of the writer's own.
+TEST(PngWrite, AFailureIsGivenToTheCallerQuietly) {
+  IndexedImage image;
+  image.w = 4;
+  image.h = 2;
+  image.pixels.assign(8, 7);
+  struct Case {
+    const char* path;
+    int error;
+  } cases[] = {{"/dev/full", ENOSPC}, {"/nonexistent/shot.png", ENOENT}};
+  for (const Case& c : cases) {
+    int error = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WritePng8(c.path, image, &error)) << c.path;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.path;
+    EXPECT_EQ(error, c.error) << c.path << ": " << strerror(error);
+  }
+}
 
 TEST_F(GfxTest, TableTrigQuantisesTowardZero) {
   struct Case {

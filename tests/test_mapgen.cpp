@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "game.h"
 #include "mapgen.h"
+#include "test_file_fixture.h"
 #include "test_game_fixture.h"
 #include "worldgen.h"
 #include "rng.h"
@@ -792,6 +794,55 @@ TEST(MapDeath, MissingOrShortTemplateStopsNamingTheFile) {
   }
   unlink(empty.c_str());
   unlink(shorter.c_str());
+}
+
+// The start-up check: the build's five templates in a folder of their own, one of them
+// spoiled per case; the check names that file and its fault.
+TEST(MapTemplates, StartUpCheckNamesTheFileAndItsFault) {
+  const char* names[] = {"centre.loc", "weapon.loc", "bossroom.loc", "fbossroom.loc", "cstream.loc"};
+  enum Spoil { NONE, REMOVE, CUT, GROW, CODE57, NO_PEDESTAL, FOLDER };
+  struct Case {
+    Spoil spoil;
+    const char* name;
+    const char* fault;
+  } cases[] = {
+      {NONE, nullptr, nullptr},
+      {REMOVE, "centre.loc", "cannot open the room template dat/d/centre.loc"},
+      {CUT, "bossroom.loc", "dat/d/bossroom.loc is too short (233 of 234 bytes)"},
+      {GROW, "cstream.loc", "dat/d/cstream.loc is longer than 594 bytes"},
+      {CODE57, "fbossroom.loc", "dat/d/fbossroom.loc holds 57 at column 2, row 1; tile codes are 0..56"},
+      {NO_PEDESTAL, "weapon.loc", "dat/d/weapon.loc has no tile 42"},
+      {FOLDER, "centre.loc", "cannot read the room template dat/d/centre.loc: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir("templates");
+    dir.Enter();
+    ASSERT_EQ(system("mkdir -p dat/d"), 0);
+    for (const char* name : names) {
+      std::string bytes = file_test::ReadFile(std::string(VANTOREL_BUILD_DAT "/d/") + name);
+      ASSERT_FALSE(bytes.empty()) << name;
+      if (c.name && strcmp(c.name, name) == 0) {
+        if (c.spoil == REMOVE) continue;
+        if (c.spoil == FOLDER) {
+          ASSERT_EQ(mkdir((std::string("dat/d/") + name).c_str(), 0755), 0);
+          continue;
+        }
+        if (c.spoil == CUT) bytes.pop_back();
+        if (c.spoil == GROW) bytes += '\x0c';
+        if (c.spoil == CODE57) bytes[18 + 2] = 57;
+        if (c.spoil == NO_PEDESTAL) std::replace(bytes.begin(), bytes.end(), (char)TILE_PEDESTAL, (char)TILE_FLOOR);
+      }
+      dir.Write(std::string("dat/d/") + name, bytes);
+    }
+    testing::internal::CaptureStderr();
+    int ok = CheckTemplates();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, c.fault ? 0 : 1) << c.spoil;
+    if (c.fault)
+      EXPECT_NE(err.find(c.fault), std::string::npos) << err;
+    else
+      EXPECT_EQ(err, "");
+  }
 }
 
 // ------------------------------------------------------------------ depths

@@ -15,37 +15,47 @@ namespace {
 
 TEST(Settings, LinesAreTakenOrNamedOnceWithTheirDefaultKept) {
   struct Case {
-    const char* text;
+    std::string text;
+    int line;             // of the message
     const char* message;  // "" when the line is good
     std::function<bool(const Settings&)> holds;
   } cases[] = {
-      {"[window]\nscale = 3\n", "", [](const Settings& s) { return s.scale == 3; }},
-      {"[Window]\nSCALE = auto\n", "", [](const Settings& s) { return s.scale == 0; }},
-      {"[window]\nscale = 9\n", "window.scale = 9: not 1 to 8 or auto; using auto",
+      {"[window]\nscale = 3\n", 0, "", [](const Settings& s) { return s.scale == 3; }},
+      {"[Window]\nSCALE = auto\n", 0, "", [](const Settings& s) { return s.scale == 0; }},
+      {"[window]\nscale = 9\n", 2, "window.scale = 9: not 1 to 8 or auto; using auto",
        [](const Settings& s) { return s.scale == 0; }},
-      {"[window]\nscale = 2x\n", "not 1 to 8 or auto", [](const Settings& s) { return s.scale == 0; }},
-      {"[window]\nfullscreen = yes ; inline comment\n", "", [](const Settings& s) { return s.fullscreen == 1; }},
-      {"[window]\nfullscreen = maybe\n", "window.fullscreen = maybe: not yes or no; using no",
+      {"[window]\nscale = 2x\n", 2, "not 1 to 8 or auto", [](const Settings& s) { return s.scale == 0; }},
+      {"[window]\nfullscreen = yes ; inline comment\n", 0, "", [](const Settings& s) { return s.fullscreen == 1; }},
+      {"[window]\nfullscreen = maybe\n", 2, "window.fullscreen = maybe: not yes or no; using no",
        [](const Settings& s) { return s.fullscreen == 0; }},
-      {"[sound]\nvolume = 0\n", "", [](const Settings& s) { return s.volume == 0; }},
-      {"[sound]\nvolume = 129\n", "sound.volume = 129: not 0 to 128; using 64",
+      {"[sound]\nvolume = 0\n", 0, "", [](const Settings& s) { return s.volume == 0; }},
+      {"[sound]\nvolume = 129\n", 2, "sound.volume = 129: not 0 to 128; using 64",
        [](const Settings& s) { return s.volume == 64; }},
-      {"[sound]\nvolume =\n", "not 0 to 128", [](const Settings& s) { return s.volume == 64; }},
-      {"[game]\npause_on_focus_loss = off\n", "", [](const Settings& s) { return s.pause_on_focus_loss == 0; }},
-      {"[keyboard]\nb = K, Enter\n", "",
+      {"[sound]\nvolume =\n", 2, "not 0 to 128", [](const Settings& s) { return s.volume == 64; }},
+      {"[game]\npause_on_focus_loss = off\n", 0, "", [](const Settings& s) { return s.pause_on_focus_loss == 0; }},
+      {"[keyboard]\nb = K, Enter\n", 0, "",
        [](const Settings& s) { return ButtonForKey(s.bindings, SDLK_k) == BTN_B && ButtonForKey(s.bindings, SDLK_z) < 0; }},
-      {"[keyboard]\nb = Kay\n", "keyboard.b = Kay: unknown key 'Kay'; using B, Z, C, Enter, NumpadEnter",
+      {"[keyboard]\nb = Kay\n", 2, "keyboard.b = Kay: unknown key 'Kay'; using B, Z, C, Enter, NumpadEnter",
        [](const Settings& s) { return ButtonForKey(s.bindings, SDLK_z) == BTN_B; }},
-      {"[gamepad]\nstart = button9\n", "",
+      {"[gamepad]\nstart = button9\n", 0, "",
        [](const Settings& s) { return ButtonForPadButton(s.bindings, 9) == BTN_START; }},
-      {"[gamepad]\nstart = button99\n", "unknown gamepad input 'button99'; using button7",
+      {"[gamepad]\nstart = button99\n", 2, "unknown gamepad input 'button99'; using button7",
        [](const Settings& s) { return ButtonForPadButton(s.bindings, 7) == BTN_START; }},
-      {"[keyboard]\nupleft = Q\n", "unknown setting keyboard.upleft; ignored",
+      {"[keyboard]\nupleft = Q\n", 2, "unknown setting keyboard.upleft; ignored",
        [](const Settings& s) { return ButtonForKey(s.bindings, SDLK_q) < 0; }},
-      {"[window]\nzoom = 2\n", "unknown setting window.zoom; ignored", [](const Settings& s) { return s.scale == 0; }},
-      {"scale = 3\n", "unknown setting scale; ignored", [](const Settings& s) { return s.scale == 0; }},
-      {"[window]\njust words\nscale = 2\n", "line 2 is not 'name = value' or '[section]'; ignored",
+      {"[window]\nzoom = 2\n", 2, "unknown setting window.zoom; ignored", [](const Settings& s) { return s.scale == 0; }},
+      {"scale = 3\n", 1, "unknown setting scale; ignored", [](const Settings& s) { return s.scale == 0; }},
+      {"[window]\njust words\nscale = 2\n", 2, "not 'name = value' or '[section]'; ignored",
        [](const Settings& s) { return s.scale == 2; }},
+      // An empty binding is named, not taken as unbinding; "none" unbinds.
+      {"[keyboard]\na =\n", 2, "keyboard.a has no value (write none to unbind it); ignored, using A",
+       [](const Settings& s) { return ButtonForKey(s.bindings, SDLK_a) == BTN_A; }},
+      {"[gamepad]\n# a comment\n\nstart =   \n", 4, "gamepad.start has no value",
+       [](const Settings& s) { return ButtonForPadButton(s.bindings, 7) == BTN_START; }},
+      {"[keyboard]\na = none\n", 0, "", [](const Settings& s) { return ButtonForKey(s.bindings, SDLK_a) < 0; }},
+      // A line longer than the reader's buffer is one line, ignored, not several.
+      {"# " + std::string(300, 'x') + "\n[window]\nscale = 3\n", 1, "longer than 198 characters; ignored",
+       [](const Settings& s) { return s.scale == 3; }},
   };
   for (const Case& c : cases) {
     Settings s;
@@ -53,7 +63,7 @@ TEST(Settings, LinesAreTakenOrNamedOnceWithTheirDefaultKept) {
     int problems = ParseSettings(c.text, "settings.ini", &s, &messages);
     EXPECT_EQ(problems, c.message[0] ? 1 : 0) << c.text << messages;
     if (c.message[0]) {
-      EXPECT_EQ(messages.rfind("settings.ini: ", 0), 0u) << messages;
+      EXPECT_EQ(messages.rfind("settings.ini:" + std::to_string(c.line) + ": ", 0), 0u) << messages;
       EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
     }
     EXPECT_TRUE(c.holds(s)) << c.text;
@@ -99,6 +109,11 @@ TEST(Settings, LoadWritesTheDefaultsAndTheVolumeIsKeptInPlace) {
     EXPECT_EQ(save_test::ReadFile(path), c.after) << c.before;
   }
   EXPECT_EQ(SaveVolumeSetting("/nonexistent/dir/settings.ini", 96), 0);
+  // A file too long to be read whole is left as it is rather than cut short.
+  std::string huge = "[sound]\nvolume = 1\n" + std::string(2u << 20, '#') + "\n";
+  dir.Write("settings.ini", huge);
+  EXPECT_EQ(SaveVolumeSetting(path, 96), 0);
+  EXPECT_TRUE(save_test::ReadFile(path) == huge);
 }
 
 }  // namespace

@@ -107,12 +107,19 @@ TEST(ShellStartup, WithoutTheKernelModuleItEndsAfterTheSplash) {
   EXPECT_EQ(ScriptPlatformLog(), "init,screen,caption,icon,present,module-load");
 }
 
-TEST(ShellStartup, MissingImagesAndDataDoNotStopTheProgram) {
-  // Only the font and the help file: no images, no icon mask, no sounds.
-  TempWorkdir dir(false);
+// The font and the room templates, linked from the build's data; the rest of dat/ is
+// missing.
+void LinkFontAndTemplates() {
   ASSERT_EQ(mkdir("dat", 0755), 0);
   ASSERT_EQ(mkdir("dat/d", 0755), 0);
-  ASSERT_EQ(symlink(VANTOREL_BUILD_DAT "/d/font.dat", "dat/d/font.dat"), 0);
+  for (const char* name : {"font.dat", "centre.loc", "weapon.loc", "bossroom.loc", "fbossroom.loc", "cstream.loc"})
+    ASSERT_EQ(symlink((std::string(VANTOREL_BUILD_DAT "/d/") + name).c_str(), (std::string("dat/d/") + name).c_str()), 0);
+}
+
+TEST(ShellStartup, MissingImagesAndDataDoNotStopTheProgram) {
+  // Only the font and the templates: no images, no icon mask, no sounds, no help file.
+  TempWorkdir dir(false);
+  LinkFontAndTemplates();
   int status = -1;
   int help_frames_seen = 0;
   ASSERT_EQ(RunProgram([&] {
@@ -160,6 +167,23 @@ void RunMenuSteps(bool with_save, const std::vector<MenuStep>& steps) {
   });
   EXPECT_EQ(next, steps.size());
   EXPECT_EQ(save_exists, with_save ? 1 : 0);
+}
+
+TEST(ShellStartup, ABadFontOrTemplateStopsTheProgramBeforeItStarts) {
+  for (const char* spoiled : {"dat/d/font.dat", "dat/d/weapon.loc"}) {
+    ScriptReset();
+    TempWorkdir dir(false);
+    LinkFontAndTemplates();
+    ASSERT_EQ(unlink(spoiled), 0);
+    dir.Write(spoiled, "short");
+    testing::internal::CaptureStderr();
+    int status = -1;
+    ASSERT_EQ(RunProgram([] { throw StopProgram(); }, &status), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find(std::string(spoiled) + " is too short (5 of"), std::string::npos) << err;
+    EXPECT_EQ(ScriptPlatformLog(), "init,quit");  // no window, no sound, no world
+  }
 }
 
 TEST(ShellMenu, NavigationWithoutASaveHasTwoItems) {

@@ -95,6 +95,39 @@ TEST(ShellReplay, RelativePathsAreTakenFromTheStartingDirectory) {
   EXPECT_NE(ReadAll(dir.path + "/out.json").find("\"screen\": \"splash\""), std::string::npos);
 }
 
+// A recording that began with a saved game has it beside it (SCRIPT.sav): the tool
+// starts from a copy of it, never from or over the save of the folder it runs in.
+TEST(ShellReplay, ARecordingStartsFromTheSaveBesideIt) {
+  TempWorkdir dir(false);
+  std::string save = dir.path + "/rec.txt.sav";
+  ASSERT_EQ(system(("cd " VANTOREL_BINARY_DIR " && ./vantorel-stage --seed 4242 --save-point --out " + save +
+                    " >/dev/null")
+                       .c_str()),
+            0);
+  const std::string script = "seed 4242\n206\n1 B\n60\n";  // Continue, then a few frames
+  dir.Write("rec.txt", script + "dump rec.json\n");
+  // The same run with the save put in its working directory by hand.
+  ASSERT_EQ(mkdir("by_hand", 0755), 0);
+  dir.Write("by_hand/SaveFile.sav", ReadAll(save));
+  dir.Write("plain.txt", script + "dump plain.json\n");
+  ToolRun plain = Replay(dir, {"--workdir", "by_hand", "plain.txt"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_NE(ReadAll("plain.json").find("\"screen\": \"game\""), std::string::npos);
+
+  dir.Write("SaveFile.sav", "the player's game");
+  ToolRun r = Replay(dir, {"rec.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadAll("rec.json"), ReadAll("plain.json"));
+  EXPECT_EQ(ReadAll("SaveFile.sav"), "the player's game");
+
+  ToolRun fresh = Replay(dir, {"--workdir", "fresh", "rec.txt"});
+  EXPECT_EQ(fresh.status, 0) << fresh.err;
+  EXPECT_TRUE(Exists("fresh/SaveFile.sav"));
+  ToolRun taken = Replay(dir, {"--workdir", "by_hand", "rec.txt"});
+  EXPECT_EQ(taken.status, 2);
+  EXPECT_NE(taken.err.find("by_hand already holds a saved game"), std::string::npos) << taken.err;
+}
+
 TEST(ShellReplay, BadScriptsAndArgumentsExitWithStatusTwo) {
   TempWorkdir dir(false);
   dir.Write("bad.txt", "dump early.json\n5\n3 UP JUMP\n");

@@ -44,6 +44,16 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   window.addEventListener("load", fit);
   fit();
 
+  // A change of the volume (0..128): the bar under the screen for a second.
+  var volumeTimer = 0;
+  Module.webVolume = function (v) {
+    $('volume-bar').value = v;
+    $('volume-text').textContent = Math.round(v * 100 / 128) + '%';
+    $('volume').style.visibility = 'visible';
+    clearTimeout(volumeTimer);
+    volumeTimer = setTimeout(function () { $('volume').style.visibility = 'hidden'; }, 1000);
+  };
+
   Module.webEnded = function () {
     $('ended').hidden = false;
   };

@@ -227,8 +227,10 @@ void TakeScreenshot() {
     for (int x = 0; x < image.w; x++) image.pixels[(size_t)y * image.w + x] = shown[(y / s) * 320 + x / s];
   for (int j = 0; j < 256; j++) image.palette.push_back(Rgb{shown_palette[j].r, shown_palette[j].g, shown_palette[j].b});
   std::string path = ScreenshotPath();
-  if (!MakeFolders(desktop_options.screenshot_dir) || !WritePng8(path, image)) {
-    fprintf(stderr, "vantorel: cannot write the screenshot %s\n", path.c_str());
+  int error = 0;
+  if (!MakeFolders(desktop_options.screenshot_dir)) error = errno;
+  if (error || !WritePng8(path, image, &error)) {
+    fprintf(stderr, "vantorel: cannot write the screenshot %s: %s\n", path.c_str(), strerror(error));
     Note("Screenshot failed");
     return;
   }

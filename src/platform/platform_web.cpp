@@ -39,6 +39,8 @@ int holders[BTN_COUNT];
 unsigned char key_counted[SDLK_LAST];  // the button the key holds + 1, 0 for none
 int pad_held[BTN_COUNT];                // the button the pad's button holds + 1
 int (*help_open)();
+int (*volume_of)();
+int shown_volume = -1;  // the volume the page last heard of
 int dpad = -1;
 
 PlatformEvent pending[64];
@@ -203,6 +205,7 @@ EMSCRIPTEN_KEEPALIVE unsigned WebFrames() { return frames_done; }
 }  // extern "C"
 
 void WebSetHelpCheck(int (*is_open)()) { help_open = is_open; }
+void WebSetVolumeCheck(int (*volume)()) { volume_of = volume; }
 
 // ---- the platform interface --------------------------------------------------------------
 
@@ -266,6 +269,11 @@ void PlatformPresent() {
   }
   if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
   EM_ASM({ if (Module.webPresent) Module.webPresent($0); }, rgba);
+  // A change of the volume is shown by the page for a moment (the first one seen is
+  // the starting volume, not a change).
+  int v = volume_of ? volume_of() : -1;
+  if (v != shown_volume && shown_volume >= 0) EM_ASM({ if (Module.webVolume) Module.webVolume($0); }, v);
+  shown_volume = v;
   // Loading and saving draw many frames without a wait: let the page show them.
   if (emscripten_get_now() - last_yield_ms > 100) Yield(0);
 }

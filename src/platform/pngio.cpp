@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool CloseWrittenFile(FILE* f, const std::string& path, bool failed) {
+bool CloseWrittenFile(FILE* f, const std::string& path, bool failed, int* error_out) {
   struct stat st;
   bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-  int error = EIO;  // a failure found by the caller
+  int error = error_out && *error_out ? *error_out : EIO;  // a failure found by the caller
   bool ok = !failed && fflush(f) == 0 && !ferror(f);
   if (!failed && !ok) error = errno;
   if (fclose(f) != 0 && ok) {
@@ -20,7 +20,10 @@ bool CloseWrittenFile(FILE* f, const std::string& path, bool failed) {
     error = errno;
   }
   if (!ok) {
-    fprintf(stderr, "error writing %s: %s\n", path.c_str(), strerror(error));
+    if (error_out)
+      *error_out = error;
+    else
+      fprintf(stderr, "error writing %s: %s\n", path.c_str(), strerror(error));
     if (regular) unlink(path.c_str());
   }
   return ok;
@@ -42,22 +45,38 @@ struct File {
   }
 };
 
-bool WriteRows(const std::string& path, int w, int h, int color_type,
-               const std::vector<Rgb>* palette, const uint8_t* data, int bytes_per_pixel) {
+// libpng's error handler for a caller that tells the failure itself: no message, the
+// errno of the failed write kept.
+void QuietError(png_structp png, png_const_charp) {
+  int* error = (int*)png_get_error_ptr(png);
+  if (errno) *error = errno;
+  png_longjmp(png, 1);
+}
+void QuietWarning(png_structp, png_const_charp) {}
+
+bool WriteRows(const std::string& path, int w, int h, int color_type, const std::vector<Rgb>* palette,
+               const uint8_t* data, int bytes_per_pixel, int* error) {
   File file(fopen(path.c_str(), "wb"));
   if (!file.f) {
-    fprintf(stderr, "cannot write %s\n", path.c_str());
+    if (error)
+      *error = errno;
+    else
+      fprintf(stderr, "cannot write %s\n", path.c_str());
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (error) *error = 0;
+  errno = 0;
+  png_structp png = error ? png_create_write_struct(PNG_LIBPNG_VER_STRING, error, QuietError, QuietWarning)
+                          : png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
+    if (error) *error = ENOMEM;
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    CloseWrittenFile(file.f, path, true);
+    CloseWrittenFile(file.f, path, true, error);
     file.f = nullptr;
     return false;
   }
@@ -77,23 +96,26 @@ bool WriteRows(const std::string& path, int w, int h, int color_type,
   png_destroy_write_struct(&png, &info);
   FILE* f = file.f;
   file.f = nullptr;
-  return CloseWrittenFile(f, path);
+  return CloseWrittenFile(f, path, false, error);
 }
 
 }  // namespace
 
-bool WritePng8(const std::string& path, const IndexedImage& image) {
+bool WritePng8(const std::string& path, const IndexedImage& image, int* error) {
   if (image.w <= 0 || image.h <= 0 || image.pixels.size() != (size_t)image.w * image.h) {
-    fprintf(stderr, "bad image for %s\n", path.c_str());
+    if (error)
+      *error = EINVAL;
+    else
+      fprintf(stderr, "bad image for %s\n", path.c_str());
     return false;
   }
   std::vector<Rgb> palette = image.palette.empty() ? GreyPalette() : image.palette;
-  return WriteRows(path, image.w, image.h, PNG_COLOR_TYPE_PALETTE, &palette, image.pixels.data(), 1);
+  return WriteRows(path, image.w, image.h, PNG_COLOR_TYPE_PALETTE, &palette, image.pixels.data(), 1, error);
 }
 
 bool WritePngRgb(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
   if (w <= 0 || h <= 0 || rgb.size() != (size_t)w * h * 3) return false;
-  return WriteRows(path, w, h, PNG_COLOR_TYPE_RGB, nullptr, rgb.data(), 3);
+  return WriteRows(path, w, h, PNG_COLOR_TYPE_RGB, nullptr, rgb.data(), 3, nullptr);
 }
 
 bool ReadPng8(const std::string& path, IndexedImage* image, PngInfo* out_info) {

@@ -26,11 +26,13 @@ std::vector<Rgb> GreyPalette();
 // Closes f, a file just written to path, and returns true only when every byte reached
 // it (a small file sits in the stdio buffer until the close, so a full disk often shows
 // only here). On failure, or when the caller says it failed, the message goes to stderr
-// and what is left of a regular file is removed; a device named as the target is not.
-bool CloseWrittenFile(FILE* f, const std::string& path, bool failed = false);
+// (or, with error given, its errno to *error for the caller to tell) and what is left of
+// a regular file is removed; a device named as the target is not.
+bool CloseWrittenFile(FILE* f, const std::string& path, bool failed = false, int* error = nullptr);
 
-// Writes an 8-bit paletted PNG. Returns false (with a message on stderr) on failure.
-bool WritePng8(const std::string& path, const IndexedImage& image);
+// Writes an 8-bit paletted PNG. Returns false on failure, with a message on stderr, or
+// with error given, silently and the errno of the failure in *error.
+bool WritePng8(const std::string& path, const IndexedImage& image, int* error = nullptr);
 // Writes a 24-bit RGB PNG from rgb[3*(x + y*w)].
 bool WritePngRgb(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb);
 

@@ -3,10 +3,12 @@
 
 #include <ctype.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "keymap.h"
 
@@ -158,4 +160,40 @@ int ReadScriptFile(const char* path, std::string* text) {
     return 2;
   }
   return 0;
+}
+
+std::string StartingSavePath(const std::string& script) { return script + ".sav"; }
+
+int IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int CopyWholeFile(const std::string& from, const std::string& to) {
+  struct stat st;
+  if (stat(from.c_str(), &st) != 0) return 0;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;  // a folder or a device is no saved game
+    return 0;
+  }
+  FILE* in = fopen(from.c_str(), "rb");
+  if (!in) return 0;
+  int fd = -1;
+  if (unlink(to.c_str()) == 0 || errno == ENOENT) fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  if (!out && fd >= 0) close(fd);
+  int ok = out != nullptr;
+  char buf[65536];
+  size_t n;
+  while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = fwrite(buf, 1, n, out) == n;
+  if (ok && ferror(in)) ok = 0;
+  int err = errno;
+  fclose(in);
+  if (out && fclose(out) != 0 && ok) {
+    ok = 0;
+    err = errno;
+  }
+  if (!ok && out) unlink(to.c_str());
+  errno = err;
+  return ok;
 }

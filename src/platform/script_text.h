@@ -1,5 +1,6 @@
 // The replay script language read from a file: the headless replay tool's scripted
-// backend and the desktop's --play share one reader, with the same limits and messages.
+// backend and the desktop's --play share one reader, with the same limits and messages,
+// and the saved game a recording starts from.
 #ifndef VANTOREL_SCRIPT_TEXT_H
 #define VANTOREL_SCRIPT_TEXT_H
 
@@ -33,5 +34,16 @@ int ParseScriptText(const std::string& text, const char* name, ScriptText* out);
 int ReadScriptFile(const char* path, std::string* text);
 // A console button by its script name ("UP", "start", "VOLDOWN"), or -1.
 int ScriptButtonFromWord(const char* name);
+
+// A recording of a session that began with a saved game keeps that save beside it as
+// SCRIPT.sav; a replay of the script starts from a copy of it, so that the title offers
+// the same items and Continue finds the same game.
+std::string StartingSavePath(const std::string& script);
+// Whether path names a regular file (links followed).
+int IsRegularFile(const std::string& path);
+// Copies the regular file from to to. to is made anew: a file or link under that name is
+// taken away first, never written through. 1 when every byte arrived; else 0 with errno
+// set, and nothing left at to.
+int CopyWholeFile(const std::string& from, const std::string& to);
 
 #endif

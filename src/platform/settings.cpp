@@ -1,6 +1,7 @@
 // settings.ini: defaults with comments, read through libinih, the volume kept at exit.
 #include "settings.h"
 
+#include <errno.h>
 #include <ini.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,12 +20,35 @@ struct ParseState {
   std::string* messages;
   int problems;
   std::set<std::string> seen;  // each problem once
+  const char* next;            // the text not yet given to the INI reader
+  int line;                    // the line it was given last
 };
 
-void Problem(ParseState* st, const std::string& what) {
+// Named with the file and the line being read: "settings.ini:12: what".
+void Problem(ParseState* st, const std::string& what, int line = 0) {
   if (!st->seen.insert(what).second) return;
   st->problems++;
-  *st->messages += std::string(st->name) + ": " + what + "\n";
+  *st->messages += std::string(st->name) + ":" + std::to_string(line ? line : st->line) + ": " + what + "\n";
+}
+
+// The INI reader's source: one line of the text at a time, so that the handler knows
+// which line it is given. A line longer than the reader's buffer (num - 1 bytes) is
+// named and given as an empty one, never cut into pieces read as lines of their own.
+char* NextLine(char* str, int num, void* stream) {
+  ParseState* st = (ParseState*)stream;
+  if (!*st->next || num < 2) return nullptr;
+  st->line++;
+  size_t n = strcspn(st->next, "\n");
+  if (st->next[n] == '\n') n++;
+  if (n > (size_t)num - 1) {
+    Problem(st, "longer than " + std::to_string(num - 2) + " characters; ignored");
+    strcpy(str, "\n");
+  } else {
+    memcpy(str, st->next, n);
+    str[n] = 0;
+  }
+  st->next += n;
+  return str;
 }
 
 // yes/no, on/off, true/false, 1/0; -1 for anything else.
@@ -75,12 +99,17 @@ int SetBinding(ParseState* st, const std::string& section, const char* name, con
   if (section != "keyboard" && section != "gamepad") return 0;
   int button = BindingFromName(name);
   if (button < 0) return 0;
+  std::string def = section == "keyboard" ? FormatKeyList(st->s->bindings, button)
+                                          : FormatPadList(st->s->bindings, button);
+  if (!*value) {
+    // Unbinding is written "none"; an empty value is more likely a slip.
+    Problem(st, section + "." + name + " has no value (write none to unbind it); ignored, using " + def);
+    return 1;
+  }
   std::string error;
   int ok = section == "keyboard" ? ParseKeyList(&st->s->bindings, button, value, &error)
                                  : ParsePadList(&st->s->bindings, button, value, &error);
   if (!ok) {
-    std::string def = section == "keyboard" ? FormatKeyList(st->s->bindings, button)
-                                            : FormatPadList(st->s->bindings, button);
     Problem(st, section + "." + name + " = " + value + ": " + error + "; using " + def);
   }
   return 1;
@@ -112,9 +141,9 @@ std::string BindingLines(int pad) {
 }  // namespace
 
 int ParseSettings(const std::string& text, const char* name, Settings* s, std::string* messages) {
-  ParseState st{s, name, messages, 0, {}};
-  int line = ini_parse_string(text.c_str(), Handler, &st);
-  if (line > 0) Problem(&st, "line " + std::to_string(line) + " is not 'name = value' or '[section]'; ignored");
+  ParseState st{s, name, messages, 0, {}, text.c_str(), 0};
+  int line = ini_parse_stream(NextLine, &st, Handler, &st);
+  if (line > 0) Problem(&st, "not 'name = value' or '[section]'; ignored", line);
   return st.problems;
 }
 
@@ -158,11 +187,19 @@ std::string DefaultSettingsText() {
 void LoadSettings(const std::string& path, Settings* s) {
   FILE* f = fopen(path.c_str(), "rb");
   if (!f) {
-    FILE* out = fopen(path.c_str(), "wb");
-    if (out) {
-      fputs(DefaultSettingsText().c_str(), out);
-      if (fclose(out) != 0) fprintf(stderr, "vantorel: cannot write %s\n", path.c_str());
+    // Only a missing file is written anew: one that is there but unreadable is the
+    // player's, and stays as it is.
+    if (errno != ENOENT) {
+      fprintf(stderr, "vantorel: cannot read the settings %s: %s; using the defaults\n", path.c_str(),
+              strerror(errno));
+      return;
     }
+    FILE* out = fopen(path.c_str(), "wb");
+    int ok = out && fputs(DefaultSettingsText().c_str(), out) >= 0;
+    if (out && fclose(out) != 0) ok = 0;
+    if (!ok)
+      fprintf(stderr, "vantorel: cannot write the settings %s: %s; using the defaults\n", path.c_str(),
+              strerror(errno));
     return;
   }
   std::string text;
@@ -179,11 +216,16 @@ void LoadSettings(const std::string& path, Settings* s) {
 int SaveVolumeSetting(const std::string& path, int volume) {
   std::string text;
   FILE* f = fopen(path.c_str(), "rb");
+  // A file that is there but cannot be read (whole) is the player's: never replaced by
+  // the volume line and what was read.
+  if (!f && errno != ENOENT) return 0;
   if (f) {
     char buf[4096];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (1u << 20)) text.append(buf, n);
+    int failed = ferror(f) || text.size() >= (1u << 20);  // a file not read whole stays too
     fclose(f);
+    if (failed) return 0;
   }
   std::string line = "volume = " + std::to_string(volume);
   std::string out, section;

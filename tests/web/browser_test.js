@@ -253,6 +253,25 @@ async function main() {
   }
   if (!helpClosed) fail('Esc did not close the help');
 
+  // The volume keys show the volume under the screen for a moment.
+  const volumeShown = () => evaluate(`(() => { const v = document.getElementById('volume');
+      return v && v.style.visibility === 'visible' ? [document.getElementById('volume-bar').value,
+        document.getElementById('volume-text').textContent] : null; })()`);
+  if (await volumeShown()) fail('the volume shows before a volume key');
+  let shown = null;
+  for (let t = 0; t < 20 && !(shown && shown[0] > 64); t++) {
+    await key('Equal', '=', 187);
+    shown = await volumeShown();
+  }
+  if (!shown || shown[0] <= 64 || shown[1] !== Math.round(shown[0] * 100 / 128) + '%')
+    fail(`the volume key showed no louder volume (${JSON.stringify(shown)})`);
+  let hidden = false;
+  for (let t = 0; t < 30 && !hidden; t++) {
+    hidden = !(await volumeShown());
+    if (!hidden) await sleep(100);
+  }
+  if (!hidden) fail('the volume stays shown');
+
   // 2. A saved game: the page's store gets the scenario's save (the player on a save
   // point); after a reload the title offers Continue, B on the save point saves, and
   // after another reload the new save is what the store holds.
@@ -287,7 +306,7 @@ async function main() {
   if (a < 0.97) fail(`after saving and a reload the title does not offer Continue (agreement ${a.toFixed(3)})`);
   if (!(await stored()).equals(saved)) fail('the reload did not keep the save made in the page');
 
-  const size = ['index.html', 'vantorel.js', 'vantorel.wasm', 'vantorel.data']
+  const size = ['index.html', 'favicon.png', 'vantorel.js', 'vantorel.wasm', 'vantorel.data']
     .reduce((n, f) => n + fs.statSync(path.join(site, f)).size, 0);
   console.log(`web browser test: ${(size / 1048576).toFixed(2)} MiB page, ${fps.toFixed(1)} frames/s while playing, ` +
               `${sound[1]} sound buffers mixed, loudest sample ${sound[2]}`);

@@ -6,6 +6,8 @@
 #include <SDL_image.h>
 #include <dirent.h>
 
+#include <sstream>
+
 namespace {
 
 using desk::Game;
@@ -195,46 +197,34 @@ SDL_Color RgbAt(SDL_Surface* s, int x, int y) {
   return c;
 }
 
-TEST(DesktopWindow, ARecordingReplaysHeadlessToTheSameFrames) {
-  Game g;
-  g.Settings(SMALL);
-  std::string rec = g.dir + "/session.txt";
-  ToTitle(g, {"--record", rec});
-  StartGame(g);
-  g.Focus();
-  g.KeyDown(XK_Right);
-  desk::Nap(500);
-  g.KeyDown(XK_space);  // charging while walking
-  desk::Nap(400);
-  g.KeyUp(XK_Right);
-  g.KeyUp(XK_space);
-  g.TakeShot();
-  g.Tap(XK_Down);
-  g.TakeShot();
-  g.Close();
-  g.Close();  // at once: the first one's prompt counts as open
-  ASSERT_EQ(g.WaitExit(30), 0);
-
-  std::string text = desk::ReadAll(rec);
-  ASSERT_NE(text.find("\nseed "), std::string::npos) << text;
+// The shots a recording names, in order.
+std::vector<std::string> ShotsOf(const std::string& text) {
   std::vector<std::string> shots;
   for (size_t at = text.find("\nshot "); at != std::string::npos; at = text.find("\nshot ", at + 1))
     shots.push_back(text.substr(at + 6, text.find('\n', at + 1) - at - 6));
-  ASSERT_GE(shots.size(), 4u) << text;
+  return shots;
+}
 
-  std::string replay_dir = g.dir + "/replay";
-  mkdir(replay_dir.c_str(), 0755);
+// vantorel-replay ARGS... started in folder; its exit status.
+int RunReplay(const std::string& folder, std::vector<std::string> args) {
+  mkdir(folder.c_str(), 0755);
   pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(replay_dir.c_str()) != 0) _exit(126);
-    execl(VANTOREL_BINARY_DIR "/vantorel-replay", "vantorel-replay", "--workdir", "work", rec.c_str(),
-          (char*)nullptr);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    std::vector<char*> argv{(char*)"vantorel-replay"};
+    for (std::string& a : args) argv.push_back((char*)a.c_str());
+    argv.push_back(nullptr);
+    execv(VANTOREL_BINARY_DIR "/vantorel-replay", argv.data());
     _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
+// The window's shots (pictures/vantorel/NAME) and the headless tool's (replay_dir/NAME)
+// show the same pixels.
+void ExpectSameShots(Game& g, const std::string& replay_dir, const std::vector<std::string>& shots) {
   for (const std::string& name : shots) {
     IndexedImage live;
     ASSERT_TRUE(ReadPng8(g.dir + "/pictures/vantorel/" + name, &live)) << name;
@@ -256,6 +246,53 @@ TEST(DesktopWindow, ARecordingReplaysHeadlessToTheSameFrames) {
     EXPECT_EQ(differ, 0) << name;
     SDL_FreeSurface(replayed);
   }
+}
+
+// The player's saved game in g's save folder, on a save point as vantorel-stage writes
+// it; its path, and its bytes in *bytes.
+std::string PlayersSave(Game& g, std::string* bytes) {
+  std::string folder = g.dir + "/data/vantorel";
+  mkdir(folder.c_str(), 0755);
+  std::string save = folder + "/SaveFile.sav";
+  EXPECT_EQ(system(("cd " VANTOREL_BINARY_DIR " && ./vantorel-stage --seed 4242 --save-point --out " + save +
+                    " >/dev/null")
+                       .c_str()),
+            0);
+  *bytes = desk::ReadAll(save);
+  return save;
+}
+
+TEST(DesktopWindow, ARecordingReplaysHeadlessToTheSameFrames) {
+  Game g;
+  g.Settings(SMALL);
+  std::string rec = g.dir + "/session.txt";
+  desk::WriteFile(rec + ".sav", "left from an earlier recording");
+  ToTitle(g, {"--record", rec});
+  StartGame(g);
+  g.Focus();
+  g.KeyDown(XK_Right);
+  desk::Nap(500);
+  g.KeyDown(XK_space);  // charging while walking
+  desk::Nap(400);
+  g.KeyUp(XK_Right);
+  g.KeyUp(XK_space);
+  g.TakeShot();
+  g.Tap(XK_Down);
+  g.TakeShot();
+  g.Close();
+  g.Close();  // at once: the first one's prompt counts as open
+  ASSERT_EQ(g.WaitExit(30), 0);
+
+  std::string text = desk::ReadAll(rec);
+  ASSERT_NE(text.find("\nseed "), std::string::npos) << text;
+  std::vector<std::string> shots = ShotsOf(text);
+  ASSERT_GE(shots.size(), 4u) << text;
+  struct stat st;
+  EXPECT_NE(stat((rec + ".sav").c_str(), &st), 0) << "a session without a save keeps none";
+
+  std::string replay_dir = g.dir + "/replay";
+  ASSERT_EQ(RunReplay(replay_dir, {"--workdir", "work", rec}), 0);
+  ExpectSameShots(g, replay_dir, shots);
 
   // Played back in a window, the same file walks into the game by itself and the
   // program ends with it.
@@ -267,27 +304,63 @@ TEST(DesktopWindow, ARecordingReplaysHeadlessToTheSameFrames) {
   EXPECT_EQ(again.WaitExit(60), 0);
 }
 
+// A session that continues the player's game is recorded with that save beside it, and
+// replays from it (headless and in the window) after the player's save has moved on.
+TEST(DesktopWindow, ARecordingOfAContinuedGameReplaysFromTheSaveItBeganWith) {
+  Game g;
+  g.Settings(SMALL);
+  std::string before;
+  std::string save = PlayersSave(g, &before);
+  ASSERT_FALSE(before.empty());
+  std::string rec = g.dir + "/continued.txt";
+  ToTitle(g, {"--record", rec});
+  StartGame(g);  // Enter on "Continue"
+  g.Focus();
+  g.KeyDown(XK_Left);
+  desk::Nap(400);
+  g.KeyUp(XK_Left);
+  g.TakeShot();
+  g.Close();
+  g.Close();
+  ASSERT_EQ(g.WaitExit(30), 0);
+  EXPECT_TRUE(desk::ReadAll(rec + ".sav") == before) << "the starting save is not kept beside the recording";
+  std::vector<std::string> shots = ShotsOf(desk::ReadAll(rec));
+  ASSERT_GE(shots.size(), 2u);
+
+  desk::WriteFile(save, "the player's game has moved on");
+  std::string replay_dir = g.dir + "/replay";
+  mkdir(replay_dir.c_str(), 0755);
+  desk::WriteFile(replay_dir + "/SaveFile.sav", "another game");
+  ASSERT_EQ(RunReplay(replay_dir, {rec}), 0);
+  ExpectSameShots(g, replay_dir, shots);
+  EXPECT_EQ(desk::ReadAll(replay_dir + "/SaveFile.sav"), "another game");
+
+  Game again;
+  again.Settings(SMALL);
+  mkdir((again.dir + "/data/vantorel").c_str(), 0755);
+  again.Start({"--play", rec});
+  again.WaitWindow();
+  EXPECT_TRUE(again.WaitShot(60, desk::ShowsPlay));
+  EXPECT_EQ(again.WaitExit(60), 0);
+  struct stat st;
+  EXPECT_NE(stat((again.dir + "/data/vantorel/SaveFile.sav").c_str(), &st), 0);
+  EXPECT_EQ(desk::ReadAll(save), "the player's game has moved on");
+}
+
 // A recording played back in the window that saves on a save point and turns the
 // volume up leaves the player's saved game and settings as they were; the same script
 // run headless does save (the staged game continues on a save point).
 TEST(DesktopWindow, APlaybackLeavesThePlayersSaveAndVolumeAlone) {
   Game g;
   g.Settings(SMALL);
-  std::string folder = g.dir + "/data/vantorel";
-  mkdir(folder.c_str(), 0755);
-  std::string save = folder + "/SaveFile.sav";
-  ASSERT_EQ(system(("cd " VANTOREL_BINARY_DIR " && ./vantorel-stage --seed 4242 --save-point --out " + save +
-                    " >/dev/null")
-                       .c_str()),
-            0);
-  std::string before = desk::ReadAll(save);
+  std::string before;
+  std::string save = PlayersSave(g, &before);
   ASSERT_FALSE(before.empty());
   std::string rec = g.dir + "/session.txt";
   desk::WriteFile(rec, "seed 4242\n206\n1 B\n60\n1 B\n40\n1 VOLUP\n10\n");
+  desk::WriteFile(rec + ".sav", before);  // the session began with the player's game
 
   std::string control = g.dir + "/control";
-  mkdir(control.c_str(), 0755);
-  desk::WriteFile(control + "/SaveFile.sav", before);
   ASSERT_EQ(system(("cd " + g.dir + " && " VANTOREL_BINARY_DIR "/vantorel-replay --workdir control " + rec).c_str()), 0);
   ASSERT_NE(desk::ReadAll(control + "/SaveFile.sav"), before) << "the script does not save";
 
@@ -298,6 +371,57 @@ TEST(DesktopWindow, APlaybackLeavesThePlayersSaveAndVolumeAlone) {
   EXPECT_EQ(desk::ReadAll(g.dir + "/config/vantorel/settings.ini"), SMALL);
   struct stat st;
   EXPECT_NE(stat((save + ".tmp").c_str(), &st), 0);
+}
+
+// Whether the desktop's note at the top left of a window at scale 1 reads text: the
+// overlay font's covered pixels white, the rest of each glyph cell black.
+bool NoteReads(Game& g, const std::string& text) {
+  static std::string font = desk::ReadAll(VANTOREL_BUILD_DAT "/d/font.dat");
+  XImage* image = XGetImage(g.dpy, g.window, 4, 4, 8 * (unsigned)text.size(), 8, AllPlanes, ZPixmap);
+  if (!image || font.size() != 8192) return false;
+  bool reads = true;
+  for (size_t i = 0; i < text.size() && reads; i++)
+    for (int r = 0; r < 8; r++)
+      for (int c = 0; c < 8; c++) {
+        bool covered = (unsigned char)font[(unsigned char)text[i] * 64 + r * 8 + c] >= 128;
+        uint32_t p = (uint32_t)XGetPixel(image, 8 * (int)i + c, r) & 0xffffff;
+        if (p != (covered ? 0xffffffu : 0u)) reads = false;
+      }
+  XDestroyImage(image);
+  return reads;
+}
+
+// F12 where the pictures folder cannot be made: one line on the error output with the
+// path and the reason, and the note says the shot failed.
+TEST(DesktopWindow, AScreenshotThatCannotBeWrittenSaysSo) {
+  Game g;
+  g.Settings(SMALL);
+  ASSERT_EQ(rmdir((g.dir + "/pictures").c_str()), 0);
+  desk::WriteFile(g.dir + "/pictures", "a file where the folder would be");
+  g.Start({});
+  g.WaitWindow();
+  std::string err;
+  ASSERT_TRUE(desk::WaitFor(20, [&] {
+    g.Tap(XK_F12);
+    err = desk::ReadAll(g.dir + "/stderr.txt");
+    return err.find("screenshot") != std::string::npos;
+  }, 200));
+  EXPECT_TRUE(desk::WaitFor(2, [&] { return NoteReads(g, "Screenshot failed"); })) << err;
+  g.Close();
+  EXPECT_EQ(g.WaitExit(30), 0);
+  err = desk::ReadAll(g.dir + "/stderr.txt");
+  std::string line = "vantorel: cannot write the screenshot " + g.dir + "/pictures/vantorel/vantorel-";
+  EXPECT_NE(err.find(line), std::string::npos) << err;
+  std::istringstream lines(err);
+  for (std::string one; std::getline(lines, one);) {
+    if (one.find("screenshot") == std::string::npos) {
+      EXPECT_EQ(one, "vantorel: no sound device; playing without sound") << "more than the one line: " << err;
+      continue;
+    }
+    EXPECT_EQ(one.rfind(line, 0), 0u) << one;
+    EXPECT_NE(one.find(".png: Not a directory"), std::string::npos) << one;
+  }
+  EXPECT_EQ(desk::ReadAll(g.dir + "/stdout.txt").find("screenshot"), std::string::npos);  // none claimed
 }
 
 // Without the variable (as on a desktop), F12 finds the pictures folder in the

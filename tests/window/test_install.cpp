@@ -45,7 +45,8 @@ TEST(DesktopInstall, TheInstalledGameRunsFromItsPrefixAndItsFilesValidate) {
   std::string share = prefix + "/share";
   for (const char* f : {"/bin/vantorel", "/share/vantorel/dat/d/font.dat", "/share/vantorel/dat/i/title.png",
                         "/share/applications/vantorel.desktop", "/share/metainfo/vantorel.metainfo.xml",
-                        "/share/man/man6/vantorel.6", "/share/doc/vantorel/README.md"})
+                        "/share/man/man6/vantorel.6.gz", "/share/doc/vantorel/README.md",
+                        "/share/doc/vantorel/copyright"})
     EXPECT_TRUE(Exists(prefix + f)) << f;
   EXPECT_FALSE(Exists(prefix + "/share/vantorel/dat/.stamp"));
   for (int size : {32, 64, 128, 256}) {
@@ -69,10 +70,13 @@ TEST(DesktopInstall, TheInstalledGameRunsFromItsPrefixAndItsFilesValidate) {
   EXPECT_FALSE(Exists(g.dir + "/data/vantorel/dat"));  // no link to the data
   EXPECT_NE(desk::ReadAll(g.dir + "/config/vantorel/settings.ini").find("scale = auto"), std::string::npos);
 
+  desk::WriteFile(g.dir + "/afile", "not a folder");
+  desk::WriteFile(g.dir + "/quit.txt", "1\nquit\n");
   struct Case {
     std::string args;
     int status;
-    const char* says;
+    std::string says;
+    std::string env = "";
   } cases[] = {
       {"--version", 0, "vantorel 1.2.0"},
       {"--help", 0, "--save-dir DIR"},
@@ -84,9 +88,20 @@ TEST(DesktopInstall, TheInstalledGameRunsFromItsPrefixAndItsFilesValidate) {
       // A recording is read as the replay tool reads a script: bounded, files only.
       {"--play /dev/zero", 2, "longer than 16 MiB"},
       {"--play " + g.dir, 2, "it is a directory"},
+      // A recording, or the save kept beside it, never takes the player's save's place.
+      {"--save-dir " + g.dir + "/s --record " + g.dir + "/s/SaveFile.sav", 2, "would write over the saved game"},
+      {"--save-dir " + g.dir + "/s --record " + g.dir + "/s/../s/SaveFile", 2, "would write over the saved game"},
+      // The saved game never falls back to the data folder; the settings to the defaults.
+      {"--save-dir " + g.dir + "/afile/sub", 1, "cannot write in the save folder " + g.dir + "/afile/sub: Not a directory"},
+      {"--save-dir /proc/self", 1, "cannot write in the save folder /proc/self: "},
+      {"", 1, "no home folder ($HOME and $XDG_DATA_HOME unset) for the saved game; give one with --save-dir DIR",
+       "HOME= XDG_DATA_HOME= XDG_CONFIG_HOME="},
+      {"--play " + g.dir + "/quit.txt", 0,
+       "cannot make the settings folder " + g.dir + "/afile/vantorel: Not a directory; the settings are the defaults",
+       "XDG_CONFIG_HOME=" + g.dir + "/afile"},
   };
   for (const Case& c : cases) {
-    ShellRun r = Shell("DISPLAY= HOME=" + g.dir + " timeout 60 " + prefix + "/bin/vantorel " + c.args);
+    ShellRun r = Shell("DISPLAY= HOME=" + g.dir + " " + c.env + " timeout 60 " + prefix + "/bin/vantorel " + c.args);
     EXPECT_EQ(r.status, c.status) << c.args << ": " << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
   }
@@ -103,8 +118,26 @@ TEST(DesktopInstall, TheDebianPackageNamesItsVersionAndLibraries) {
   EXPECT_NE(depends.out.find("libinih"), std::string::npos) << depends.out;
   ShellRun files = Shell("dpkg-deb -c " + deb);
   for (const char* f : {"./usr/bin/vantorel", "./usr/share/vantorel/dat/d/font.dat",
-                        "./usr/share/applications/vantorel.desktop"})
+                        "./usr/share/applications/vantorel.desktop", "./usr/share/doc/vantorel/copyright",
+                        "./usr/share/man/man6/vantorel.6.gz"})
     EXPECT_NE(files.out.find(f), std::string::npos) << f;
+
+  // As Debian wants it: the program stripped of its symbols, the copyright file in the
+  // machine-readable format, the man page compressed with no time stamp in its header.
+  std::string root = g.dir + "/root";
+  ASSERT_EQ(Shell("dpkg-deb -x " + deb + " " + root).status, 0);
+  ShellRun sections = Shell("readelf -S " + root + "/usr/bin/vantorel");
+  EXPECT_NE(sections.out.find(".text"), std::string::npos) << sections.out;
+  EXPECT_EQ(sections.out.find(".symtab"), std::string::npos) << "the program is not stripped";
+  EXPECT_EQ(desk::ReadAll(root + "/usr/share/doc/vantorel/copyright")
+                .rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+            0u);
+  std::string man = desk::ReadAll(root + "/usr/share/man/man6/vantorel.6.gz");
+  ASSERT_GE(man.size(), 10u);
+  EXPECT_EQ(man.substr(0, 2), "\x1f\x8b");
+  EXPECT_EQ(man.substr(4, 4), std::string(4, '\0')) << "a time stamp in the gzip header";
+  EXPECT_EQ(Shell("gzip -dc " + root + "/usr/share/man/man6/vantorel.6.gz | cmp - " VANTOREL_SOURCE_DIR
+                  "/packaging/vantorel.6").status, 0);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 // subfolders i, a, m, d) and returns false after printing what went wrong.
 bool GenerateFont(const std::string& dat);       // d/font.dat
 bool GenerateHelpFile(const std::string& dat);   // d/helpfile.txt
+// The help file the browser's page packs in place of d/helpfile.txt: without the lines
+// about what only the desktop window has.
+bool GenerateBrowserHelpFile(const std::string& path);
 bool GenerateTemplates(const std::string& dat);  // d/*.loc
 bool GenerateImages(const std::string& dat);     // i/*.png, d/icon_bitmask.dat
 bool GenerateSounds(const std::string& dat);     // a/*.wav

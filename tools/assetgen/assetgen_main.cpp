@@ -1,6 +1,7 @@
 // assetgen --out DIR            writes dat/ into DIR
 // assetgen --contact-sheet PNG  [--out DIR] writes the art review sheet (generating DIR first)
 // assetgen --icons DIR          writes only the desktop's application icons into DIR
+// assetgen --browser-help FILE  writes the browser page's help file
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -32,7 +33,7 @@ static bool MakeDir(const std::string& path) {
 }
 
 static void Usage() {
-  fprintf(stderr, "usage: assetgen --out DIR [--contact-sheet FILE.png] | --icons DIR\n");
+  fprintf(stderr, "usage: assetgen --out DIR [--contact-sheet FILE.png] | --icons DIR | --browser-help FILE\n");
 }
 
 int main(int argc, char** argv) {
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     } else if (!strcmp(argv[i], "--icons") && i + 1 < argc) {
       std::string icons = argv[++i];
       return MakeDir(icons) && GenerateIcons(icons) ? 0 : 1;
+    } else if (!strcmp(argv[i], "--browser-help") && i + 1 < argc) {
+      return GenerateBrowserHelpFile(argv[i + 1]) ? 0 : 1;
     } else if (!strcmp(argv[i], "--contact-sheet") && i + 1 < argc) {
       sheet = argv[++i];
     } else {

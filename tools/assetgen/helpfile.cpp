@@ -3,7 +3,9 @@
 // lines starting with an apostrophe are comments. The viewer shows 16 lines of up to
 // 30 characters; lines here stay within 29 so they clear the cursor marks. A button
 // in braces ({B}, {START}) is shown as the word the screen uses for it: the console's
-// name, or on the desktop the key or gamepad button.
+// name, or on the desktop the key or gamepad button. Lines marked '~' name what only
+// the desktop window has (full screen, screenshots, settings.ini): the browser's copy of
+// the file leaves them out, the game's own keeps them without the mark.
 #include <stdio.h>
 #include <string.h>
 
@@ -74,11 +76,11 @@ Esc          quit prompt, or
              or this help
 P, Backspace pause
 + and -      volume
-F11 or       full screen
-Alt+Enter
-F12          screenshot
-settings.ini can change the
-keys of every button.
+~F11 or       full screen
+~Alt+Enter
+~F12          screenshot
+~settings.ini can change the
+~keys of every button.
 
 ?contents?Back to the contents
 :pad
@@ -326,12 +328,25 @@ to the nearest artifact room.
 ?contents?Back to the contents
 )";
 
-}  // namespace
-
-bool GenerateHelpFile(const std::string& dat) {
-  // Guard the layout: every line fits one read of the viewer and its panel.
-  int line_no = 0;
+// The help text with the '~' lines kept (unmarked) or, for the browser, left out.
+std::string HelpText(bool browser) {
+  std::string out;
   for (const char* p = help_text; *p;) {
+    const char* e = strchr(p, '\n');
+    size_t n = e ? (size_t)(e - p + 1) : strlen(p);
+    if (*p != '~')
+      out.append(p, n);
+    else if (!browser)
+      out.append(p + 1, n - 1);
+    p += n;
+  }
+  return out;
+}
+
+// Whether every line fits one read of the viewer and its panel (named on stderr if not).
+bool HelpFits(const std::string& text) {
+  int line_no = 0;
+  for (const char* p = text.c_str(); *p;) {
     const char* e = strchr(p, '\n');
     size_t n = e ? (size_t)(e - p) : strlen(p);
     line_no++;
@@ -362,5 +377,17 @@ bool GenerateHelpFile(const std::string& dat) {
     if (!e) break;
     p = e + 1;
   }
-  return WriteText(dat + "/d/helpfile.txt", help_text);
+  return true;
+}
+
+}  // namespace
+
+bool GenerateHelpFile(const std::string& dat) {
+  std::string text = HelpText(false);
+  return HelpFits(text) && WriteText(dat + "/d/helpfile.txt", text);
+}
+
+bool GenerateBrowserHelpFile(const std::string& path) {
+  std::string text = HelpText(true);
+  return HelpFits(text) && WriteText(path, text);
 }

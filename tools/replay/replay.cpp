@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "dump.h"
 #include "main.h"
 #include "monkey.h"
+#include "script_text.h"
 #include "scripted.h"
 
 #ifndef VANTOREL_BUILD_DAT
@@ -44,7 +46,9 @@ static int Usage(const char* why) {
           "  dump PATH       write the state (JSON)\n"
           "  quit            send the window's close request\n"
           "  seed N          seed the random generator with N (--seed wins)\n"
-          "Relative PATHs are taken from the directory the tool was started in.\n");
+          "Relative PATHs are taken from the directory the tool was started in.\n"
+          "A recording that began with a saved game has it beside it as SCRIPT.sav: the run\n"
+          "starts from a copy, in a new temporary directory unless --workdir is given.\n");
   return 2;
 }
 
@@ -67,12 +71,30 @@ static int ParseFrames(const char* text, long long* out) {
   return *out > 0;
 }
 
-static std::string monkey_dir;
+// A working directory of the tool's own, removed at exit ("" for none).
+static std::string own_dir;
 
 static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
-static void RemoveMonkeyDir() {
-  if (!monkey_dir.empty()) nftw(monkey_dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+static void RemoveOwnDir() {
+  if (!own_dir.empty()) nftw(own_dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// Makes a new temporary working directory; 0 with a message when it cannot.
+static int MakeOwnDir(const char* kind) {
+  std::string pattern = std::string("/tmp/vantorel-") + kind + "-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back(0);
+  if (!mkdtemp(name.data())) {
+    fprintf(stderr, "vantorel-replay: cannot make a working directory: %s\n", strerror(errno));
+    return 0;
+  }
+  own_dir = name.data();
+  atexit(RemoveOwnDir);
+#ifndef __EMSCRIPTEN__
+  at_quick_exit(RemoveOwnDir);  // the end of a script leaves by quick_exit
+#endif
+  return 1;
 }
 
 int ReplayMain(int argc, char** argv) {
@@ -130,18 +152,22 @@ int ReplayMain(int argc, char** argv) {
     return 2;
   }
   if (monkey_frames && !have_seed) seed = (unsigned)time(nullptr);
-  if (monkey_frames && !workdir) {
-    char tmpl[] = "/tmp/vantorel-monkey-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-      fprintf(stderr, "vantorel-replay: cannot make a working directory: %s\n", strerror(errno));
-      return 2;
-    }
-    monkey_dir = tmpl;
-    workdir = monkey_dir.c_str();
-    atexit(RemoveMonkeyDir);
-#ifndef __EMSCRIPTEN__
-    at_quick_exit(RemoveMonkeyDir);  // the end of a script leaves by quick_exit
-#endif
+  // A recording that began with a saved game starts from a copy of it, in a working
+  // directory of its own unless one is given (which must not hold a save already).
+  std::string start_save;
+  if (script) {
+    start_save = StartingSavePath(script[0] == '/' ? script : std::string(start_dir) + "/" + script);
+    if (!IsRegularFile(start_save)) start_save.clear();
+  }
+  if (!start_save.empty() && workdir && IsRegularFile(std::string(workdir) + "/SaveFile.sav")) {
+    fprintf(stderr,
+            "vantorel-replay: %s already holds a saved game; the script starts from %s: give a new --workdir\n",
+            workdir, start_save.c_str());
+    return 2;
+  }
+  if ((monkey_frames || !start_save.empty()) && !workdir) {
+    if (!MakeOwnDir(monkey_frames ? "monkey" : "replay")) return 2;
+    workdir = own_dir.c_str();
   }
 
   if (workdir) {
@@ -154,6 +180,10 @@ int ReplayMain(int argc, char** argv) {
       fprintf(stderr, "vantorel-replay: cannot enter %s: %s\n", workdir, strerror(errno));
       return 2;
     }
+  }
+  if (!start_save.empty() && !CopyWholeFile(start_save, "SaveFile.sav")) {
+    fprintf(stderr, "vantorel-replay: cannot copy the saved game %s: %s\n", start_save.c_str(), strerror(errno));
+    return 2;
   }
   struct stat st;
   if (lstat("dat", &st) != 0 && symlink(VANTOREL_BUILD_DAT, "dat") != 0)
