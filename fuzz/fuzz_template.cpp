@@ -34,12 +34,12 @@ const Template templates[] = {
 
 // The world as generated, to put back before every input.
 std::vector<unsigned char> tiles;
-std::vector<int> room_ids;
+std::vector<int16_t> room_ids;
 std::vector<Room> saved_rooms;
 
 void Restore() {
   memcpy(map.tiles, tiles.data(), tiles.size());
-  memcpy(map.room_ids, room_ids.data(), room_ids.size() * sizeof(int));
+  memcpy(map.room_ids, room_ids.data(), room_ids.size() * sizeof room_ids[0]);
   for (int i = 0; i < MAX_ROOMS; i++) rooms[i] = saved_rooms[i];
 }
 
