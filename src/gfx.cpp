@@ -413,40 +413,33 @@ struct Clipped {
   int srcx, srcy, cw, ch, dstx, dsty;
 };
 
+// One axis of that: the source span clipped to the image, then the destination span to
+// the clip rectangle's [lo, lo + size).
+inline __attribute__((always_inline)) void ClipAxis(int& src, int& len, Sint16& dst, int image_size, int lo, int size) {
+  if (src < 0) {
+    len += src;
+    dst = (Sint16)(dst - src);
+    src = 0;
+  }
+  if (image_size - src < len) len = image_size - src;
+  int d = lo - dst;
+  if (d > 0) {
+    len -= d;
+    dst = (Sint16)(dst + d);
+    src += d;
+  }
+  d = dst + len - lo - size;
+  if (d > 0) len -= d;
+}
+
 // The rectangle of a blit as the library clips it; false when nothing is left.
 inline __attribute__((always_inline)) bool ClipBlit(const SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy, Clipped* out) {
   int srcx = (Sint16)sx, srcy = (Sint16)sy;
   int cw = (Uint16)w, ch = (Uint16)h;
   Sint16 dstx = (Sint16)dx, dsty = (Sint16)dy;
-  if (srcx < 0) {
-    cw += srcx;
-    dstx = (Sint16)(dstx - srcx);
-    srcx = 0;
-  }
-  if (image->w - srcx < cw) cw = image->w - srcx;
-  if (srcy < 0) {
-    ch += srcy;
-    dsty = (Sint16)(dsty - srcy);
-    srcy = 0;
-  }
-  if (image->h - srcy < ch) ch = image->h - srcy;
   const SDL_Rect& clip = Screen->clip_rect;
-  int d = clip.x - dstx;
-  if (d > 0) {
-    cw -= d;
-    dstx = (Sint16)(dstx + d);
-    srcx += d;
-  }
-  d = dstx + cw - clip.x - clip.w;
-  if (d > 0) cw -= d;
-  d = clip.y - dsty;
-  if (d > 0) {
-    ch -= d;
-    dsty = (Sint16)(dsty + d);
-    srcy += d;
-  }
-  d = dsty + ch - clip.y - clip.h;
-  if (d > 0) ch -= d;
+  ClipAxis(srcx, cw, dstx, image->w, clip.x, clip.w);
+  ClipAxis(srcy, ch, dsty, image->h, clip.y, clip.h);
   *out = {srcx, srcy, cw, ch, dstx, dsty};
   return cw > 0 && ch > 0;
 }

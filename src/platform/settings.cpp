@@ -184,6 +184,15 @@ std::string DefaultSettingsText() {
       BindingLines(1);
 }
 
+// Reads f into text: a settings file is small, so anything past 1 MiB is not read.
+// 1 when the whole file was read.
+static int ReadSettingsText(FILE* f, std::string* text) {
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text->size() < (1u << 20)) text->append(buf, n);
+  return !ferror(f) && text->size() < (1u << 20);
+}
+
 void LoadSettings(const std::string& path, Settings* s) {
   FILE* f = fopen(path.c_str(), "rb");
   if (!f) {
@@ -203,10 +212,7 @@ void LoadSettings(const std::string& path, Settings* s) {
     return;
   }
   std::string text;
-  char buf[4096];
-  size_t n;
-  // A settings file is small; anything past 1 MB is not read.
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (1u << 20)) text.append(buf, n);
+  ReadSettingsText(f, &text);
   fclose(f);
   std::string messages;
   ParseSettings(text, path.c_str(), s, &messages);
@@ -220,12 +226,9 @@ int SaveVolumeSetting(const std::string& path, int volume) {
   // the volume line and what was read.
   if (!f && errno != ENOENT) return 0;
   if (f) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (1u << 20)) text.append(buf, n);
-    int failed = ferror(f) || text.size() >= (1u << 20);  // a file not read whole stays too
+    int whole = ReadSettingsText(f, &text);
     fclose(f);
-    if (failed) return 0;
+    if (!whole) return 0;  // a file not read whole stays too
   }
   std::string line = "volume = " + std::to_string(volume);
   std::string out, section;
