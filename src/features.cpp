@@ -83,7 +83,9 @@ static void FeatureText(int code, int column, int row, char* text) {
       break;
     case TILE_SAVE_POINT:
       // A failed save is told at once, over the point's own text.
-      if (message_id != MESSAGE_SAVE_FAILED)
+      if (save_in_use)
+        strcpy(text, SAVE_IN_USE_TEXT);
+      else if (message_id != MESSAGE_SAVE_FAILED)
         snprintf(text, MESSAGE_MAX + 1, "Press %s to record your progress", PlatformButtonLabel(BTN_B));
       break;
     case TILE_CRYSTAL_DEVICE:
@@ -184,6 +186,7 @@ void UseFeature(int code, int column, int row) {
     case TILE_UPGRADE_CHARGE: Upgrade(&charge_level, 1); break;
     case TILE_UPGRADE_REFILL: Upgrade(&refill_level, 2); break;
     case TILE_SAVE_POINT:
+      if (save_in_use) break;  // the point's text says why nothing happens
       if (!SaveGame()) {
         message_id = MESSAGE_SAVE_FAILED;
         message_timer = SAVE_FAILED_FRAMES;

@@ -123,6 +123,11 @@ static void DrawMenuFrame() {
   if (save_exists) DrawText(104, 155, "Continue", 255);
   DrawText(104, save_exists * 10 + 155, "New Game", 255);
   DrawText(104, save_exists * 10 + 165, "New Game (Wuss mode)", 255);
+  if (save_in_use) {
+    // Two lines: the sentence is wider than the screen.
+    DrawText(64, 196, "The saved game is in use", 255);
+    DrawText(80, 206, "by another vantorel.", 255);
+  }
   DrawQuitHint();
   if (frame_no > 29) {
     float e = (float)frame_no / 5.0f;
@@ -302,6 +307,7 @@ int VantorelMain() {
     return 1;
   }
   SeedRandom(PlatformSeed());
+  ClaimSaveFolder();
   splash_image = LoadImage("dat/i/ostrel.png", -1);
   icon_image = LoadImage("dat/i/icon.png", -1);
 

@@ -3,12 +3,15 @@
 // every record in it has been checked.
 #include "save.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -27,6 +30,7 @@
 int save_damaged;
 char save_problem[200];
 int loading_save;
+int save_in_use;
 
 // Limits of what a save may hold. A real world has 3000 rooms of at most 20x15 cells
 // with a few dozen doors each, and well under 200000 monsters. Crystals are another
@@ -121,6 +125,7 @@ struct Checker {
   size_t size, cap;
   size_t pos;            // the next byte to check
   int ended;             // the stream has nothing more
+  int cut;               // ... because the compressed file stops inside its stream
   char stream_error[120];
   char* why;
   size_t why_size;
@@ -167,6 +172,9 @@ static int Fill(Checker& c, size_t need) {
                message ? message : "read error");
       c.ended = 1;
     } else if (got == 0) {
+      int code;
+      gzerror(c.file, &code);
+      c.cut = code == Z_BUF_ERROR;
       c.ended = 1;
     } else {
       c.size += (size_t)got;
@@ -334,6 +342,8 @@ static int ReadCheckedSave(const char* path, int* first, unsigned char** out, si
   if (!Fill(c, 1)) {
     if (c.stream_error[0])
       snprintf(why, why_size, "%s", c.stream_error);
+    else if (c.cut)
+      snprintf(why, why_size, "it is cut short before its first byte");
     else
       snprintf(why, why_size, "it is empty");
   } else {
@@ -416,6 +426,92 @@ static int KeepDamagedSave(const std::string& path, char* why, size_t why_size) 
   return 0;
 }
 
+// ---------------------------------------------------------------- one game per folder
+
+// The new save is written under a name of this process's own, so that two games never
+// write, or remove, each other's file.
+static std::string TempNameFor(const std::string& target) { return target + ".tmp." + std::to_string((long)getpid()); }
+
+#ifndef __EMSCRIPTEN__
+// (The browser build has one page per save store; its tabs are kept apart there.)
+static std::string BaseNameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The process that wrote "NAME.tmp.PID" is gone (a temporary of a live one is its own
+// business); "NAME.tmp" is what games before per-process names left.
+static int IsStaleTemp(const std::string& entry, const std::string& base) {
+  std::string prefix = base + ".tmp";
+  if (entry.compare(0, prefix.size(), prefix) != 0) return 0;
+  if (entry.size() == prefix.size()) return 1;
+  if (entry[prefix.size()] != '.' || entry.size() == prefix.size() + 1 || entry.size() > prefix.size() + 10) return 0;
+  long pid = 0;
+  for (size_t i = prefix.size() + 1; i < entry.size(); i++) {
+    if (entry[i] < '0' || entry[i] > '9') return 0;
+    pid = pid * 10 + (entry[i] - '0');
+  }
+  if (pid <= 0 || pid == (long)getpid()) return pid > 0;
+  return kill((pid_t)pid, 0) != 0 && errno == ESRCH;
+}
+
+static void RemoveStaleTemps(const std::string& save) {
+  std::string folder = DirectoryOf(save), base = BaseNameOf(save);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (struct dirent* e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (!IsStaleTemp(name, base)) continue;
+    std::string path = folder + "/" + name;
+    struct stat st;
+    // Files and links only: a folder under such a name is not ours to clear.
+    if (lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && unlink(path.c_str()) == 0)
+      fprintf(stderr, "vantorel: removed %s, left by a save that did not finish\n", path.c_str());
+  }
+  closedir(dir);
+}
+
+// The lock's open file, kept for the life of the program.
+static int lock_fd = -1;
+
+static int HoldsLockAt(const std::string& lock_path) {
+  struct stat held, there;
+  return lock_fd >= 0 && fstat(lock_fd, &held) == 0 && stat(lock_path.c_str(), &there) == 0 &&
+         held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+}
+
+#endif
+
+void ClaimSaveFolder() {
+  save_in_use = 0;
+#ifndef __EMSCRIPTEN__
+  std::string save = PlatformSaveFile();
+  std::string lock_path = save + ".lock";
+  if (HoldsLockAt(lock_path)) return;
+  if (lock_fd >= 0) close(lock_fd);  // a folder of an earlier run in this process
+  lock_fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // A folder where the lock cannot even be made cannot hold a save either: saving
+  // says so itself.
+  if (lock_fd < 0) return;
+  if (flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      save_in_use = 1;
+      fprintf(stderr, "vantorel: %s is in use by another vantorel; this game will not be saved\n", save.c_str());
+    }
+    close(lock_fd);
+    lock_fd = -1;
+    return;
+  }
+  RemoveStaleTemps(save);
+  if (char* real = realpath(save.c_str(), nullptr)) {
+    if (save != real) RemoveStaleTemps(real);
+    free(real);
+  }
+#endif
+}
+
+// ---------------------------------------------------------------- writing
+
 int WriteSaveFile(const char* path) {
   HaltAllChannels();
   save_counter = 0;
@@ -427,7 +523,7 @@ int WriteSaveFile(const char* path) {
     target = real;
     free(real);
   }
-  std::string temp = target + ".tmp";
+  std::string temp = TempNameFor(target);
   char why[240] = "";
 
   int ok = BeginSaveStream(temp.c_str());
@@ -473,9 +569,11 @@ void ResetSave() {
   save_damaged = 0;
   save_problem[0] = 0;
   loading_save = 0;
+  save_in_use = 0;
 }
 
 int SaveGame() {
+  if (save_in_use) return 0;
   ShowSaving(0, 0);
   return WriteSaveFile(PlatformSaveFile());
 }

@@ -20,11 +20,20 @@ extern int save_damaged;
 extern char save_problem[200];
 // Set by OpenSaveFile when a sound save is open: the game being started continues it.
 extern int loading_save;
+// Set by ClaimSaveFolder when another running game holds the save folder: this game
+// then plays without saving, and says so on the title and at save points.
+extern int save_in_use;
+#define SAVE_IN_USE_TEXT "The saved game is in use by another vantorel."
 
 // No stream open, no damage reported, nothing being loaded: as at program start.
 void ResetSave();
+// One game per save folder: takes an advisory lock (flock) on "SaveFile.sav.lock"
+// beside the save, held until the program ends, and sets save_in_use when another game
+// has it. The holder removes the temporary files of saves whose process is gone.
+// Called again (a new run in the same process) it keeps a lock it already holds.
+void ClaimSaveFolder();
 
-// B on a save point; returns 1 when the game was recorded.
+// B on a save point; returns 1 when the game was recorded (never while save_in_use).
 int SaveGame();
 // Writes a complete save next to path and only then puts it in place of path; on any
 // failure the file at path is left as it was. Returns 1 when the new save is in place.

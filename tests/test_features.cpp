@@ -211,6 +211,8 @@ TEST_F(Features, EveryFeatureShowsItsText) {
     {"refill 30", TILE_UPGRADE_REFILL, [] { refill_level = 30; },
      "Your circuit refill rate is already at its highest"},
     {"save point", TILE_SAVE_POINT, [] {}, "Press B to record your progress"},
+    {"save point, the save held by another game", TILE_SAVE_POINT, [] { save_in_use = 1; },
+     "The saved game is in use by another vantorel."},
     {"crystal device, no loose crystals", TILE_CRYSTAL_DEVICE, [] {},
      "This is a crystal device. It isn't working at the moment."},
     {"crystal device, a crystal about", TILE_CRYSTAL_DEVICE, [] { gem_count = 1; },
@@ -225,6 +227,7 @@ TEST_F(Features, EveryFeatureShowsItsText) {
     gem_count = 0;
     wuss_mode = 0;
     message_blink = 0;
+    save_in_use = 0;
     c.setup();
     SetTile(PX, PY, c.code);
     Frame();
@@ -649,6 +652,22 @@ TEST_F(Features, BAtASavePointRecordsTheGame) {
   EXPECT_EQ(SaveFileExists(), 1);
 }
 
+// While another game holds the save folder, B on a save point writes nothing (and
+// reports no failure): the point's text has said why.
+TEST_F(Features, BAtASavePointOfAFolderInUseWritesNothing) {
+  shell_test::TempWorkdir dir;
+  map.total_rooms = room_table.room_count;
+  SetTile(PX, PY, TILE_SAVE_POINT);
+  save_in_use = 1;
+  key_b = 1;
+  testing::internal::CaptureStderr();
+  Frame();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  save_in_use = 0;
+  EXPECT_NE(access("SaveFile.sav", F_OK), 0);
+  EXPECT_NE(message_id, MESSAGE_SAVE_FAILED);
+}
+
 // A save that cannot be written is told in the box at once, over the save point's own
 // text, for its frames; the save already on disk stays as it was.
 TEST_F(Features, AFailedSaveIsToldInTheBoxAndKeepsTheOldSave) {
@@ -664,7 +683,7 @@ TEST_F(Features, AFailedSaveIsToldInTheBoxAndKeepsTheOldSave) {
   for (int c; (c = fgetc(f)) != EOF;) before += (char)c;
   fclose(f);
   // The temporary file's name taken by a folder: even root cannot write the new save.
-  ASSERT_EQ(mkdir("SaveFile.sav.tmp", 0755), 0);
+  ASSERT_EQ(mkdir(("SaveFile.sav.tmp." + std::to_string((long)getpid())).c_str(), 0755), 0);
   key_b = 1;
   testing::internal::CaptureStderr();
   Frame();

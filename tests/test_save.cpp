@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -176,7 +178,7 @@ TEST(SaveLayout, TheFileHoldsMarkerMapEntitiesAndGameStateInOrder) {
   for (int i = 0; i < 12; i++) EXPECT_EQ(Plain(c, l.artifacts + i), i % 3 == 0 ? 1 : 0);
   // Saving changes nothing of the game.
   EXPECT_EQ(player_x, 260 * 32 + 3);
-  EXPECT_FALSE(Exists(std::string(SAVE_PATH) + ".tmp"));
+  EXPECT_FALSE(Exists(TempOf(SAVE_PATH)));
   ReleaseEntities();
   MapRelease();
 }
@@ -540,7 +542,7 @@ struct rlimit saved_file_limit;
 TEST(SaveWrite, AFailedSaveKeepsTheOldFile) {
   const WriteFailure cases[] = {
       // The temporary file cannot be created where it should be.
-      {"temporary is a directory", [] { ASSERT_EQ(mkdir(SAVE_PATH ".tmp", 0755), 0); }, nullptr},
+      {"temporary is a directory", [] { ASSERT_EQ(mkdir(TempOf(SAVE_PATH).c_str(), 0755), 0); }, nullptr},
       // No room for the file while the save is written.
       {"disk full",
        [] {
@@ -566,13 +568,13 @@ TEST(SaveWrite, AFailedSaveKeepsTheOldFile) {
       // would put the refused state into the very file the save must keep.
       {"temporary is a second name of the save",
        [] {
-         ASSERT_EQ(link(SAVE_PATH, SAVE_PATH ".tmp"), 0);
+         ASSERT_EQ(link(SAVE_PATH, TempOf(SAVE_PATH).c_str()), 0);
          hp = 9;
        },
        nullptr},
       {"temporary is a link to the save",
        [] {
-         ASSERT_EQ(symlink(SAVE_PATH, SAVE_PATH ".tmp"), 0);
+         ASSERT_EQ(symlink(SAVE_PATH, TempOf(SAVE_PATH).c_str()), 0);
          hp = 9;
        },
        nullptr},
@@ -637,7 +639,7 @@ TEST(SaveWrite, ANewSaveReplacesASoundOneAndSetsADamagedOneAside) {
   ASSERT_EQ(WriteSaveFile(SAVE_PATH), 1);
   crystals = 5555;
   ASSERT_EQ(WriteSaveFile(SAVE_PATH), 1);
-  EXPECT_FALSE(Exists(SAVE_PATH ".tmp"));
+  EXPECT_FALSE(Exists(TempOf(SAVE_PATH)));
   EXPECT_FALSE(Exists(SAVE_PATH ".damaged"));
   std::string c = Gunzip(SAVE_PATH);
   Layout l = LayoutOf(TinyWorld::kDoors, 3, TinyWorld::kMonsters, TinyWorld::kGems);
@@ -666,7 +668,7 @@ TEST(SaveWrite, ANewSaveReplacesASoundOneAndSetsADamagedOneAside) {
   ASSERT_EQ(lstat(SAVE_PATH, &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(GetInt(Gunzip("slot/kept.sav"), l.Slot(PLAYER_SLOT_crystals)), 6666);
-  EXPECT_FALSE(Exists("slot/kept.sav.tmp"));
+  EXPECT_FALSE(Exists(TempOf("slot/kept.sav")));
   ReleaseEntities();
   MapRelease();
 }
@@ -704,6 +706,126 @@ TEST(SaveWrite, AnInterruptedSaveLeavesASaveThatLoads) {
     ASSERT_EQ(loading_save, 1) << save_problem;
     CloseSaveFile();
   }
+  ReleaseEntities();
+  MapRelease();
+}
+
+// ------------------------------------------------------------------ one game per folder
+
+// Another game's hold on the folder, as it takes it: its own open lock file.
+static int LockAsAnotherGame() {
+  int fd = open(SAVE_PATH ".lock", O_RDWR | O_CREAT, 0644);
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST(SaveFolder, ASecondGameOnTheFolderPlaysWithoutSaving) {
+  TempWorkdir dir;
+  TinyWorld::Build();
+  ASSERT_EQ(WriteSaveFile(SAVE_PATH), 1);
+  std::string old = ReadFile(SAVE_PATH);
+  int other = LockAsAnotherGame();
+  ASSERT_GE(other, 0);
+  testing::internal::CaptureStderr();
+  ClaimSaveFolder();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("in use by another vantorel"), std::string::npos);
+  EXPECT_EQ(save_in_use, 1);
+  crystals = 1;
+  EXPECT_EQ(SaveGame(), 0);
+  EXPECT_TRUE(ReadFile(SAVE_PATH) == old);
+  EXPECT_FALSE(Exists(TempOf(SAVE_PATH)));
+  // The other game has ended: the next start takes the folder and saves, and holds it
+  // against a third.
+  close(other);
+  ClaimSaveFolder();
+  EXPECT_EQ(save_in_use, 0);
+  EXPECT_EQ(SaveGame(), 1);
+  EXPECT_FALSE(ReadFile(SAVE_PATH) == old);
+  EXPECT_LT(LockAsAnotherGame(), 0);
+  ClaimSaveFolder();  // a second claim of this run keeps the lock
+  EXPECT_EQ(save_in_use, 0);
+  EXPECT_LT(LockAsAnotherGame(), 0);
+  ResetSave();
+  ReleaseEntities();
+  MapRelease();
+}
+
+TEST(SaveFolder, TemporariesOfGamesThatAreGoneAreRemovedAtStart) {
+  TempWorkdir dir;
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string((long)gone), alive = std::to_string((long)getppid());
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {SAVE_PATH ".tmp", true},  // the one name of older games
+      {SAVE_PATH ".tmp." + dead, true},
+      {SAVE_PATH ".tmp." + alive, false},  // a save being written right now
+      {SAVE_PATH ".tmp.12x", false},
+      {SAVE_PATH ".tmpfile", false},
+      {"Other.sav.tmp." + dead, false},
+  };
+  auto make = [&] {
+    for (const Case& c : cases) WriteFile(c.name, "part of a save");
+  };
+  make();
+  // Only the game that holds the folder clears it.
+  int other = LockAsAnotherGame();
+  ASSERT_GE(other, 0);
+  testing::internal::CaptureStderr();
+  ClaimSaveFolder();
+  testing::internal::GetCapturedStderr();
+  for (const Case& c : cases) EXPECT_TRUE(Exists(c.name)) << c.name;
+  close(other);
+  testing::internal::CaptureStderr();
+  ClaimSaveFolder();
+  std::string said = testing::internal::GetCapturedStderr();
+  for (const Case& c : cases) {
+    EXPECT_EQ(Exists(c.name), !c.removed) << c.name;
+    EXPECT_EQ(said.find(c.name + ",") != std::string::npos, c.removed) << said;
+  }
+  // A folder under such a name is not a save's to remove.
+  ASSERT_EQ(mkdir(SAVE_PATH ".tmp", 0755), 0);
+  ResetSave();
+  close(LockAsAnotherGame());  // not held: a new folder of the same name
+  ClaimSaveFolder();
+  EXPECT_TRUE(Exists(SAVE_PATH ".tmp"));
+  ResetSave();
+}
+
+// Two games saving into one folder at the same moment (the lock keeps the game from it,
+// the tools do not take it) each write a file of their own: every save succeeds and the
+// last one loads.
+TEST(SaveFolder, TwoProcessesSavingAtOnceBothSucceed) {
+  TempWorkdir dir;
+  TinyWorld::Build();
+  fflush(nullptr);
+  pid_t writers[2];
+  for (pid_t& w : writers) {
+    w = fork();
+    if (w == 0) {
+      int failed = 0;
+      for (int i = 0; i < 6; i++) failed += WriteSaveFile(SAVE_PATH) ? 0 : 1;
+      _exit(failed);
+    }
+    ASSERT_GT(w, 0);
+  }
+  for (pid_t w : writers) {
+    int status = -1;
+    ASSERT_EQ(waitpid(w, &status, 0), w);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed saves: " << WEXITSTATUS(status);
+  }
+  loading_save = 0;
+  OpenSaveFile(SAVE_PATH);
+  EXPECT_EQ(loading_save, 1) << save_problem;
+  CloseSaveFile();
   ReleaseEntities();
   MapRelease();
 }

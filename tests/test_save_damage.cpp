@@ -314,18 +314,23 @@ TEST(SaveDamage, FilesThatAreNotSavesAreRefused) {
   SeedRandom(99);
   std::string garbage = marker;
   for (int i = 0; i < 5000; i++) garbage += (char)(Rand() & 255);
+  std::string gzipped = ReadFile(SAVE_PATH);
   struct Case {
     const char* name;
     std::string bytes;
     bool compress;
+    const char* why;
   };
   const Case cases[] = {
-      {"empty file", "", false},
-      {"gzip of nothing", "", true},
-      {"marker alone", marker, true},
-      {"marker then garbage", garbage, true},
-      {"not gzip: marker then garbage", garbage, false},
-      {"not gzip: a save cut short", s.content.substr(0, 1000000), false},
+      {"empty file", "", false, "it is empty"},
+      {"gzip of nothing", "", true, "it is empty"},
+      // A save cut off right after its gzip header (or inside it) is not an empty one.
+      {"gzip header alone", gzipped.substr(0, 10), false, "cut short before its first byte"},
+      {"gzip header cut", gzipped.substr(0, 6), false, "cut short before its first byte"},
+      {"marker alone", marker, true, "ends inside the map width"},
+      {"marker then garbage", garbage, true, ""},
+      {"not gzip: marker then garbage", garbage, false, ""},
+      {"not gzip: a save cut short", s.content.substr(0, 1000000), false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -333,7 +338,7 @@ TEST(SaveDamage, FilesThatAreNotSavesAreRefused) {
       Gzip(SAVE_PATH, c.bytes);
     else
       WriteFile(SAVE_PATH, c.bytes);
-    ExpectRefused();
+    ExpectRefused(c.why);
   }
   // A directory where the save should be.
   unlink(SAVE_PATH);

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <string>
@@ -37,6 +38,9 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   fwrite(bytes.data(), 1, bytes.size(), f);
   fclose(f);
 }
+
+// Where this process writes a new save before it takes the save's name.
+inline std::string TempOf(const std::string& save) { return save + ".tmp." + std::to_string((long)getpid()); }
 
 inline bool Exists(const std::string& path) {
   struct stat st;
