@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   FuzzWrite("small.sav", file);
   std::string content = file_test::Gunzip("small.sav");
   unlink("small.sav");
-  map_bytes = 1 + 4 * 5 + (size_t)MAP_CELLS * MAP_CELLS * 6;
+  map_bytes = SAVE_ROOMS_AT;
   map_member = GzipMember(content.substr(0, map_bytes), 6);
   if (!seeds.empty()) {
     FuzzSeed(seeds, "save-file", std::string(1, '\0') + file);

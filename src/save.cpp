@@ -32,24 +32,6 @@ char save_problem[200];
 int loading_save;
 int save_in_use;
 
-// Limits of what a save may hold. A real world has 3000 rooms of at most 20x15 cells
-// with a few dozen doors each, and well under 200000 monsters. Crystals are another
-// matter: every kind-10 monster of the final wave drops 5000 to 6000 of them, and up to
-// a quarter of a world's monsters are still alive for the wave to turn one in five of
-// them, so a game of ten thousand monsters can leave a few million lying about; the
-// limit leaves room for several times that. The limits keep a hostile file from making
-// us allocate without end.
-static const int MAX_MONSTERS = 1000000;
-static const int MAX_GEMS = 1 << 24;
-// The largest save the limits allow (about 360 MiB): the marker, the map's four
-// figures and its cells, every room with its most doors (MAX_ROOM_DOORS), the monster
-// counters and records, the crystals, the game state. No file is read past it.
-static const size_t MAX_SAVE_BYTES =
-    1 + 4 * SAVED_INT_BYTES + (size_t)MAP_CELLS * MAP_CELLS * (1 + SAVED_INT_BYTES) +
-    (size_t)MAX_ROOMS * (ROOM_RECORD_BYTES + MAX_ROOM_DOORS * DOOR_RECORD_BYTES) + 3 * SAVED_INT_BYTES +
-    (size_t)MAX_MONSTERS * MONSTER_RECORD_BYTES + SAVED_INT_BYTES + (size_t)MAX_GEMS * GEM_RECORD_BYTES +
-    PLAYER_RECORD_BYTES;
-
 // ---------------------------------------------------------------- the map record
 
 void WriteMap() {

@@ -6,9 +6,70 @@
 
 #include <stddef.h>
 
+#include "demon.h"
+#include "mapgen.h"
+#include "player.h"
 #include "record.h"
 
 struct Room;
+
+// ---------------------------------------------------------------- the layout
+// Where each part of a save begins, from the records' field tables and the counts the
+// file holds: the marker byte, the map's four figures, its cells (a tile byte and a
+// room integer each), the rooms with their doors, the three monster counters, the
+// monsters, the crystal count, the crystals, the game state with its item flags.
+enum { SAVE_MAP_FIGURES = 4, SAVE_MONSTER_COUNTERS = 3 };
+constexpr size_t SAVE_CELL_BYTES = 1 + SAVED_INT_BYTES;
+constexpr size_t SAVE_CELLS_AT = 1 + SAVE_MAP_FIGURES * SAVED_INT_BYTES;
+constexpr size_t SAVE_ROOMS_AT = SAVE_CELLS_AT + (size_t)MAP_CELLS * MAP_CELLS * SAVE_CELL_BYTES;
+
+struct SaveLayout {
+  size_t rooms;          // the first room record
+  size_t entities;       // the monster counters: made, killed, then the number saved
+  size_t killed;
+  size_t monster_count;
+  size_t monsters;       // the first monster record
+  size_t gem_count;
+  size_t gems;           // the first crystal record
+  size_t player;         // the game-state record
+  size_t artifacts;      // its item flags
+  size_t end;
+  // A saved field of the game-state record (PLAYER_SLOT_<name>).
+  constexpr size_t Slot(int slot) const { return player + SAVED_INT_BYTES * (size_t)slot; }
+};
+
+// A room record with door_count doors.
+constexpr size_t SavedRoomBytes(size_t door_count) { return ROOM_RECORD_BYTES + door_count * DOOR_RECORD_BYTES; }
+
+// room_bytes: all room records together (SavedRoomBytes of each).
+constexpr SaveLayout SaveLayoutOf(size_t room_bytes, size_t n_monsters, size_t n_gems) {
+  SaveLayout l{};
+  l.rooms = SAVE_ROOMS_AT;
+  l.entities = l.rooms + room_bytes;
+  l.killed = l.entities + SAVED_INT_BYTES;
+  l.monster_count = l.killed + SAVED_INT_BYTES;
+  l.monsters = l.entities + SAVE_MONSTER_COUNTERS * SAVED_INT_BYTES;
+  l.gem_count = l.monsters + n_monsters * MONSTER_RECORD_BYTES;
+  l.gems = l.gem_count + SAVED_INT_BYTES;
+  l.player = l.gems + n_gems * GEM_RECORD_BYTES;
+  l.artifacts = l.player + PLAYER_SLOTS * SAVED_INT_BYTES;
+  l.end = l.player + PLAYER_RECORD_BYTES;
+  return l;
+}
+
+// Limits of what a save may hold (the check refuses more). A real world has 3000 rooms
+// of at most 20x15 cells with a few dozen doors each, and about ten thousand monsters.
+// Crystals are another matter: every kind-10 monster of the final wave drops 5000 to
+// 6000 of them, and one in five of the monsters still alive at the wave becomes one,
+// so a game of ten thousand monsters can leave a few million lying about; the limit
+// leaves room for several times that. The limits keep a hostile file from making us
+// allocate without end.
+constexpr int MAX_MONSTERS = 1000000;
+constexpr int MAX_GEMS = 1 << 24;
+// The largest save the limits allow (about 360 MiB): every room with its most doors.
+// No file is read past it.
+constexpr size_t MAX_SAVE_BYTES =
+    SaveLayoutOf((size_t)MAX_ROOMS * SavedRoomBytes(MAX_ROOM_DOORS), MAX_MONSTERS, MAX_GEMS).end;
 
 // The scripted and console builds; the desktop keeps it in the player's data folder
 // (PlatformSaveFile).

@@ -134,6 +134,11 @@ TEST(SaveLayout, TheFileHoldsMarkerMapEntitiesAndGameStateInOrder) {
   Layout t = LayoutOf(TinyWorld::kDoors, 3, TinyWorld::kMonsters, TinyWorld::kGems);
   EXPECT_EQ(std::make_tuple(t.rooms, t.entities, t.monsters, t.gem_count, t.gems, t.player, t.artifacts, t.end),
             std::make_tuple(l.rooms, l.entities, l.monsters, l.gem_count, l.gems, l.player, l.artifacts, l.end));
+  EXPECT_EQ(std::make_tuple(t.killed, t.monster_count, SAVE_CELLS_AT), std::make_tuple(l.entities + 5, l.entities + 10, 21u));
+  // The largest save the limits allow: every room with its most doors, and the most
+  // monsters and crystals.
+  EXPECT_EQ(MAX_SAVE_BYTES, 1 + 4 * 5 + 512 * 512 * 6 + 3000 * (11 * 5 + MAX_ROOM_DOORS * 5 * 5) + 3 * 5 +
+                                (size_t)MAX_MONSTERS * 4 * 5 + 5 + (size_t)MAX_GEMS * 4 * 5 + 24 * 5 + 12);
   EXPECT_EQ(std::make_tuple(PLAYER_SLOT_player_x, PLAYER_SLOT_circuit_charge, PLAYER_SLOT_hp, PLAYER_SLOT_agate_room),
             std::make_tuple(1, 5, 18, 23));
   EXPECT_EQ(std::make_tuple(ROOM_SLOT_door_count, ROOM_SLOT_kind, MONSTER_SLOT_type, GEM_SLOT_value),

@@ -52,7 +52,7 @@ TEST(SaveDamage, ValuesNoReaderCouldUseAreRefused) {
   TempWorkdir dir;
   SavedTinyWorld s;
   const Layout& l = s.l;
-  auto cell = [](int i) { return 21 + 6 * (size_t)i; };
+  auto cell = [](int i) { return SAVE_CELLS_AT + SAVE_CELL_BYTES * (size_t)i; };
   size_t room1 = l.rooms + ROOM_RECORD_BYTES + 2 * DOOR_RECORD_BYTES;
   size_t room2 = room1 + ROOM_RECORD_BYTES + DOOR_RECORD_BYTES;
   size_t door0 = l.rooms + ROOM_RECORD_BYTES;  // room 0's first door
@@ -92,9 +92,9 @@ TEST(SaveDamage, ValuesNoReaderCouldUseAreRefused) {
       {"monster in room -1", at(l.monsters + MONSTER_RECORD_BYTES, MONSTER_SLOT_room), -1, false, "monster's room"},
       {"monster kind 11", at(l.monsters, MONSTER_SLOT_type), 11, false, "monster's kind"},
       {"monster off the map", l.monsters, -5, false, "monster's x"},
-      {"monster count without monsters", l.entities + 10, 0x7fffffff, false, "number of monsters"},
-      {"more monsters than stored", l.entities + 10, TinyWorld::kMonsters + 1, false, ""},
-      {"negative monster count", l.entities + 10, -1, false, "number of monsters"},
+      {"monster count without monsters", l.monster_count, 0x7fffffff, false, "number of monsters"},
+      {"more monsters than stored", l.monster_count, TinyWorld::kMonsters + 1, false, ""},
+      {"negative monster count", l.monster_count, -1, false, "number of monsters"},
       {"crystal count without crystals", l.gem_count, 2000000000, false, "number of crystals"},
       {"crystal in room 4", at(l.gems, GEM_SLOT_room), 4, false, "crystal's room"},
       {"negative crystal value", at(l.gems, GEM_SLOT_value), -5, false, "crystal's value"},
@@ -288,9 +288,24 @@ TEST(SaveDamage, AStreamCutShortIsRefusedWhereverItEnds) {
   TempWorkdir dir;
   SavedTinyWorld s;
   const Layout& l = s.l;
-  const size_t cuts[] = {0,           1,           3,          11,          21,         22,
-                         700001,      l.rooms - 1, l.rooms,    l.rooms + 57, l.entities, l.entities + 12,
-                         l.monsters + 7, l.gems,   l.player,   l.artifacts - 1, l.artifacts + 5, l.end - 1};
+  const size_t cuts[] = {0,
+                         1,
+                         3,
+                         11,
+                         SAVE_CELLS_AT,
+                         SAVE_CELLS_AT + 1,
+                         700001,
+                         l.rooms - 1,
+                         l.rooms,
+                         l.rooms + SavedRoomBytes(0) + 2,  // inside room 0's first door
+                         l.entities,
+                         l.killed + 2,
+                         l.monsters + 7,
+                         l.gems,
+                         l.player,
+                         l.artifacts - 1,
+                         l.artifacts + 5,
+                         l.end - 1};
   for (size_t cut : cuts) {
     SCOPED_TRACE(testing::Message() << "contents cut at " << cut);
     Gzip(SAVE_PATH, s.content.substr(0, cut));

@@ -77,34 +77,14 @@ inline int GetInt(const std::string& content, size_t pos) {
   return (int)(Plain(content, pos + 4) ? 0u - m : m);
 }
 
-// Where the records of a save begin, from the counts it holds and the records' field
-// tables (SaveLayout checks those against the file format itself).
-struct Layout {
-  size_t rooms;     // first room record
-  size_t entities;  // monster counters
-  size_t monsters;  // first monster record
-  size_t gem_count;
-  size_t gems;      // first gem record
-  size_t player;    // game-state record
-  size_t artifacts; // its item flags
-  size_t end;
-  // A saved field of the game-state record (PLAYER_SLOT_<name>).
-  size_t Slot(int slot) const { return player + SAVED_INT_BYTES * (size_t)slot; }
-};
+// Where the records of a save begin, from the counts it holds (the save module's
+// layout; SaveLayout checks it against the file format itself).
+using Layout = SaveLayout;
 
 inline Layout LayoutOf(const int* door_counts, int total_rooms, int n_monsters, int n_gems) {
-  Layout l;
-  l.rooms = 1 + 4 * SAVED_INT_BYTES + (size_t)MAP_CELLS * MAP_CELLS * (1 + SAVED_INT_BYTES);
-  size_t p = l.rooms;
-  for (int i = 0; i < total_rooms; i++) p += ROOM_RECORD_BYTES + (size_t)door_counts[i] * DOOR_RECORD_BYTES;
-  l.entities = p;
-  l.monsters = p + 3 * SAVED_INT_BYTES;
-  l.gem_count = l.monsters + (size_t)n_monsters * MONSTER_RECORD_BYTES;
-  l.gems = l.gem_count + SAVED_INT_BYTES;
-  l.player = l.gems + (size_t)n_gems * GEM_RECORD_BYTES;
-  l.artifacts = l.player + PLAYER_SLOTS * SAVED_INT_BYTES;
-  l.end = l.player + PLAYER_RECORD_BYTES;
-  return l;
+  size_t room_bytes = 0;
+  for (int i = 0; i < total_rooms; i++) room_bytes += SavedRoomBytes((size_t)door_counts[i]);
+  return SaveLayoutOf(room_bytes, (size_t)n_monsters, (size_t)n_gems);
 }
 
 // Three rooms of 7x7 cells: 0 in the middle, 1 (an artifact room) east of it, 2 (the
