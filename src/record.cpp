@@ -18,53 +18,114 @@ int save_counter;
 
 // ---------------------------------------------------------------- streams
 
-// Writing: a gzip file, fed through a small buffer.
-static gzFile out_file;
+// Writing: the whole content is kept in memory (the save module checks it there before
+// any of it may replace a save), then compressed into the file in one pass, exactly as
+// zlib's gzip file functions write it at level 9.
+static int out_fd = -1;
 static int out_failed;
-static unsigned char out_buf[1 << 16];
-static size_t out_used;
-
+static unsigned char* out_bytes;
+static size_t out_size, out_cap;
 // Reading: the decompressed contents of a checked save.
 static unsigned char* in_bytes;
 static size_t in_size;
 static size_t in_pos;
 
-static void FlushOut() {
-  if (!out_file || out_used == 0) return;
-  if (gzwrite(out_file, out_buf, (unsigned)out_used) != (int)out_used) out_failed = 1;
-  out_used = 0;
+// What went into the file: its length and the CRC-32 of its (compressed) bytes.
+static size_t out_file_size;
+static unsigned long out_file_crc;
+
+static int GrowOut(size_t need) {
+  if (out_failed) return 0;
+  size_t cap = out_cap ? out_cap : (size_t)1 << 20;
+  while (cap - out_size < need) cap *= 2;
+  unsigned char* grown = (unsigned char*)realloc(out_bytes, cap);
+  if (!grown) {
+    out_failed = 1;
+    return 0;
+  }
+  out_bytes = grown;
+  out_cap = cap;
+  return 1;
+}
+
+static void DropOut() {
+  if (out_fd >= 0) close(out_fd);
+  out_fd = -1;
+  free(out_bytes);
+  out_bytes = nullptr;
+  out_size = out_cap = 0;
+  out_failed = 0;
 }
 
 int BeginSaveStream(const char* path) {
-  if (out_file) {
-    // Only one stream at a time: an unfinished one is abandoned.
-    gzclose(out_file);
-    out_file = nullptr;
-  }
+  DropOut();  // only one stream at a time: an unfinished one is abandoned
   save_counter = 0;
-  out_used = 0;
-  out_failed = 0;
+  out_file_size = 0;
+  out_file_crc = 0;
   // Always a new file: whatever is left under the name from an earlier attempt (a
   // link to the save itself, say) is taken away, never written through.
   if (unlink(path) != 0 && errno != ENOENT) return 0;
   int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return 0;
-  out_file = gzdopen(fd, "wb9");
-  if (!out_file) {
-    close(fd);
-    return 0;
+  out_fd = fd;
+  return 1;
+}
+
+int SaveStreamContent(const unsigned char** bytes, size_t* size) {
+  if (out_fd < 0 || out_failed) return 0;
+  *bytes = out_bytes;
+  *size = out_size;
+  return 1;
+}
+
+static int WriteAll(int fd, const unsigned char* p, size_t n) {
+  while (n > 0) {
+    ssize_t done = write(fd, p, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return 0;
+    out_file_crc = crc32(out_file_crc, p, (uInt)done);
+    out_file_size += (size_t)done;
+    p += done;
+    n -= (size_t)done;
   }
   return 1;
 }
 
-int EndSaveStream() {
-  if (!out_file) return 0;
-  FlushOut();
-  int ok = !out_failed;
-  // Closing finishes the compressed stream and writes its trailer.
-  if (gzclose(out_file) != Z_OK) ok = 0;
-  out_file = nullptr;
+// The content through deflate (gzip wrapper, level 9, zlib's default window and
+// memory: the settings of gzopen's "wb9"), out to the file a block at a time.
+static int CompressOut() {
+  z_stream z = {};
+  if (deflateInit2(&z, 9, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
+  static unsigned char block[1 << 16];
+  z.next_in = out_bytes;
+  int ok = 1, code = Z_OK;
+  size_t left = out_size;
+  while (ok && code != Z_STREAM_END) {
+    uInt chunk = left > ((size_t)1 << 30) ? (uInt)1 << 30 : (uInt)left;
+    z.avail_in = chunk;
+    z.next_out = block;
+    z.avail_out = sizeof block;
+    code = deflate(&z, chunk == left ? Z_FINISH : Z_NO_FLUSH);
+    left -= chunk - z.avail_in;
+    if (code == Z_STREAM_ERROR) ok = 0;
+    else ok = WriteAll(out_fd, block, sizeof block - z.avail_out);
+  }
+  deflateEnd(&z);
   return ok;
+}
+
+int EndSaveStream() {
+  if (out_fd < 0) return 0;
+  int ok = !out_failed && CompressOut();
+  if (close(out_fd) != 0) ok = 0;
+  out_fd = -1;
+  DropOut();
+  return ok;
+}
+
+void SaveStreamFile(size_t* size, unsigned long* crc) {
+  *size = out_file_size;
+  *crc = out_file_crc;
 }
 
 int BeginLoadStream(const unsigned char* bytes, size_t size) {
@@ -83,12 +144,7 @@ void AdoptLoadStream(unsigned char* bytes, size_t size) {
   in_size = size;
 }
 
-void AbandonSaveStream() {
-  if (out_file) gzclose(out_file);
-  out_file = nullptr;
-  out_used = 0;
-  out_failed = 0;
-}
+void AbandonSaveStream() { DropOut(); }
 
 void CloseSaveFile() {
   free(in_bytes);
@@ -99,11 +155,9 @@ void CloseSaveFile() {
 }
 
 void WriteByte(int value) {
-  int stored = (value ^ SaveKey((unsigned)save_counter)) & 255;
-  save_counter++;
-  if (!out_file) return;
-  out_buf[out_used++] = (unsigned char)stored;
-  if (out_used == sizeof out_buf) FlushOut();
+  size_t at = (unsigned)save_counter++;
+  if (out_fd < 0 || (out_size == out_cap && !GrowOut(1))) return;
+  out_bytes[out_size++] = (unsigned char)((value ^ SaveKey(at)) & 255);
 }
 
 // The part of a save's contents already read goes back to the system, a quarter
@@ -127,22 +181,40 @@ int ReadByte() {
   return value;
 }
 
+// The five bytes of an integer at the counter's position, unscrambled.
+static unsigned Unscrambled(const unsigned char* p, size_t at, int i) {
+  return (unsigned)((p[i] ^ SaveKey(at + (size_t)i)) & 255);
+}
+
 // Five bytes: the magnitude from the lowest byte up, then 1 for a negative value. The
 // magnitude is taken in unsigned arithmetic, so the most negative int survives too.
 void WriteInt(int value) {
   unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
-  for (int i = 0; i < 4; i++) WriteByte((int)((magnitude >> (8 * i)) & 255));
-  WriteByte(value < 0 ? 1 : 0);
+  size_t at = (unsigned)save_counter;
+  save_counter += SAVED_INT_BYTES;
+  if (out_fd < 0 || (out_cap - out_size < SAVED_INT_BYTES && !GrowOut(SAVED_INT_BYTES))) return;
+  unsigned char* p = out_bytes + out_size;
+  for (int i = 0; i < 4; i++) p[i] = (unsigned char)(((magnitude >> (8 * i)) ^ SaveKey(at + (size_t)i)) & 255);
+  p[4] = (unsigned char)(((value < 0 ? 1 : 0) ^ SaveKey(at + 4)) & 255);
+  out_size += SAVED_INT_BYTES;
 }
 
 int ReadInt() {
-  unsigned magnitude = 0;
-  for (int i = 0; i < 4; i++) {
-    int b = ReadByte();
-    if (b < 0) return 0;
-    magnitude |= (unsigned)b << (8 * i);
+  if (!in_bytes || in_size - in_pos < SAVED_INT_BYTES) {
+    // Whatever is left is used up, as byte by byte.
+    if (in_bytes) {
+      save_counter += (int)(in_size - in_pos);
+      in_pos = in_size;
+    }
+    return 0;
   }
-  int sign = ReadByte();
-  if (sign < 0) return 0;
+  const unsigned char* p = in_bytes + in_pos;
+  size_t at = (unsigned)save_counter;
+  unsigned magnitude = 0;
+  for (int i = 0; i < 4; i++) magnitude |= Unscrambled(p, at, i) << (8 * i);
+  unsigned sign = Unscrambled(p, at, 4);
+  in_pos += SAVED_INT_BYTES;
+  save_counter += SAVED_INT_BYTES;
+  if ((in_pos & 0x3ffff) < SAVED_INT_BYTES) ReleaseReadPart();
   return (int)(sign ? 0u - magnitude : magnitude);
 }

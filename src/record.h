@@ -37,15 +37,19 @@ int ReadByte();
 void WriteInt(int value);
 int ReadInt();
 
-// The streams under the primitives. BeginSaveStream creates path as a new gzip file
-// (level 9; a file or link left under that name is removed, never written through) and
-// returns 0 when it cannot; EndSaveStream closes it and returns 1 only when every byte
-// reached the file; AbandonSaveStream drops an unfinished one. BeginLoadStream reads
-// from a copy of bytes already decompressed (the contents of a save), AdoptLoadStream
-// from the bytes themselves (malloc'd; freed when the stream ends); CloseSaveFile ends
-// it.
+// The streams under the primitives. BeginSaveStream creates path as a new file (a file
+// or link left under that name is removed, never written through) and returns 0 when it
+// cannot; the content written is kept in memory (SaveStreamContent shows it, 0 when it
+// did not fit) until EndSaveStream compresses it into the file as a gzip stream at level
+// 9 and closes it, returning 1 only when every byte reached the file (SaveStreamFile then
+// gives the file's length and the CRC-32 of its bytes); AbandonSaveStream drops an
+// unfinished one. BeginLoadStream reads from a copy of bytes already decompressed (the
+// contents of a save), AdoptLoadStream from the bytes themselves (malloc'd; freed when
+// the stream ends); CloseSaveFile ends it.
 int BeginSaveStream(const char* path);
+int SaveStreamContent(const unsigned char** bytes, size_t* size);
 int EndSaveStream();
+void SaveStreamFile(size_t* size, unsigned long* crc);
 void AbandonSaveStream();
 int BeginLoadStream(const unsigned char* bytes, size_t size);
 void AdoptLoadStream(unsigned char* bytes, size_t size);

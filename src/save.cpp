@@ -125,7 +125,7 @@ static int Fail(Checker& c, size_t at, const char* format, ...) {
 
 // Makes at least `need` bytes from pos on available, decompressing more as needed.
 // Returns 0 when the stream ends first (or fails, or outgrows any save).
-static int Fill(Checker& c, size_t need) {
+static int FillMore(Checker& c, size_t need) {
   while (c.size - c.pos < need && !c.ended) {
     if (c.size >= MAX_SAVE_BYTES) {
       snprintf(c.stream_error, sizeof c.stream_error, "it holds more than %zu bytes, more than any save",
@@ -145,7 +145,7 @@ static int Fill(Checker& c, size_t need) {
       c.cap = grown_cap;
     }
     size_t want = c.cap - c.size;
-    if (want > ((size_t)1 << 16)) want = (size_t)1 << 16;
+    if (want > ((size_t)1 << 20)) want = (size_t)1 << 20;
     int got = gzread(c.file, c.bytes + c.size, (unsigned)want);
     if (got < 0) {
       int code;
@@ -164,6 +164,8 @@ static int Fill(Checker& c, size_t need) {
   }
   return c.size - c.pos >= need;
 }
+
+static inline int Fill(Checker& c, size_t need) { return c.size - c.pos >= need || FillMore(c, need); }
 
 // The stream stopped short of a record: a failure of the stream itself says so.
 static int Short(Checker& c, const char* what) {
@@ -243,6 +245,22 @@ static int CheckGem(Checker& c, int saved_rooms) {
   return 1;
 }
 
+// The common case of a cell at once: its six bytes there, a tile code, and a room
+// stored as the writer stores -1 .. total - 1. Passes it and returns 1, else leaves pos.
+static inline int CellIsSound(Checker& c, int total) {
+  if (!Fill(c, SAVE_CELL_BYTES)) return 0;
+  const unsigned char* p = c.bytes + c.pos;
+  const size_t at = c.pos;
+  unsigned tile = (p[0] ^ SaveKey(at)) & 255;
+  unsigned magnitude = 0;
+  for (int i = 0; i < 4; i++) magnitude |= (unsigned)((p[1 + i] ^ SaveKey(at + 1 + (size_t)i)) & 255) << (8 * i);
+  unsigned sign = (p[5] ^ SaveKey(at + 5)) & 255;
+  int sound = tile < (unsigned)TILE_CODES &&
+              ((sign == 0 && magnitude < (unsigned)total) || (sign == 1 && magnitude == 1));
+  if (sound) c.pos += SAVE_CELL_BYTES;
+  return sound;
+}
+
 static int CheckMap(Checker& c, int* total_rooms) {
   int total, unused;
   if (!CheckInt(c, "the map width", MAP_CELLS, MAP_CELLS, &unused) ||
@@ -251,6 +269,8 @@ static int CheckMap(Checker& c, int* total_rooms) {
       !CheckInt(c, "the final room", 0, total - 1, &unused))
     return 0;
   for (int i = 0; i < MAP_CELLS * MAP_CELLS; i++) {
+    if (CellIsSound(c, total)) continue;
+    // The checks one by one, to say what is wrong.
     if (!CheckByte(c, "a tile code", 0, TILE_CODES - 1, nullptr) ||
         !CheckInt(c, "a cell's room", -1, total - 1, nullptr))
       return 0;
@@ -302,7 +322,64 @@ static int CheckSave(Checker& c, SaveFacts* facts) {
   return 1;
 }
 
+// Whether content (a whole save's, decompressed) would load; why says what is wrong.
+static int ContentIsSound(const unsigned char* content, size_t size, char* why, size_t why_size) {
+  Checker c = {};
+  c.bytes = (unsigned char*)content;  // only read
+  c.size = c.cap = size;
+  c.ended = 1;
+  c.why = why;
+  c.why_size = why_size;
+  if (size == 0 || ((content[0] ^ SaveKey(0)) & 255) != SAVE_MARKER) {
+    snprintf(why, why_size, "its first byte is not the marker");
+    return 0;
+  }
+  SaveFacts facts;
+  return CheckSave(c, &facts);
+}
+
 // ---------------------------------------------------------------- files
+
+// The file's length and the CRC-32 of its bytes as they lie on the disk; 0 when it
+// cannot be read.
+static int FileFingerprint(const std::string& path, size_t* size, unsigned long* crc) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  static unsigned char block[1 << 16];
+  *crc = crc32(0L, Z_NULL, 0);
+  *size = 0;
+  for (;;) {
+    ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      return n == 0;
+    }
+    *crc = crc32(*crc, block, (uInt)n);
+    *size += (size_t)n;
+  }
+}
+
+// The last save file this program found sound (the one just written, or the one
+// continued), by its fingerprint: a save that is still those very bytes needs no second
+// check before a new save replaces it.
+static struct {
+  int known;
+  size_t size;
+  unsigned long crc;
+} sound_file;
+
+static void RememberSound(size_t size, unsigned long crc) {
+  sound_file.known = 1;
+  sound_file.size = size;
+  sound_file.crc = crc;
+}
+
+static int KnownSound(const std::string& path) {
+  size_t size;
+  unsigned long crc;
+  return sound_file.known && FileFingerprint(path, &size, &crc) && size == sound_file.size && crc == sound_file.crc;
+}
 
 // Opens the save at path and checks it as it is decompressed (a file that is not gzip
 // is taken as it is). *first is its first content byte, -1 when it has none. Returns 1
@@ -320,6 +397,7 @@ static int ReadCheckedSave(const char* path, int* first, unsigned char** out, si
     snprintf(why, why_size, "it cannot be opened: %s", errno ? strerror(errno) : "out of memory");
     return 0;
   }
+  gzbuffer(c.file, 1 << 16);
   int ok = 0;
   if (!Fill(c, 1)) {
     if (c.stream_error[0])
@@ -339,6 +417,9 @@ static int ReadCheckedSave(const char* path, int* first, unsigned char** out, si
     snprintf(why, why_size, "it cannot be decompressed to its end");
     ok = 0;
   }
+  size_t file_size;
+  unsigned long file_crc;
+  if (ok && FileFingerprint(path, &file_size, &file_crc)) RememberSound(file_size, file_crc);
   if (ok && out) {
     *out = c.bytes;
     *out_size = c.pos;
@@ -380,6 +461,15 @@ static void SyncDirectory(const std::string& path) {
   close(fd);
 }
 
+// The file on the disk holds exactly the bytes the compressor gave: its length and the
+// CRC-32 of its bytes as they were written.
+static int FileIsAsWritten(const std::string& path) {
+  size_t size, got_size;
+  unsigned long crc, got_crc;
+  SaveStreamFile(&size, &crc);
+  return FileFingerprint(path, &got_size, &got_crc) && got_size == size && got_crc == crc;
+}
+
 // A file at path that would not load is never replaced: it is renamed to a name of its
 // own first. A sound save there is simply the one the new save replaces.
 static int KeepDamagedSave(const std::string& path, char* why, size_t why_size) {
@@ -393,6 +483,7 @@ static int KeepDamagedSave(const std::string& path, char* why, size_t why_size) 
     snprintf(why, why_size, "%s is not a plain file", path.c_str());
     return 0;
   }
+  if (KnownSound(path)) return 1;
   char problem[200];
   if (SaveIsSound(path.c_str(), problem, sizeof problem)) return 1;
   for (int n = 1; n <= 99; n++) {
@@ -516,20 +607,32 @@ int WriteSaveFile(const char* path) {
     WriteMap();
     WriteEntities();
     WritePlayerState();
-    ok = EndSaveStream();
-    if (!ok) snprintf(why, sizeof why, "writing %s failed", temp.c_str());
+    // The new save must load before it may replace anything: its content is checked
+    // as the loader would check the file, before it is compressed.
+    const unsigned char* content;
+    size_t size;
+    char problem[200];
+    if (!SaveStreamContent(&content, &size)) {
+      snprintf(why, sizeof why, "there is not enough memory to write it");
+      ok = 0;
+    } else if (!ContentIsSound(content, size, problem, sizeof problem)) {
+      snprintf(why, sizeof why, "the new save would not load: %s", problem);
+      ok = 0;
+    }
+    if (!ok) {
+      AbandonSaveStream();
+    } else if (!EndSaveStream()) {
+      snprintf(why, sizeof why, "writing %s failed", temp.c_str());
+      ok = 0;
+    }
   }
   if (ok && !SyncFile(temp)) {
     snprintf(why, sizeof why, "%s could not be flushed to the disk", temp.c_str());
     ok = 0;
   }
-  // The new file must load before it may replace anything.
-  if (ok) {
-    char problem[200];
-    if (!SaveIsSound(temp.c_str(), problem, sizeof problem)) {
-      snprintf(why, sizeof why, "the new save would not load: %s", problem);
-      ok = 0;
-    }
+  if (ok && !FileIsAsWritten(temp)) {
+    snprintf(why, sizeof why, "%s does not read back as it was written", temp.c_str());
+    ok = 0;
   }
   if (ok) ok = KeepDamagedSave(target, why, sizeof why);
   if (ok && rename(temp.c_str(), target.c_str()) != 0) {
@@ -542,6 +645,10 @@ int WriteSaveFile(const char* path) {
     return 0;
   }
   SyncDirectory(target);
+  size_t size;
+  unsigned long crc;
+  SaveStreamFile(&size, &crc);
+  RememberSound(size, crc);
   return 1;
 }
 
@@ -552,6 +659,7 @@ void ResetSave() {
   save_problem[0] = 0;
   loading_save = 0;
   save_in_use = 0;
+  sound_file = {};
 }
 
 int SaveGame() {

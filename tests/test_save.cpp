@@ -93,10 +93,12 @@ TEST(SavePrimitives, ThePositionTakesPartInTheScramble) {
   EXPECT_NE(content.substr(600, 5), content.substr(605, 5));
   EXPECT_EQ(GetInt(content, 600), 77);
   EXPECT_EQ(GetInt(content, 605), 77);
-  // A gzip stream, as zlib writes it.
+  // A gzip stream, byte for byte as zlib's gzip file functions write it at level 9.
   ASSERT_GE(stored.size(), 2u);
   EXPECT_EQ((unsigned char)stored[0], 0x1f);
   EXPECT_EQ((unsigned char)stored[1], 0x8b);
+  Gzip("zlib.gz", content);
+  EXPECT_TRUE(ReadFile("zlib.gz") == stored);
 }
 
 // ------------------------------------------------------------------ layout
