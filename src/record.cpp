@@ -181,6 +181,50 @@ int ReadByte() {
   return value;
 }
 
+// The keys of 256 positions in a row from any multiple of 256, twice over: the key of
+// position at + i is scramble_keys[(at & 255) + i] for i below 256.
+static const struct ScrambleKeys {
+  unsigned char key[512];
+  ScrambleKeys() {
+    for (int i = 0; i < 512; i++) key[i] = (unsigned char)SaveKey((size_t)i);
+  }
+} scramble_keys;
+
+// XORs n bytes with the keys of positions at.. (the same both ways).
+static void Scramble(unsigned char* out, const unsigned char* in, size_t n, size_t at) {
+  while (n > 0) {
+    const unsigned char* key = scramble_keys.key + (at & 255);
+    size_t run = n < 256 ? n : 256;
+    for (size_t i = 0; i < run; i++) out[i] = (unsigned char)(in[i] ^ key[i]);
+    out += run;
+    in += run;
+    at += run;
+    n -= run;
+  }
+}
+
+void WriteBlock(const unsigned char* values, size_t n) {
+  size_t at = (unsigned)save_counter;
+  save_counter += (int)n;
+  if (out_fd < 0 || (out_cap - out_size < n && !GrowOut(n))) return;
+  Scramble(out_bytes + out_size, values, n, at);
+  out_size += n;
+}
+
+int ReadBlock(unsigned char* out, size_t n) {
+  if (!in_bytes || in_size - in_pos < n) return 0;
+  Scramble(out, in_bytes + in_pos, n, (unsigned)save_counter);
+  size_t before = in_pos;
+  in_pos += n;
+  save_counter += (int)n;
+  if ((in_pos >> 18) != (before >> 18)) ReleaseReadPart();
+  return 1;
+}
+
+void UnscrambleAt(unsigned char* out, const unsigned char* stored, size_t n, size_t position) {
+  Scramble(out, stored, n, position);
+}
+
 // The five bytes of an integer at the counter's position, unscrambled.
 static unsigned Unscrambled(const unsigned char* p, size_t at, int i) {
   return (unsigned)((p[i] ^ SaveKey(at + (size_t)i)) & 255);

@@ -40,9 +40,17 @@ void WriteMap() {
   WriteInt(map.total_rooms);
   WriteInt(room_table.final_room);
   int cells = map.w * map.h;
+  // A row of cells at a time (the map is MAP_CELLS wide): a tile byte and a room integer
+  // each.
+  unsigned char row[MAP_CELLS * SAVE_CELL_BYTES];
   for (int i = 0; i < cells && map.tiles && map.room_ids; i++) {
-    WriteByte(map.tiles[i]);
-    WriteInt(map.room_ids[i]);
+    unsigned char* cell = row + (i % MAP_CELLS) * SAVE_CELL_BYTES;
+    int id = map.room_ids[i];
+    unsigned magnitude = id < 0 ? 0u - (unsigned)id : (unsigned)id;
+    cell[0] = map.tiles[i];
+    for (int k = 0; k < 4; k++) cell[1 + k] = (unsigned char)(magnitude >> (8 * k));
+    cell[5] = id < 0 ? 1 : 0;
+    if (i % MAP_CELLS == MAP_CELLS - 1 || i == cells - 1) WriteBlock(row, (size_t)(i % MAP_CELLS + 1) * SAVE_CELL_BYTES);
     if (i % 7447 == 7446) ShowSaving(0, (float)i / (float)cells);
   }
   int total = map.total_rooms;
@@ -74,11 +82,17 @@ void ReadMap() {
   room_table.final_room = final_room;
 
   int cells = w * h;
+  // A row of cells at a time: a tile byte and a room integer each.
+  unsigned char row[MAP_CELLS * SAVE_CELL_BYTES];
   for (int i = 0; i < cells; i++) {
-    map.tiles[i] = (unsigned char)ReadByte();
+    const unsigned char* cell = row + (i % MAP_CELLS) * SAVE_CELL_BYTES;
+    if (i % MAP_CELLS == 0 && !ReadBlock(row, sizeof row)) memset(row, 0, sizeof row);
+    map.tiles[i] = cell[0];
+    unsigned magnitude = 0;
+    for (int k = 0; k < 4; k++) magnitude |= (unsigned)cell[1 + k] << (8 * k);
+    int id = (int)(cell[5] ? 0u - magnitude : magnitude);
     // OpenSaveFile has checked the ids (-1 .. total - 1); one that is not would be
     // narrowed into another room's number, so it is taken as no room instead.
-    int id = ReadInt();
     map.room_ids[i] = (int16_t)(id >= -1 && id < total ? id : -1);
     if (i % 7447 == 7446) ShowLoading(0, (float)i / (float)cells);
   }
@@ -247,18 +261,20 @@ static int CheckGem(Checker& c, int saved_rooms) {
 
 // The common case of a cell at once: its six bytes there, a tile code, and a room
 // stored as the writer stores -1 .. total - 1. Passes it and returns 1, else leaves pos.
-static inline int CellIsSound(Checker& c, int total) {
-  if (!Fill(c, SAVE_CELL_BYTES)) return 0;
-  const unsigned char* p = c.bytes + c.pos;
-  const size_t at = c.pos;
-  unsigned tile = (p[0] ^ SaveKey(at)) & 255;
-  unsigned magnitude = 0;
-  for (int i = 0; i < 4; i++) magnitude |= (unsigned)((p[1 + i] ^ SaveKey(at + 1 + (size_t)i)) & 255) << (8 * i);
-  unsigned sign = (p[5] ^ SaveKey(at + 5)) & 255;
-  int sound = tile < (unsigned)TILE_CODES &&
-              ((sign == 0 && magnitude < (unsigned)total) || (sign == 1 && magnitude == 1));
-  if (sound) c.pos += SAVE_CELL_BYTES;
-  return sound;
+// A row of cells at once, the common case: its bytes there, every tile a tile code and
+// every room stored as the writer stores -1 .. total - 1. Passes it and returns 1, else
+// leaves pos where it was.
+static int RowIsSound(Checker& c, int total) {
+  unsigned char row[MAP_CELLS * SAVE_CELL_BYTES];
+  if (!Fill(c, sizeof row)) return 0;
+  UnscrambleAt(row, c.bytes + c.pos, sizeof row, c.pos);
+  for (const unsigned char* p = row; p < row + sizeof row; p += SAVE_CELL_BYTES) {
+    unsigned magnitude = p[1] | (unsigned)p[2] << 8 | (unsigned)p[3] << 16 | (unsigned)p[4] << 24;
+    if (p[0] >= TILE_CODES || !((p[5] == 0 && magnitude < (unsigned)total) || (p[5] == 1 && magnitude == 1)))
+      return 0;
+  }
+  c.pos += sizeof row;
+  return 1;
 }
 
 static int CheckMap(Checker& c, int* total_rooms) {
@@ -268,12 +284,13 @@ static int CheckMap(Checker& c, int* total_rooms) {
       !CheckInt(c, "the number of rooms", 1, MAX_ROOMS, &total) ||
       !CheckInt(c, "the final room", 0, total - 1, &unused))
     return 0;
-  for (int i = 0; i < MAP_CELLS * MAP_CELLS; i++) {
-    if (CellIsSound(c, total)) continue;
+  for (int y = 0; y < MAP_CELLS; y++) {
+    if (RowIsSound(c, total)) continue;
     // The checks one by one, to say what is wrong.
-    if (!CheckByte(c, "a tile code", 0, TILE_CODES - 1, nullptr) ||
-        !CheckInt(c, "a cell's room", -1, total - 1, nullptr))
-      return 0;
+    for (int x = 0; x < MAP_CELLS; x++)
+      if (!CheckByte(c, "a tile code", 0, TILE_CODES - 1, nullptr) ||
+          !CheckInt(c, "a cell's room", -1, total - 1, nullptr))
+        return 0;
   }
   for (int i = 0; i < total; i++)
     if (!CheckRoom(c, total)) return 0;
