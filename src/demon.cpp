@@ -81,6 +81,23 @@ struct RecordBlocks {
   }
 };
 static RecordBlocks<Monster, 512> monster_blocks = {nullptr, "the monsters"};
+// Crystals too (a save may hold millions): a record picked up goes on a list of free
+// ones that the next crystal takes first.
+static RecordBlocks<Gem, 4096> gem_blocks = {nullptr, "the crystals"};
+static Gem* free_gems;
+
+static Gem* NewGemRecord() {
+  Gem* g = free_gems;
+  if (!g) return gem_blocks.Take();
+  free_gems = g->next;
+  memset(g, 0, sizeof *g);
+  return g;
+}
+
+static void FreeGemRecord(Gem* g) {
+  g->next = free_gems;
+  free_gems = g;
+}
 static RecordBlocks<GridNode, 2048> grid_blocks = {nullptr, "the monster grid"};
 
 Monster* NewMonsterRecord() { return monster_blocks.Take(); }
@@ -119,7 +136,7 @@ void CreateGem(int x, int y, int room, int value) {
   // A room of its own is required for the room list; room_at already vouches for it
   // unless the cell lies in no room, which is solid.
   if (room < 0 || room >= MAX_ROOMS) return;
-  Gem* g = (Gem*)calloc(1, sizeof(Gem));
+  Gem* g = NewGemRecord();
   g->x = x;
   g->y = y;
   g->room = room;
@@ -172,7 +189,7 @@ void SweepEntities() {
                     "MoveEntities");
       UnlinkGemFromRoom(g);
       *gp = g->next;
-      free(g);
+      FreeGemRecord(g);
     } else {
       prev = g;
       gp = &g->next;
@@ -204,12 +221,8 @@ void ReleaseEntities() {
     free(s);
     s = next;
   }
-  Gem* g = gems;
-  while (g) {
-    Gem* next = g->next;
-    free(g);
-    g = next;
-  }
+  gem_blocks.FreeAll();  // every crystal record, lying or picked up
+  free_gems = nullptr;
   monsters = nullptr;
   active_monsters = nullptr;
   shots = nullptr;

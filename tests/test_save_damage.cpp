@@ -95,6 +95,8 @@ TEST(SaveDamage, ValuesNoReaderCouldUseAreRefused) {
       {"monster count without monsters", l.monster_count, 0x7fffffff, false, "number of monsters"},
       {"more monsters than stored", l.monster_count, TinyWorld::kMonsters + 1, false, ""},
       {"negative monster count", l.monster_count, -1, false, "number of monsters"},
+      {"more monsters than a world holds", l.monster_count, MAX_MONSTERS + 1, false, "number of monsters"},
+      {"more monsters made than a world holds", l.entities, MAX_MONSTERS + 1, false, "monsters made"},
       {"crystal count without crystals", l.gem_count, 2000000000, false, "number of crystals"},
       {"crystal in room 4", at(l.gems, GEM_SLOT_room), 4, false, "crystal's room"},
       {"negative crystal value", at(l.gems, GEM_SLOT_value), -5, false, "crystal's value"},
