@@ -82,19 +82,20 @@ void ReadMap() {
   room_table.final_room = final_room;
 
   int cells = w * h;
-  // A row of cells at a time: a tile byte and a room integer each.
+  // A row of cells at a time (w is MAP_CELLS): a tile byte and a room integer each.
   unsigned char row[MAP_CELLS * SAVE_CELL_BYTES];
-  for (int i = 0; i < cells; i++) {
-    const unsigned char* cell = row + (i % MAP_CELLS) * SAVE_CELL_BYTES;
-    if (i % MAP_CELLS == 0 && !ReadBlock(row, sizeof row)) memset(row, 0, sizeof row);
-    map.tiles[i] = cell[0];
-    unsigned magnitude = 0;
-    for (int k = 0; k < 4; k++) magnitude |= (unsigned)cell[1 + k] << (8 * k);
-    int id = (int)(cell[5] ? 0u - magnitude : magnitude);
-    // OpenSaveFile has checked the ids (-1 .. total - 1); one that is not would be
-    // narrowed into another room's number, so it is taken as no room instead.
-    map.room_ids[i] = (int16_t)(id >= -1 && id < total ? id : -1);
-    if (i % 7447 == 7446) ShowLoading(0, (float)i / (float)cells);
+  for (int y = 0, i = 0; y < h; y++) {
+    if (!ReadBlock(row, sizeof row)) memset(row, 0, sizeof row);
+    const unsigned char* cell = row;
+    for (int x = 0; x < w; x++, i++, cell += SAVE_CELL_BYTES) {
+      map.tiles[i] = cell[0];
+      unsigned magnitude = cell[1] | (unsigned)cell[2] << 8 | (unsigned)cell[3] << 16 | (unsigned)cell[4] << 24;
+      int id = (int)(cell[5] ? 0u - magnitude : magnitude);
+      // OpenSaveFile has checked the ids (-1 .. total - 1); one that is not would be
+      // narrowed into another room's number, so it is taken as no room instead.
+      map.room_ids[i] = (int16_t)((unsigned)(id + 1) <= (unsigned)total ? id : -1);
+      if (i % 7447 == 7446) ShowLoading(0, (float)i / (float)cells);
+    }
   }
   ShowLoading(0, 1);
   for (int i = 0; i < total; i++) {
