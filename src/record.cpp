@@ -221,10 +221,6 @@ int ReadBlock(unsigned char* out, size_t n) {
   return 1;
 }
 
-void UnscrambleAt(unsigned char* out, const unsigned char* stored, size_t n, size_t position) {
-  Scramble(out, stored, n, position);
-}
-
 // The five bytes of an integer at the counter's position, unscrambled.
 static unsigned Unscrambled(const unsigned char* p, size_t at, int i) {
   return (unsigned)((p[i] ^ SaveKey(at + (size_t)i)) & 255);

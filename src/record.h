@@ -40,8 +40,6 @@ int ReadInt();
 // when fewer are left).
 void WriteBlock(const unsigned char* values, size_t n);
 int ReadBlock(unsigned char* out, size_t n);
-// n stored bytes that lie at this position of a stream, unscrambled into out.
-void UnscrambleAt(unsigned char* out, const unsigned char* stored, size_t n, size_t position);
 
 // The streams under the primitives. BeginSaveStream creates path as a new file (a file
 // or link left under that name is removed, never written through) and returns 0 when it

@@ -266,15 +266,18 @@ static int CheckGem(Checker& c, int saved_rooms) {
 // every room stored as the writer stores -1 .. total - 1. Passes it and returns 1, else
 // leaves pos where it was.
 static int RowIsSound(Checker& c, int total) {
-  unsigned char row[MAP_CELLS * SAVE_CELL_BYTES];
-  if (!Fill(c, sizeof row)) return 0;
-  UnscrambleAt(row, c.bytes + c.pos, sizeof row, c.pos);
-  for (const unsigned char* p = row; p < row + sizeof row; p += SAVE_CELL_BYTES) {
-    unsigned magnitude = p[1] | (unsigned)p[2] << 8 | (unsigned)p[3] << 16 | (unsigned)p[4] << 24;
-    if (p[0] >= TILE_CODES || !((p[5] == 0 && magnitude < (unsigned)total) || (p[5] == 1 && magnitude == 1)))
+  const size_t bytes = MAP_CELLS * SAVE_CELL_BYTES;
+  if (!Fill(c, bytes)) return 0;
+  const unsigned char* p = c.bytes + c.pos;
+  for (size_t at = c.pos, end = c.pos + bytes; at < end; at += SAVE_CELL_BYTES, p += SAVE_CELL_BYTES) {
+    unsigned tile = p[0] ^ SaveKey(at);
+    unsigned magnitude = (p[1] ^ SaveKey(at + 1)) | (unsigned)(p[2] ^ SaveKey(at + 2)) << 8 |
+                         (unsigned)(p[3] ^ SaveKey(at + 3)) << 16 | (unsigned)(p[4] ^ SaveKey(at + 4)) << 24;
+    unsigned sign = p[5] ^ SaveKey(at + 5);
+    if (tile >= TILE_CODES || !((sign == 0 && magnitude < (unsigned)total) || (sign == 1 && magnitude == 1)))
       return 0;
   }
-  c.pos += sizeof row;
+  c.pos += bytes;
   return 1;
 }
 
