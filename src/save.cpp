@@ -578,7 +578,12 @@ static int HoldsLockAt(const std::string& lock_path) {
 
 void ClaimSaveFolder() {
   save_in_use = 0;
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+  // The same file as elsewhere, so that a replay leaves the same files on every build;
+  // the page keeps its tabs apart itself.
+  int fd = open((std::string(PlatformSaveFile()) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) close(fd);
+#else
   std::string save = PlatformSaveFile();
   std::string lock_path = save + ".lock";
   if (HoldsLockAt(lock_path)) return;

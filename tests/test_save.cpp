@@ -601,10 +601,7 @@ TEST(SaveWrite, AFailedSaveKeepsTheOldFile) {
     ReleaseEntities();
     MapRelease();
     // The kept file still continues the game it held.
-    loading_save = 0;
-    OpenSaveFile(SAVE_PATH);
-    EXPECT_EQ(loading_save, 1);
-    CloseSaveFile();
+    EXPECT_TRUE(SaveContinues());
   }
 }
 
@@ -708,10 +705,7 @@ TEST(SaveWrite, AnInterruptedSaveLeavesASaveThatLoads) {
     kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    loading_save = 0;
-    OpenSaveFile(SAVE_PATH);
-    ASSERT_EQ(loading_save, 1) << save_problem;
-    CloseSaveFile();
+    ASSERT_TRUE(SaveContinues());
   }
   ReleaseEntities();
   MapRelease();
@@ -829,10 +823,7 @@ TEST(SaveFolder, TwoProcessesSavingAtOnceBothSucceed) {
     ASSERT_EQ(waitpid(w, &status, 0), w);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed saves: " << WEXITSTATUS(status);
   }
-  loading_save = 0;
-  OpenSaveFile(SAVE_PATH);
-  EXPECT_EQ(loading_save, 1) << save_problem;
-  CloseSaveFile();
+  EXPECT_TRUE(SaveContinues());
   ReleaseEntities();
   MapRelease();
 }

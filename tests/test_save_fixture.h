@@ -39,6 +39,16 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   fclose(f);
 }
 
+// Whether the save at SAVE_PATH is continued, as "Continue" opens it (else why not).
+inline testing::AssertionResult SaveContinues() {
+  loading_save = 0;
+  OpenSaveFile(SAVE_PATH);
+  bool continued = loading_save == 1;
+  CloseSaveFile();
+  if (continued) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << save_problem;
+}
+
 // Where this process writes a new save before it takes the save's name.
 inline std::string TempOf(const std::string& save) { return save + ".tmp." + std::to_string((long)getpid()); }
 
