@@ -161,7 +161,7 @@ static void UnlinkGemFromRoom(Gem* g) {
   }
 }
 
-void SweepEntities() {
+void SweepEntities(int walk_gems) {
   // Shots. A beam riding on a carrier that goes now stays where it last was: its
   // link is turned on itself before the carrier's record is freed.
   for (Shot* s = shots; s; s = s->next)
@@ -180,7 +180,7 @@ void SweepEntities() {
   // Gems.
   Gem* prev = nullptr;
   Gem** gp = &gems;
-  while (*gp) {
+  while (walk_gems && *gp) {
     Gem* g = *gp;
     if (g->delete_me) {
       if (prev && !((prev->next->prv_in_room != ((void*)0)) ||

@@ -143,8 +143,10 @@ GridNode* GridCell(int camera_x, int camera_y);
 // Frees every grid node and empties the 400 cells.
 void ClearMonsterGrid();
 // The end-of-frame sweep (the last step of MoveEntities): frees dead shots and gems,
-// takes dead monsters off the active list, and checks the lists.
-void SweepEntities();
+// takes dead monsters off the active list, and checks the lists. MoveEntities walks the
+// gems only when one was picked up since its last sweep (walk_gems 0 otherwise): a game
+// can leave millions lying about.
+void SweepEntities(int walk_gems = 1);
 void WriteEntities();
 void ReadEntities();
 

@@ -70,8 +70,12 @@ void CancelShots(int x, int y, int radius) {
 
 static int MaxHp() { return HasAgateKnife(shield_level) ? 6 : 3; }
 
+// A gem was picked up since the last sweep.
+static int gems_taken;
+
 static void TakeGem(Gem* g) {
   g->delete_me = 1;
+  gems_taken = 1;
   gem_count -= 1;
   if (g->value != HEART_VALUE) {
     crystals = crystals > INT_MAX - g->value ? INT_MAX : crystals + g->value;  // a full purse stays full
@@ -299,7 +303,8 @@ void MoveEntities() {
   }
   for (Shot* s = shots; s; s = s->next)
     if (!s->delete_me) UpdateShot(s);
-  SweepEntities();
+  SweepEntities(gems_taken);
+  gems_taken = 0;
 }
 
 // Whether the spots GatherCrystals draws in room r can land on a free cell: the inner
