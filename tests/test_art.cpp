@@ -6,11 +6,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <math.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "gfx.h"
 #include "pngio.h"
 #include "test_game_fixture.h"
 
@@ -343,6 +345,148 @@ TEST(ArtFiles, FiguresAreLightBodiesInsideADarkOutline) {
     ASSERT_GT(inside, 0);
     EXPECT_GE(body / inside, floor + 60) << "floors reach " << floor;
     EXPECT_GE(dark_edge, edge * 9 / 10) << "of " << edge << " edge pixels";
+  }
+}
+
+// ---- the hero among the other figures ---------------------------------------------
+
+// Mean index of a sheet's body: the pixels that are not the key and above 60 (the
+// outline, eyes and cracks below).
+double BodyMean(const IndexedImage& img, int key) {
+  double sum = 0;
+  int n = 0;
+  for (uint8_t p : img.pixels)
+    if (p != key && p > 60) {
+      sum += p;
+      n++;
+    }
+  return n ? sum / n : 0;
+}
+
+double Linear(int c) {
+  double v = c / 255.0;
+  return v <= 0.04045 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const SDL_Color& c) { return 0.2126 * Linear(c.r) + 0.7152 * Linear(c.g) + 0.0722 * Linear(c.b); }
+
+// The mean relative luminance of the body pixels of a sheet, or of every pixel of a
+// tile (dimmed as a neighbouring room is drawn: 128 + p/2), under a palette.
+double BodyLuminance(const IndexedImage& img, int key, const SDL_Color pal[256]) {
+  double sum = 0;
+  int n = 0;
+  for (uint8_t p : img.pixels)
+    if (p != key && p > 60) {
+      sum += Luminance(pal[p]);
+      n++;
+    }
+  return sum / n;
+}
+
+double TileLuminance(const IndexedImage& tiles, int code, bool dimmed, const SDL_Color pal[256]) {
+  double sum = 0;
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 32; x++) {
+      int p = Px(tiles, 32 * code + x, y);
+      sum += Luminance(pal[dimmed ? 128 + (p >> 1) : p]);
+    }
+  return sum / 1024;
+}
+
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// The hero is the brightest body (225..245) and the monsters stay at or below 200, so that
+// under every room palette (depth and monsters left), on every floor and on a dimmed
+// neighbouring floor, the hero stands out more than any monster or shot.
+TEST(ArtFiles, TheHeroHasTheHighestContrastOfAnyFigure) {
+  BuildSineTable();  // the palettes are made from its ramps
+  IndexedImage hero = Load("player.png"), tiles = Load("tileset.png");
+  EXPECT_GE(BodyMean(hero, 0), 225);
+  EXPECT_LE(BodyMean(hero, 0), 245);
+  std::vector<std::pair<IndexedImage, std::string>> others;
+  for (int k = 1; k <= 10; k++) {
+    std::string name = "mons" + std::to_string(k) + ".png";
+    others.push_back({Load(name), name});
+    EXPECT_LE(BodyMean(others.back().first, 255), 200) << name;
+  }
+  for (const char* name : {"star1.png", "star2.png", "star3.png"}) others.push_back({Load(name), name});
+  double worst_margin = 1e9;
+  for (float x : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+    for (int monsters : {0, 10, 25, 50}) {
+      SDL_Color pal[256];
+      DepthColours(x, monsters, pal);
+      double h = BodyLuminance(hero, 0, pal);
+      for (int floor : {12, 18, 19, 20})
+        for (bool dimmed : {false, true}) {
+          double f = TileLuminance(tiles, floor, dimmed, pal), hc = Contrast(h, f);
+          for (const auto& o : others) {
+            double oc = Contrast(BodyLuminance(o.first, 255, pal), f);
+            worst_margin = std::min(worst_margin, hc / oc);
+            EXPECT_GT(hc, oc) << o.second << " at depth " << x << ", " << monsters << " monsters, floor "
+                              << floor << (dimmed ? " dimmed" : "");
+          }
+        }
+    }
+  RecordProperty("worst_hero_over_other_contrast", std::to_string(worst_margin));
+}
+
+// Inside the hero's dark outline runs a bright rim: the body pixels next to the outline.
+TEST(ArtFiles, TheHeroHasABrightRimInsideItsOutline) {
+  IndexedImage img = Load("player.png");
+  auto key_near = [&](int x, int y) {
+    const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+    for (int d = 0; d < 4; d++) {
+      int a = x + dx[d], b = y + dy[d];
+      if (a < 0 || b < 0 || a >= img.w || b >= img.h || Px(img, a, b) == 0) return true;
+    }
+    return false;
+  };
+  int rim = 0, bright = 0;
+  for (int y = 0; y < img.h; y++)
+    for (int x = 0; x < img.w; x++) {
+      if (Px(img, x, y) == 0 || key_near(x, y)) continue;  // key or outline
+      bool next_to_outline = false;
+      const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+      for (int d = 0; d < 4; d++) next_to_outline = next_to_outline || key_near(x + dx[d], y + dy[d]);
+      if (!next_to_outline) continue;
+      rim++;
+      bright += Px(img, x, y) >= 240;
+    }
+  ASSERT_GT(rim, 300);
+  EXPECT_GE(bright, rim * 9 / 10) << "of " << rim << " rim pixels";
+}
+
+// Four walk poses a facing (columns 0..3), no two alike.
+TEST(ArtFiles, TheHeroWalksInFourDifferentPoses) {
+  IndexedImage img = Load("player.png");
+  for (int dir = 0; dir < 4; dir++)
+    for (int a = 0; a < 4; a++)
+      for (int b = a + 1; b < 4; b++)
+        EXPECT_FALSE(SameCell(img, 16 * a, 24 * dir, 16 * b, 24 * dir, 16, 24))
+            << "facing " << dir << ": frames " << a << " and " << b;
+}
+
+// A crystal is told from a shot at 1x by its value (a mid-grey body, far below the
+// shots') and by its shape (taller than wide; the shots are round stars).
+TEST(ArtFiles, CrystalsDifferFromShotsInValueAndShape) {
+  IndexedImage gem = Load("gem.png");
+  double shots = 255;
+  for (const char* name : {"star1.png", "star2.png", "star3.png"}) shots = std::min(shots, BodyMean(Load(name), 255));
+  EXPECT_LE(BodyMean(gem, 255), shots - 45) << "the dimmest shot is " << shots;
+  EXPECT_LE(BodyMean(gem, 255), 150);
+  for (int f = 0; f < 12; f++) {
+    int x0 = 8, x1 = -1, y0 = 8, y1 = -1, glints = 0;
+    for (int y = 0; y < 8; y++)
+      for (int x = 0; x < 8; x++) {
+        int p = Px(gem, 8 * f + x, y);
+        if (p == 255) continue;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        glints += p >= 240;
+      }
+    EXPECT_EQ(glints, 1) << "frame " << f;
+    if (f < 8) {
+      EXPECT_GT(y1 - y0, x1 - x0) << "frame " << f << " is taller than wide";
+    }
   }
 }
 
