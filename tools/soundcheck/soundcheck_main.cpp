@@ -99,6 +99,13 @@ static void Music() {
     Stretches(r, &lo, &hi);
     printf("%-28s %7.1f %8.1f %8.1f %6.1f..%5.1f\n", path + 6, secs, RmsDb(both), PeakDb(both), lo, hi);
   }
+  printf("\n== the loop: the level in the 2 s before the point where each piece loops and after it\n");
+  printf("%-28s %9s %9s %8s\n", "module", "before dB", "after dB", "diff dB");
+  for (const char* path : music_tracks) {
+    double before, after;
+    if (MusicLoopLevels(path, &before, &after))
+      printf("%-28s %9.1f %9.1f %+8.1f\n", path + 6, before, after, after - before);
+  }
   printf("\n");
 }
 

@@ -66,7 +66,7 @@ void CatchMix(void*, Uint8* stream, int len) {
 }  // namespace
 
 bool RenderGameMix(const std::string& music_path, const std::vector<MixEvent>& events,
-                   double seconds, int master_volume, MixRender* out) {
+                   double seconds, int master_volume, MixRender* out, bool loop_music) {
   *out = MixRender();
   if (Mix_QuerySpec(nullptr, nullptr, nullptr)) return false;  // the game's own mixer is open
   int keep_master = MusicVolume();  // the closed mixer's volume, given back at the end
@@ -87,7 +87,7 @@ bool RenderGameMix(const std::string& music_path, const std::vector<MixEvent>& e
   volume_offset = 128 - master_volume;
   SetMasterVolume(master_volume);
   Mix_Music* music = music_path.empty() ? nullptr : Mix_LoadMUS(music_path.c_str());
-  if (music) Mix_PlayMusic(music, 0);
+  if (music) Mix_PlayMusic(music, loop_music ? -1 : 0);
   state = MixState();
   state.events = &events;
   state.wanted = (long)(seconds * MIX_RATE);
@@ -180,4 +180,19 @@ std::vector<MixEvent> LoudestBarrage(const std::string& dat_a, double seconds, d
   for (double t = 0.05; t < seconds; t += every)
     for (const auto& r : ranked) ev.push_back({t, "dat/a/" + r.second + ".wav", 128, 0});
   return ev;
+}
+
+bool MusicLoopLevels(const std::string& path, double* before_db, double* after_db) {
+  double pass = ModuleSeconds(path);
+  MixRender r;
+  if (pass < 4 || !RenderGameMix(path, {}, pass + 2.2, 128, &r, true)) return false;
+  auto level = [&](double from, double to) {
+    size_t a = (size_t)(from * MIX_RATE), b = (size_t)(to * MIX_RATE);
+    std::vector<float> both(r.left.begin() + a, r.left.begin() + b);
+    both.insert(both.end(), r.right.begin() + a, r.right.begin() + b);
+    return RmsDb(both);
+  };
+  *before_db = level(pass - 2, pass);
+  *after_db = level(pass, pass + 2);
+  return true;
 }
