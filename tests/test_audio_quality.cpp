@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,41 @@ TEST(SoundEffects, HumsLoopWithoutASeam) {
   }
 }
 
+// The charge is heard climbing: over the hum, its rising layer's strongest tone between
+// 700 and 1700 Hz is higher in each of the first three quarters of the loop than in the
+// one before (in the last, the next tone up takes over, as it does where the loop wraps).
+TEST(SoundEffects, TheChargeHumClimbs) {
+  Wav w;
+  ASSERT_TRUE(ReadWav("dat/a/circuitcharge.wav", &w));
+  size_t quarter = w.s.size() / 4;
+  double last = 0;
+  for (int q = 0; q < 3; q++) {
+    std::vector<float> part(w.s.begin() + q * quarter, w.s.begin() + (q + 1) * quarter);
+    double hz = PeakFrequency(part, w.rate, 700, 1700, nullptr);
+    EXPECT_GT(hz, last * 1.08) << "quarter " << q;
+    last = hz;
+  }
+}
+
+// A hit on the player is heard in any fight: at least 6 dB over the loudest monster shot,
+// at full strength within 2 ms of its start.
+TEST(SoundEffects, TheHurtCueStandsOverTheShots) {
+  Wav hurt;
+  ASSERT_TRUE(ReadWav("dat/a/playerhurt.wav", &hurt));
+  double loudest_shot = -200;
+  for (int k = 0; k <= 9; k++) {
+    Wav w;
+    ASSERT_TRUE(ReadWav("dat/a/mons" + std::to_string(k) + "shot.wav", &w)) << k;
+    loudest_shot = std::max(loudest_shot, RmsDb(w.s));
+  }
+  EXPECT_GE(RmsDb(hurt.s), loudest_shot + 6);
+  float peak = 0;
+  for (float v : hurt.s) peak = std::max(peak, fabsf(v));
+  size_t first = 0;
+  while (first < hurt.s.size() && fabsf(hurt.s[first]) < 0.5f * peak) first++;
+  EXPECT_LE(first, (size_t)(0.002 * hurt.rate)) << "samples to half its peak";
+}
+
 double BothDb(const MixRender& r) {
   std::vector<float> both = r.left;
   both.insert(both.end(), r.right.begin(), r.right.end());
@@ -130,7 +166,7 @@ const int fight_tracks[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 12};
 
 // At the default volume (where the quieter and farther effects fall silent) and at full
 // volume (where every one plays).
-TEST(SoundMix, MusicAndEffectsSitWithinAFewDecibelsInAFight) {
+TEST(SoundMix, EffectsSitJustOverTheMusicInAFight) {
   std::vector<MixEvent> fight = BusyFight(40, 1234);
   for (int master : {64, 128}) {
     MixRender fx;
@@ -142,8 +178,25 @@ TEST(SoundMix, MusicAndEffectsSitWithinAFewDecibelsInAFight) {
     for (int t : fight_tracks) {
       MixRender music;
       ASSERT_TRUE(RenderGameMix(music_tracks[t], {}, 40, master, &music));
-      EXPECT_NEAR(effects, BothDb(music), 5.0) << music_tracks[t] << " at volume " << master;
+      double over = effects - BothDb(music);
+      EXPECT_GE(over, 0.0) << music_tracks[t] << " at volume " << master;
+      EXPECT_LE(over, 3.0) << music_tracks[t] << " at volume " << master;
     }
+  }
+}
+
+// The final fight with the Agate Knife is the climax: as loud through the game's mix as
+// any boss's piece, and with more drum strokes a second.
+TEST(SoundMix, TheFinalFightIsTheLoudestAndBusiest) {
+  auto level = [](const char* path) {
+    MixRender r;
+    EXPECT_TRUE(RenderGameMix(path, {}, 60, 128, &r));
+    return BothDb(r);
+  };
+  double final_db = level(music_tracks[12]), final_drums = DrumHitsPerSecond(music_tracks[12]);
+  for (int t : {7, 8, 9, 10}) {
+    EXPECT_GE(final_db, level(music_tracks[t]) - 0.2) << music_tracks[t];
+    EXPECT_GT(final_drums, DrumHitsPerSecond(music_tracks[t])) << music_tracks[t];
   }
 }
 

@@ -191,11 +191,11 @@ static const SectionSpec title_sections[] = {
 // ---- 6 fear2.mod: the cursed seal is held. Four channels of dread: octatonic, a
 // heartbeat, wind and a thin high line.
 static const VoiceSpec fear_voices[] = {
-  {ROLE_DRUMS, {INS_HEART, INS_METAL, INS_GONG}, 60, 48, 128, 0, 0,
+  {ROLE_DRUMS, {INS_HEART, INS_METAL, INS_GONG}, 60, 54, 128, 0, 0,
    {"A...............", "A.......2.......", "A...1...A...1..2"}, "A...A...A.A.AAAA"},
-  {ROLE_DRONE, {INS_PAD_DARK, N, N}, 35, 46, 128, 0, 2, NOPAT},
-  {ROLE_LEAD, {INS_STRINGS, N, N}, 71, 36, 128, MELODY_SPARSE, 0, NOPAT},
-  {ROLE_PAD, {INS_WIND, N, N}, 59, 34, 128, PAD_SWELL, 0, NOPAT},
+  {ROLE_DRONE, {INS_PAD_DARK, N, N}, 35, 58, 128, 0, 2, NOPAT},
+  {ROLE_LEAD, {INS_STRINGS, N, N}, 71, 38, 128, MELODY_SPARSE, 0, NOPAT},
+  {ROLE_PAD, {INS_WIND, N, N}, 59, 42, 128, PAD_SWELL, 0, NOPAT},
 };
 static const SectionSpec fear_sections[] = {
   {'A', "1 2", 8, 2, L_DRUMS | L_DRONE | L_PAD, 0, 1, nullptr},
@@ -300,9 +300,9 @@ static const SectionSpec end_sections[] = {
 // minor, three drum lanes, strings and choir, brass countermelody.
 static const VoiceSpec final_voices[] = {
   {ROLE_DRUMS, {INS_KICK_HARD, INS_SNARE, INS_CRASH}, 60, 54, 128, 0, 0,
-   {"A.....B.....", "A..1..B..1..", "A.1A..B.1.B."}, "B.BB.BB.BBBB"},
+   {"A..1..B..1..", "A.1A.1B.1A.1", "A11A.1B1AA1B"}, "B.BB.BBBBBBB"},
   {ROLE_DRUMS, {INS_HAT, INS_OPENHAT, INS_TOM}, 60, 34, 170, 0, 0,
-   {"1..1..1..1..", "1.11.11.11.1", "A11A11A11A11"}, "3.33.33.3333"},
+   {"1.11.11.11.1", "111211121112", "A11A11A11A21"}, "3333333B3333"},
   {ROLE_DRUMS, {INS_TIMPANI, INS_GONG, INS_TOM}, 60, 40, 90, 0, 0,
    {"A...........", "A.....1.....", "A..1..A..1.."}, nullptr},
   {ROLE_BASS, {INS_BASS_GRIT, N, N}, 37, 50, 128, BASS_RIFF, 0,
@@ -330,7 +330,7 @@ static const TrackSpec tracks[] = {
   TRACK("ICEFRONT.S3M", FORMAT_S3M, "Ice Front", 101, 84, 4, 4, 52, SCALE_LYDIAN, "IADBCAE",
         ice_sections, ice_voices, 76),
   TRACK("cavern.xm", FORMAT_XM, "Cavern", 202, 66, 2, 6, 50, SCALE_DORIAN, "IADBACDE",
-        cavern_sections, cavern_voices, 72),
+        cavern_sections, cavern_voices, 76),
   TRACK("cave.xm", FORMAT_XM, "Cave", 303, 70, 4, 4, 45, SCALE_PENTATONIC_MINOR, "IADBAC",
         cave_sections, cave_voices, 72),
   TRACK("cave06.s3m", FORMAT_S3M, "Cave 06", 404, 58, 5, 4, 37, SCALE_LOCRIAN, "IADBAC",
@@ -351,8 +351,8 @@ static const TrackSpec tracks[] = {
         "IAABACAB", bat_sections, bat_voices, 78),
   TRACK("amblight.xm", FORMAT_XM, "Amber Light", 1212, 80, 4, 4, 53, SCALE_IONIAN, "IAABCAB",
         end_sections, end_voices, 85),
-  TRACK("FINALBAT.s3m", FORMAT_S3M, "Final Battle", 1313, 104, 4, 3, 49, SCALE_HARMONIC_MINOR,
-        "IAABACAB", final_sections, final_voices, 72),
+  TRACK("FINALBAT.s3m", FORMAT_S3M, "Final Battle", 1313, 128, 4, 3, 49, SCALE_HARMONIC_MINOR,
+        "IAABACAB", final_sections, final_voices, 84),
 };
 
 bool GenerateMusic(const std::string& dat) {

@@ -88,7 +88,8 @@ static Signal EnemyHit() {
   return s;
 }
 
-// The player is hurt: a buzzy falling cry over a noise burst.
+// The player is hurt: a buzzy falling cry over a noise burst, struck at once and held,
+// so it cuts through a fight's volleys.
 static Signal PlayerHurt() {
   Signal s = Silence(0.38);
   AssetRandom rng(0xbad);
@@ -101,8 +102,8 @@ static Signal PlayerHurt() {
     ph += f / RATE;
     ph2 += f * 1.5 / RATE;
     float buzz = 0.6f * SawCycles(ph) + 0.3f * SquareCycles(ph2, 0.3);
-    float env = AttackRamp(t, 0.004) * ExpDecay(t, 0.12);
-    float n = NoiseValue(rng) * ExpDecay(t, 0.04) * 0.5f;
+    float env = AttackRamp(t, 0.001) * ExpDecay(t, 0.2);
+    float n = NoiseValue(rng) * ExpDecay(t, 0.02) * 0.8f;
     s[i] = lp.Low(SoftClip(2.0f * buzz * env) + n);
   }
   FadeEnds(s, 4, 500);
@@ -248,21 +249,49 @@ static Signal Hum(const HumVoice& h, uint32_t seed) {
   return s;
 }
 
+// The charge's rising layer: a Shepard glide, tones an octave apart that each rise one
+// octave over the loop under a fixed bell of loudness (centred at 800 Hz, in octaves), so
+// the pitch seems to climb for ever. Each tone ends the loop on the next one's frequency
+// and phase, so the loop wraps without a seam.
+static Signal RisingLayer(double seconds) {
+  int n = (int)lround(seconds * RATE);
+  Signal s(n, 0.0f);
+  const double F0 = 27.5, LN2 = 0.6931471805599453;
+  double start_phase[10];
+  start_phase[0] = 0.25;
+  for (int k = 1; k < 10; k++)  // where tone k-1 ends its loop
+    start_phase[k] = fmod(start_phase[k - 1] + F0 * pow(2.0, k - 1) * seconds / LN2, 1.0);
+  for (int i = 0; i < n; i++) {
+    double u = (double)i / n, v = 0;
+    for (int k = 0; k < 10; k++) {
+      double f = F0 * pow(2.0, k + u);
+      if (f > 10000) continue;
+      double oct = log2(f / 800.0);
+      double ph = start_phase[k] + F0 * pow(2.0, k) * seconds * (pow(2.0, u) - 1) / LN2;
+      v += exp(-oct * oct / (2 * 0.8 * 0.8)) * SineCycles(ph);
+    }
+    s[i] = (float)v;
+  }
+  Normalise(s, 0.7f);
+  return s;
+}
+
 // How loud each effect sits beside the music: the level of its loudest 100 ms and the
 // ceiling of its peaks, dB below full scale. The music runs at about -19 dB through the
-// mixer; a heavy fight layers four to eight of these over it, so one alone sits well
-// below the music and eight at once still leave room before the mixer clips.
+// mixer; a heavy fight layers four to eight of these over it, so together they sit a
+// little over the music and eight at once still leave room before the mixer clips. The
+// player's hurt cue stands well over the monsters' shots, so a hit is never missed.
 struct EffectLevel {
   const char* name;
   double loudness, ceiling;
 };
 static const EffectLevel levels[] = {
-  {"crystal", -25, -19},      {"crystal2", -23, -18},   {"tone", -25, -19},
-  {"enemyhit", -24, -18},     {"playerhurt", -22, -17}, {"shieldhit", -27, -20},
-  {"mons0shot", -27, -20},    {"mons1shot", -26, -19},  {"mons2shot", -26, -19},
-  {"mons3shot", -26, -19},    {"mons4shot", -26, -19},  {"mons5shot", -29, -22},
-  {"mons6shot", -24, -18},    {"mons7shot", -25, -19},  {"mons8shot", -26, -20},
-  {"mons9shot", -27, -20},    {"mons10shot", -26, -19}, {"circuitrelease", -22, -17},
+  {"crystal", -22.8, -18.5},      {"crystal2", -20.8, -17.5},   {"tone", -22.8, -18.5},
+  {"enemyhit", -21.8, -17.5},     {"playerhurt", -15, -13}, {"shieldhit", -24.8, -19.5},
+  {"mons0shot", -24.8, -19.5},    {"mons1shot", -23.8, -18.5},  {"mons2shot", -23.8, -18.5},
+  {"mons3shot", -23.8, -18.5},    {"mons4shot", -23.8, -18.5},  {"mons5shot", -26.8, -21.5},
+  {"mons6shot", -21.8, -17.5},    {"mons7shot", -22.8, -18.5},  {"mons8shot", -23.8, -19.5},
+  {"mons9shot", -24.8, -19.5},    {"mons10shot", -23.8, -18.5}, {"circuitrelease", -19.8, -16.5},
   {"circuitcharge", -26, -19}, {"circuitrecover", -28, -21},
 };
 
@@ -292,13 +321,16 @@ bool GenerateSounds(const std::string& dat) {
     ok = WriteEffect(a, name, ShotSound(shot_voices[k], 0x5100u + (uint32_t)k)) && ok;
   }
   ok = WriteEffect(a, "circuitrelease", CircuitRelease()) && ok;
-  // Charge: a rising, bright hum, 1 s loop at 55 Hz with its harmonics and a 4 Hz throb.
+  // Charge: a bright hum, 1 s loop at 55 Hz with its harmonics and a 4 Hz throb.
   const HumVoice charge = {1.0, {2, 3, 4, 6, 8, 12}, {0.5, 0.3, 0.35, 0.15, 0.12, 0.05}, 55.0,
                            4.0, 1762.0};
   // Refill: a low, slow hum, 2 s loop at 36.5 Hz with a 1.5 Hz swell.
   const HumVoice recover = {2.0, {1, 2, 3, 5, 7, 9}, {0.6, 0.45, 0.2, 0.12, 0.06, 0.03}, 36.5,
                             1.5, 880.5};
-  ok = WriteEffect(a, "circuitcharge", Hum(charge, 0xc4a6)) && ok;
+  // Over it the rising layer, so the charge is heard climbing, not only growing louder.
+  Signal charging = Hum(charge, 0xc4a6), rising = RisingLayer(charge.seconds);
+  for (size_t i = 0; i < charging.size(); i++) charging[i] = 0.8f * charging[i] + 0.55f * rising[i];
+  ok = WriteEffect(a, "circuitcharge", charging) && ok;
   ok = WriteEffect(a, "circuitrecover", Hum(recover, 0x4ec0)) && ok;
   return ok;
 }

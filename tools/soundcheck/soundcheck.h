@@ -62,6 +62,8 @@ struct PitchReading {
 bool ModulePitches(const std::string& path, std::vector<PitchReading>* out);
 // True for the instruments that carry a pitch, by the names the generator gives them.
 bool IsMelodicName(const std::string& name, bool* struck);
+// Drum notes (every instrument that is not a melodic one) per second over one pass.
+double DrumHitsPerSecond(const std::string& path);
 
 // ---- the game's mix (SDL_mixer on the disk driver, the game's audio module) ----------
 
