@@ -197,10 +197,10 @@ TEST(AudioData, EveryTrackLastsAMinuteAndLoopsPastItsIntro) {
     xmp_module_info mi;
     xmp_get_module_info(ctx, &mi);
     const std::string name(path);
-    // The pieces that open with an intro (every one but Wood, Fear and the three first
-    // bosses, which start in their main section).
-    const bool intro = name.find("Wood") == std::string::npos && name.find("fear2") == std::string::npos &&
-                       name.find("_boss") == std::string::npos && name.find("_BOSS") == std::string::npos;
+    // The pieces that open with an intro; the others start in their main section.
+    bool intro = false;
+    for (const char* with_intro : {"ICEFRONT", "cave.xm", "tovra", "rpg_bat1", "amblight", "FINALBAT"})
+      intro = intro || name.find(with_intro) != std::string::npos;
     const int main_section = intro ? 1 : 0;
     if (name.size() > 3 && name.compare(name.size() - 3, 3, ".xm") == 0) {
       EXPECT_EQ(mi.mod->rst, main_section) << path << ": the restart position";

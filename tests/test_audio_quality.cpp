@@ -155,6 +155,17 @@ TEST(SoundEffects, TheHurtCueStandsOverTheShots) {
   EXPECT_LE(first, (size_t)(0.002 * hurt.rate)) << "samples to half its peak";
 }
 
+// Where a piece loops, through the game's own mixer, its level carries on: within 3 dB
+// in the 2 s on either side (the mixer restarts a module at its first order, so an intro
+// must not fall far below the piece's end).
+TEST(SoundMix, EveryPieceLoopsAtAnEvenLevel) {
+  for (const char* path : music_tracks) {
+    double before, after;
+    ASSERT_TRUE(MusicLoopLevels(path, &before, &after)) << path;
+    EXPECT_NEAR(after, before, 3.0) << path;
+  }
+}
+
 double BothDb(const MixRender& r) {
   std::vector<float> both = r.left;
   both.insert(both.end(), r.right.begin(), r.right.end());
