@@ -490,6 +490,24 @@ TEST(ArtFiles, CrystalsDifferFromShotsInValueAndShape) {
   }
 }
 
+// "the true end" stands on clear sky: around its letters (136..215 by 56..583) nothing
+// bright but the letters themselves, no ray or shard crossing them; a few stars at most.
+TEST(ArtFiles, TrueEndTitleStandsClearOfTheRays) {
+  IndexedImage img = Load("true_end.png");
+  int stray = 0, letters = 0;
+  for (int y = 136; y < 216; y++)
+    for (int x = 56; x < 584; x++) {
+      letters += Px(img, x, y) >= 245;
+      if (Px(img, x, y) < 140) continue;
+      bool near_letter = false;
+      for (int j = -3; j <= 3; j++)
+        for (int i = -3; i <= 3; i++) near_letter = near_letter || Px(img, x + i, y + j) >= 245;
+      stray += !near_letter;
+    }
+  EXPECT_GT(letters, 2000);
+  EXPECT_LT(stray, 200);
+}
+
 // The title effect adds up to 48 to every pixel; the menu, the version tag and the quit
 // line are drawn over these areas, which stay dark and even.
 TEST(ArtFiles, TitleKeepsTheTextAreasCalm) {

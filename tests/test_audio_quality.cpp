@@ -109,11 +109,14 @@ TEST(SoundEffects, NoEffectCarriesAnOffset) {
   }
 }
 
-// A looped hum wraps from its last sample to its first like any other step of it.
+// A looped hum wraps from its last sample to its first like any other step of it, and
+// at the same level: its last 100 ms within half a decibel of its first.
 TEST(SoundEffects, HumsLoopWithoutASeam) {
   for (const char* n : {"circuitcharge", "circuitrecover"}) {
     Wav w;
     ASSERT_TRUE(ReadWav(std::string("dat/a/") + n + ".wav", &w)) << n;
+    size_t tenth = w.s.size() > 2205 ? 2205 : w.s.size();
+    EXPECT_NEAR(RmsDb(w.s, w.s.size() - tenth), RmsDb(w.s, 0, tenth), 0.5) << n;
     Seam s = LoopSeam(w.s);
     EXPECT_LT(s.step_rank, 0.9) << n << ": the wrap steps " << s.step;
     EXPECT_LT(s.bend_rank, 0.99) << n << ": the wave bends where it wraps";

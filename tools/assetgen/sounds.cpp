@@ -229,14 +229,18 @@ struct HumVoice {
   double shimmer_hz;    // a high voice beating against itself
 };
 
-// The components start at scattered phases: started together they would all rise at
-// once where the loop wraps, a tick once a loop.
+// The partials start at scattered phases: started together they would all rise at once
+// where the loop wraps, a tick once a loop.
 static Signal Hum(const HumVoice& h, uint32_t seed) {
   int n = (int)lround(h.seconds * RATE);
   Signal s(n, 0.0f);
   AssetRandom rng(seed);
   double ph[9];
   for (double& p : ph) p = rng.Unit();
+  // The swells crest where the loop wraps, so its last moments are as loud as its first
+  // (on a swell's slope the wrap is heard as a step in level, once a loop).
+  ph[6] = 0.25;
+  ph[8] = 0.25;
   for (int i = 0; i < n; i++) {
     double t = (double)i / RATE;
     double v = 0;
