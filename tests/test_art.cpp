@@ -410,7 +410,7 @@ TEST(ArtFiles, TheHeroHasTheHighestContrastOfAnyFigure) {
     EXPECT_LE(BodyMean(others.back().first, 255), 200) << name;
   }
   for (const char* name : {"star1.png", "star2.png", "star3.png"}) others.push_back({Load(name), name});
-  double worst_margin = 1e9;
+  double worst_margin = 1e9, hero_lowest[2] = {1e9, 1e9}, others_best[2] = {0, 0};  // [dimmed]
   for (float x : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
     for (int monsters : {0, 10, 25, 50}) {
       SDL_Color pal[256];
@@ -419,8 +419,10 @@ TEST(ArtFiles, TheHeroHasTheHighestContrastOfAnyFigure) {
       for (int floor : {12, 18, 19, 20})
         for (bool dimmed : {false, true}) {
           double f = TileLuminance(tiles, floor, dimmed, pal), hc = Contrast(h, f);
+          hero_lowest[dimmed] = std::min(hero_lowest[dimmed], hc);
           for (const auto& o : others) {
             double oc = Contrast(BodyLuminance(o.first, 255, pal), f);
+            others_best[dimmed] = std::max(others_best[dimmed], oc);
             worst_margin = std::min(worst_margin, hc / oc);
             EXPECT_GT(hc, oc) << o.second << " at depth " << x << ", " << monsters << " monsters, floor "
                               << floor << (dimmed ? " dimmed" : "");
@@ -428,6 +430,10 @@ TEST(ArtFiles, TheHeroHasTheHighestContrastOfAnyFigure) {
         }
     }
   RecordProperty("worst_hero_over_other_contrast", std::to_string(worst_margin));
+  RecordProperty("hero_lowest_contrast", std::to_string(hero_lowest[0]));
+  RecordProperty("hero_lowest_contrast_dimmed", std::to_string(hero_lowest[1]));
+  RecordProperty("others_highest_contrast", std::to_string(others_best[0]));
+  RecordProperty("others_highest_contrast_dimmed", std::to_string(others_best[1]));
 }
 
 // Inside the hero's dark outline runs a bright rim: the body pixels next to the outline.
