@@ -526,6 +526,25 @@ TEST(ArtFiles, TitleKeepsTheTextAreasCalm) {
       for (int x = a.x; x < a.x + a.w; x++) EXPECT_LE(Px(img, x, y), 24) << x << "," << y;
 }
 
+// The hero on the title stands whole on its ledge: the figure (everything at 140 or
+// brighter in the lower left; the rock and the specks of light are darker) keeps clear
+// of the screen's edges and of the menu's column.
+TEST(ArtFiles, TitleShowsTheHeroWhole) {
+  IndexedImage img = Load("title.png");
+  int lo_x = 320, hi_x = -1, lo_y = 240, hi_y = -1;
+  for (int y = 120; y < 240; y++)
+    for (int x = 0; x < 80; x++)
+      if (Px(img, x, y) >= 140) {
+        lo_x = std::min(lo_x, x), hi_x = std::max(hi_x, x);
+        lo_y = std::min(lo_y, y), hi_y = std::max(hi_y, y);
+      }
+  ASSERT_GT(hi_y, lo_y + 40) << "a figure of some height";
+  EXPECT_GE(lo_x, 4);
+  EXPECT_LT(hi_x, 78);
+  EXPECT_GT(lo_y, 124);
+  EXPECT_LT(hi_y, 226) << "above the quit line and the bottom edge";
+}
+
 // The mini-map background is calm and bright, under the class colours drawn into it.
 TEST(ArtFiles, AutomapBackgroundIsCalm) {
   IndexedImage img = Load("automap.png");
