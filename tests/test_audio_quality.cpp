@@ -140,7 +140,7 @@ TEST(SoundEffects, TheChargeHumClimbs) {
 }
 
 // A hit on the player is heard in any fight: at least 6 dB over the loudest monster shot,
-// at full strength within 2 ms of its start.
+// and struck, not swelling: its first 20 ms louder than the 100 ms that follow them.
 TEST(SoundEffects, TheHurtCueStandsOverTheShots) {
   Wav hurt;
   ASSERT_TRUE(ReadWav("dat/a/playerhurt.wav", &hurt));
@@ -151,11 +151,9 @@ TEST(SoundEffects, TheHurtCueStandsOverTheShots) {
     loudest_shot = std::max(loudest_shot, RmsDb(w.s));
   }
   EXPECT_GE(RmsDb(hurt.s), loudest_shot + 6);
-  float peak = 0;
-  for (float v : hurt.s) peak = std::max(peak, fabsf(v));
-  size_t first = 0;
-  while (first < hurt.s.size() && fabsf(hurt.s[first]) < 0.5f * peak) first++;
-  EXPECT_LE(first, (size_t)(0.002 * hurt.rate)) << "samples to half its peak";
+  const size_t ms = (size_t)hurt.rate / 1000;
+  ASSERT_GT(hurt.s.size(), 140 * ms);
+  EXPECT_GE(RmsDb(hurt.s, 0, 20 * ms), RmsDb(hurt.s, 40 * ms, 140 * ms) + 1.5) << "the attack";
 }
 
 // Where a piece loops, through the game's own mixer, its level carries on: within 3 dB

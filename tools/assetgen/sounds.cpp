@@ -88,23 +88,25 @@ static Signal EnemyHit() {
   return s;
 }
 
-// The player is hurt: a buzzy falling cry over a noise burst, struck at once and held,
-// so it cuts through a fight's volleys.
+// The player is hurt: a crack of noise and a high snap, then a buzzy falling cry, so
+// the hit cuts through a fight's volleys from its first milliseconds.
 static Signal PlayerHurt() {
-  Signal s = Silence(0.38);
+  Signal s = Silence(0.3);
   AssetRandom rng(0xbad);
   OnePole lp;
   lp.SetCutoff(1800, RATE);
-  double ph = 0, ph2 = 0;
+  double ph = 0, ph2 = 0, snap = 0;
   for (size_t i = 0; i < s.size(); i++) {
     double t = (double)i / RATE;
     double f = 150 + 500 * exp(-t / 0.09);
     ph += f / RATE;
     ph2 += f * 1.5 / RATE;
+    snap += 1300.0 / RATE;
     float buzz = 0.6f * SawCycles(ph) + 0.3f * SquareCycles(ph2, 0.3);
-    float env = AttackRamp(t, 0.001) * ExpDecay(t, 0.2);
-    float n = NoiseValue(rng) * ExpDecay(t, 0.02) * 0.8f;
-    s[i] = lp.Low(SoftClip(2.0f * buzz * env) + n);
+    float env = AttackRamp(t, 0.001) * ExpDecay(t, 0.3);
+    float body = lp.Low(SoftClip(2.0f * buzz * env));
+    float crack = (0.2f * NoiseValue(rng) + 0.8f * SquareCycles(snap, 0.5)) * ExpDecay(t, 0.025);
+    s[i] = body * 0.6f + crack * AttackRamp(t, 0.0005);
   }
   FadeEnds(s, 4, 500);
   Normalise(s, 0.9f);
@@ -291,7 +293,7 @@ struct EffectLevel {
 };
 static const EffectLevel levels[] = {
   {"crystal", -22.8, -18.5},      {"crystal2", -20.8, -17.5},   {"tone", -22.8, -18.5},
-  {"enemyhit", -21.8, -17.5},     {"playerhurt", -15, -13}, {"shieldhit", -24.8, -19.5},
+  {"enemyhit", -21.8, -17.5},     {"playerhurt", -14, -13}, {"shieldhit", -24.8, -19.5},
   {"mons0shot", -24.8, -19.5},    {"mons1shot", -23.8, -18.5},  {"mons2shot", -23.8, -18.5},
   {"mons3shot", -23.8, -18.5},    {"mons4shot", -23.8, -18.5},  {"mons5shot", -26.8, -21.5},
   {"mons6shot", -21.8, -17.5},    {"mons7shot", -22.8, -18.5},  {"mons8shot", -23.8, -19.5},
