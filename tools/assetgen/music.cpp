@@ -352,7 +352,7 @@ static const TrackSpec tracks[] = {
   TRACK("amblight.xm", FORMAT_XM, "Amber Light", 1212, 80, 4, 4, 53, SCALE_IONIAN, "IAABCAB",
         end_sections, end_voices, 85),
   TRACK("FINALBAT.s3m", FORMAT_S3M, "Final Battle", 1313, 128, 4, 3, 49, SCALE_HARMONIC_MINOR,
-        "IAABACAB", final_sections, final_voices, 84),
+        "IAABACAB", final_sections, final_voices, 83),
 };
 
 bool GenerateMusic(const std::string& dat) {

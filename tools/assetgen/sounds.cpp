@@ -292,12 +292,12 @@ struct EffectLevel {
   double loudness, ceiling;
 };
 static const EffectLevel levels[] = {
-  {"crystal", -22.8, -18.5},      {"crystal2", -20.8, -17.5},   {"tone", -22.8, -18.5},
-  {"enemyhit", -21.8, -17.5},     {"playerhurt", -14, -13}, {"shieldhit", -24.8, -19.5},
-  {"mons0shot", -24.8, -19.5},    {"mons1shot", -23.8, -18.5},  {"mons2shot", -23.8, -18.5},
-  {"mons3shot", -23.8, -18.5},    {"mons4shot", -23.8, -18.5},  {"mons5shot", -26.8, -21.5},
-  {"mons6shot", -21.8, -17.5},    {"mons7shot", -22.8, -18.5},  {"mons8shot", -23.8, -19.5},
-  {"mons9shot", -24.8, -19.5},    {"mons10shot", -23.8, -18.5}, {"circuitrelease", -19.8, -16.5},
+  {"crystal", -22.6, -18.5},      {"crystal2", -20.6, -17.5},   {"tone", -22.6, -18.5},
+  {"enemyhit", -21.6, -17.5},     {"playerhurt", -14, -13}, {"shieldhit", -24.6, -19.5},
+  {"mons0shot", -24.6, -19.5},    {"mons1shot", -23.6, -18.5},  {"mons2shot", -23.6, -18.5},
+  {"mons3shot", -23.6, -18.5},    {"mons4shot", -23.6, -18.5},  {"mons5shot", -26.6, -21.5},
+  {"mons6shot", -21.6, -17.5},    {"mons7shot", -22.6, -18.5},  {"mons8shot", -23.6, -19.5},
+  {"mons9shot", -24.6, -19.5},    {"mons10shot", -23.6, -18.5}, {"circuitrelease", -19.6, -16.5},
   {"circuitcharge", -26, -19}, {"circuitrecover", -28, -21},
 };
 
