@@ -1,6 +1,7 @@
 // Monster behaviour: waiting, wandering, chasing through doors, the stun and death of
 // a circuit hit; the shot creators, the ten volleys and their sounds, and the opening
 // of a cleared artifact room.
+#include <assert.h>
 #include <math.h>
 #include <stdlib.h>
 
@@ -255,6 +256,7 @@ static void KillMonster(Monster* m) {
   m->hit_timer = 0;
   Room* rm = RoomOf(m->room);
   if (rm) rm->enemy_count -= 1;
+  assert(!rm || rm->enemy_count >= 0);  // a room counts each of its living monsters
   monsters_killed += 1;
   int span = m->drop_max - m->drop_min + 1;
   int n = m->drop_min + (span > 0 ? Rand() % span : 0);
@@ -290,6 +292,7 @@ static void Chase(Monster* m) {
     m->y = CellMiddle(2 * d->to_y - d->y);
     Room* from = RoomOf(m->room);
     if (from) from->enemy_count -= 1;
+    assert(!from || from->enemy_count >= 0);
     m->room = d->to_room;
     Room* to = RoomOf(m->room);
     if (to) to->enemy_count += 1;
@@ -308,6 +311,7 @@ void UpdateMonster(Monster* m) {
     return;
   }
   int k = m->type;
+  assert(k >= 0 && k < MONSTER_KINDS);  // a kind of the table (a save's is checked)
   if (k == MONSTER_FINAL_WAVE) k = Rand() % MONSTER_VOLLEYS;
 
   if (m->hit_timer == 0) {

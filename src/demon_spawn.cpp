@@ -1,5 +1,6 @@
 // Monster kinds, world population, activation, and the population changes of the boss
 // fights (scaling, culls, the final wave).
+#include <assert.h>
 #include <stdlib.h>
 
 #include <vector>
@@ -191,6 +192,7 @@ void PopulateWorld() {
 
 void ActivateMonster(Monster* m) {
   if (m->active) return;
+  assert(deepest_visit >= 0);  // the unlock rule counts from depth 0
   int k = m->type;
   int unlocked;
   if (k == MONSTER_FINAL_WAVE)
@@ -350,6 +352,7 @@ static void DieQuietly(Monster* m) {
   m->hit_timer = 0;
   Room* rm = RoomOf(m->room);
   if (rm) rm->enemy_count -= 1;
+  assert(!rm || rm->enemy_count >= 0);  // a room counts each of its living monsters
 }
 
 void CullMonsters(int n) {
@@ -407,6 +410,7 @@ void ConvertToFinalMonster(Monster* m) {
   m->y = RoomCentreY(to);
   Room* from = RoomOf(m->room);
   if (from) from->enemy_count -= 1;
+  assert(!from || from->enemy_count >= 0);
   to.enemy_count += 1;
   m->room = target;
   m->target_door = nullptr;  // a door it was walking to belongs to the room it left

@@ -2,6 +2,7 @@
 // their hits on the player and the shield, beams; drops, circuit hits, cancelling
 // shots and the crystal device's gathering.
 #include <limits.h>
+#include <assert.h>
 #include <math.h>
 #include <stdlib.h>
 
@@ -73,6 +74,7 @@ static int MaxHp() { return HasAgateKnife(shield_level) ? 6 : 3; }
 static void TakeGem(Gem* g) {
   g->delete_me = 1;
   gem_count -= 1;
+  assert(gem_count >= 0);  // every living gem was counted once
   if (g->value != HEART_VALUE) {
     crystals = crystals > INT_MAX - g->value ? INT_MAX : crystals + g->value;  // a full purse stays full
     return;
