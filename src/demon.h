@@ -184,7 +184,7 @@ Shot* SpawnShot(int x, int y, Monster* owner, int kind, float angle, float speed
 Shot* SpawnBeam(int x, int y, Monster* owner, float angle, int start, int length, float turn, int cost);
 Shot* SpawnFreeBeam(int x, int y, float angle, int start, int length, float turn, int cost);
 Shot* SpawnBossShot(int x, int y, int kind, float angle, float speed, int sturdy);
-// Fires volley k (0..MONSTER_VOLLEYS - 1) from m; returns the period a monster that
+// Fires the volley of kind k from m; returns the period a monster that
 // fires any volley (the final wave) takes next.
 int FireVolley(Monster* m, int k);
 void PlayShotSound(int k, int distance);

@@ -124,7 +124,7 @@ int CanEnterRoom(int room) {
 }
 
 void PlayShotSound(int k, int distance) {
-  if (k < 0 || k >= MONSTER_VOLLEYS) return;
+  if (k < 0 || k >= MONSTER_KINDS || kMonsterKinds[k].volley != VOLLEY_OWN) return;
   Uint32 now = PlatformTicks();
   if (now - volley_sound_ms < volley_sound_gap) return;
   const MonsterKind& kind = kMonsterKinds[k];
@@ -229,7 +229,7 @@ int FireVolley(Monster* m, int k) {
     default: break;
   }
   // The final wave waits the period of the kind whose volley it fired.
-  return kMonsterKinds[k >= 0 && k < MONSTER_VOLLEYS ? k : 0].fire_period;
+  return kMonsterKinds[k >= 0 && k < MONSTER_KINDS && kMonsterKinds[k].volley == VOLLEY_OWN ? k : 0].fire_period;
 }
 
 // Takes every flying shot of m and leaves a crystal where it was.
@@ -304,7 +304,7 @@ void UpdateMonster(Monster* m) {
   }
   int k = m->type;
   assert(k >= 0 && k < MONSTER_KINDS);  // a kind of the table (a save's is checked)
-  if (kMonsterKinds[k].volley == VOLLEY_ANY) k = Rand() % MONSTER_VOLLEYS;
+  if (kMonsterKinds[k].volley == VOLLEY_ANY) k = Rand() % FINAL_WAVE_VOLLEYS;
 
   if (m->hit_timer == 0) {
     if (m->timer % m->fire_period == 0 && m->room == current_room) {

@@ -28,8 +28,7 @@ inline constexpr MonsterSheet kMonsterSheets[MONSTER_SHEETS] = {
 // normal view, 10 only comes with the final wave.
 enum {
   MONSTER_INVISIBLE = 9,
-  MONSTER_FINAL_WAVE = 10,
-  MONSTER_KINDS = 11
+  MONSTER_FINAL_WAVE = 10
 };
 
 // The population draws a kind by depth (one band of SPAWN_BAND depths after another,
@@ -41,7 +40,7 @@ enum MonsterSpawn { SPAWN_BY_DEPTH, SPAWN_BY_CHANCE, SPAWN_NEVER };
 #define WEAPON_ROOM_STEPS 3
 #define SPAWN_STAND_INS 3
 // A kind fires its own volley (the one of its kind number) or, each time, the volley of
-// a kind drawn among those that have one (VOLLEY_ANY) and then waits that kind's period.
+// one of the first FINAL_WAVE_VOLLEYS kinds (VOLLEY_ANY) and then waits that kind's period.
 #define VOLLEY_OWN 0
 #define VOLLEY_ANY 1
 
@@ -57,30 +56,26 @@ struct MonsterKind {
   unsigned gap;
 };
 
-inline constexpr MonsterKind kMonsterKinds[MONSTER_KINDS] = {
-    // sheet          hits resist move fire drops    cost /d  wakes spawn at odds    volley  sound volume gap
-    {SHEET_WISP,        1, 20,  3, 20, 0, 3,       1, 0, 0,  SPAWN_BY_DEPTH, 0, 1,  VOLLEY_OWN, "dat/a/mons0shot.wav", 48, 200},
-    {SHEET_BAT,         1, 50,  4, 25, 2, 6,       1, 0, 0,  SPAWN_BY_DEPTH, 5, 1,  VOLLEY_OWN, "dat/a/mons1shot.wav", 112, 500},
-    {SHEET_SPINED_EYE,  1, 180, 5, 40, 8, 15,      1, 0, 0,  SPAWN_BY_DEPTH, 10, 1, VOLLEY_OWN, "dat/a/mons2shot.wav", 110, 1000},
-    {SHEET_BEETLE,      2, 220, 3, 24, 12, 20,     1, 0, 5,  SPAWN_BY_DEPTH, 15, 1, VOLLEY_OWN, "dat/a/mons3shot.wav", 110, 500},
-    {SHEET_SKULL,       1, 360, 3, 32, 18, 32,     2, 0, 10, SPAWN_BY_DEPTH, 20, 1, VOLLEY_OWN, "dat/a/mons4shot.wav", 110, 900},
-    {SHEET_SENTINEL,    1, 450, 3, 2, 32, 64,      2, 0, 15, SPAWN_BY_DEPTH, 25, 1, VOLLEY_OWN, "dat/a/mons5shot.wav", 80, 60},
-    {SHEET_SPIDER,      2, 450, 4, 10, 50, 100,    2, 0, 20, SPAWN_BY_DEPTH, 30, 1, VOLLEY_OWN, "dat/a/mons6shot.wav", 110, 1000},
-    {SHEET_WRAITH,      1, 500, 4, 27, 80, 160,    3, 0, 25, SPAWN_BY_DEPTH, 35, 1, VOLLEY_OWN, "dat/a/mons7shot.wav", 110, 600},
-    {SHEET_GOLEM,       4, 500, 2, 8, 200, 400,    4, 0, 30, SPAWN_BY_DEPTH, 40, 1, VOLLEY_OWN, "dat/a/mons8shot.wav", 110, 700},
-    // the invisible one: it shares the wisp's sheet and is never drawn in the room
-    {SHEET_WISP,        1, 20,  3, 21, 300, 600,   3, 1, 10, SPAWN_BY_CHANCE, 15, 64, VOLLEY_OWN, "dat/a/mons9shot.wav", 110, 242},
+inline constexpr MonsterKind kMonsterKinds[] = {
+    //sheet           hits  resist  move  fire  drops       cost  /depth  wakes  spawn            from  odds  volley      sound                  volume  gap
+    {SHEET_WISP,       1,    20,     3,    20,   0,    3,    1,    0,      0,     SPAWN_BY_DEPTH,  0,    1,    VOLLEY_OWN, "dat/a/mons0shot.wav", 48,     200},
+    {SHEET_BAT,        1,    50,     4,    25,   2,    6,    1,    0,      0,     SPAWN_BY_DEPTH,  5,    1,    VOLLEY_OWN, "dat/a/mons1shot.wav", 112,    500},
+    {SHEET_SPINED_EYE, 1,    180,    5,    40,   8,    15,   1,    0,      0,     SPAWN_BY_DEPTH,  10,   1,    VOLLEY_OWN, "dat/a/mons2shot.wav", 110,    1000},
+    {SHEET_BEETLE,     2,    220,    3,    24,   12,   20,   1,    0,      5,     SPAWN_BY_DEPTH,  15,   1,    VOLLEY_OWN, "dat/a/mons3shot.wav", 110,    500},
+    {SHEET_SKULL,      1,    360,    3,    32,   18,   32,   2,    0,      10,    SPAWN_BY_DEPTH,  20,   1,    VOLLEY_OWN, "dat/a/mons4shot.wav", 110,    900},
+    {SHEET_SENTINEL,   1,    450,    3,    2,    32,   64,   2,    0,      15,    SPAWN_BY_DEPTH,  25,   1,    VOLLEY_OWN, "dat/a/mons5shot.wav", 80,     60},
+    {SHEET_SPIDER,     2,    450,    4,    10,   50,   100,  2,    0,      20,    SPAWN_BY_DEPTH,  30,   1,    VOLLEY_OWN, "dat/a/mons6shot.wav", 110,    1000},
+    {SHEET_WRAITH,     1,    500,    4,    27,   80,   160,  3,    0,      25,    SPAWN_BY_DEPTH,  35,   1,    VOLLEY_OWN, "dat/a/mons7shot.wav", 110,    600},
+    {SHEET_GOLEM,      4,    500,    2,    8,    200,  400,  4,    0,      30,    SPAWN_BY_DEPTH,  40,   1,    VOLLEY_OWN, "dat/a/mons8shot.wav", 110,    700},
+    // the invisible one: the wisp's sheet, never drawn in the room; resist 20 per depth
+    {SHEET_WISP,       1,    20,     3,    21,   300,  600,  3,    1,      10,    SPAWN_BY_CHANCE, 15,   64,   VOLLEY_OWN, "dat/a/mons9shot.wav", 110,    242},
     // the final wave's: it sounds the volley it fires
-    {SHEET_ARCHDEMON,   8, 500, 1, 4, 5000, 6000,  6, 0, 0,  SPAWN_NEVER, 0, 0,   VOLLEY_ANY, nullptr, 0, 0},
+    {SHEET_ARCHDEMON,  8,    500,    1,    4,    5000, 6000, 6,    0,      0,     SPAWN_NEVER,     0,    0,    VOLLEY_ANY, nullptr,               0,      0},
 };
 
-// The kinds with a volley of their own come first, numbered as their volleys.
-constexpr int CountOwnVolleys() {
-  int n = 0;
-  while (n < MONSTER_KINDS && kMonsterKinds[n].volley == VOLLEY_OWN) n++;
-  return n;
-}
-inline constexpr int MONSTER_VOLLEYS = CountOwnVolleys();
+inline constexpr int MONSTER_KINDS = (int)(sizeof kMonsterKinds / sizeof kMonsterKinds[0]);
+// The volleys the final wave draws among: those of the kinds before it.
+inline constexpr int FINAL_WAVE_VOLLEYS = MONSTER_FINAL_WAVE;
 // The kinds drawn by depth come first too, band after band.
 constexpr int CountDepthKinds() {
   int n = 0;
@@ -93,15 +88,15 @@ constexpr bool MonsterRowsFit() {
   for (int k = 0; k < MONSTER_KINDS; k++) {
     const MonsterKind& r = kMonsterKinds[k];
     if (kMonsterSheets[r.sheet].rows != r.max_hits) return false;
-    if ((r.volley == VOLLEY_OWN) != (k < MONSTER_VOLLEYS) || (r.volley == VOLLEY_OWN) != (r.sound != nullptr))
-      return false;
+    if ((r.volley == VOLLEY_OWN) != (r.sound != nullptr)) return false;
+    if (k < FINAL_WAVE_VOLLEYS && r.volley != VOLLEY_OWN) return false;
     if ((r.spawn == SPAWN_BY_DEPTH) != (k < DEPTH_KINDS)) return false;
     if (r.spawn == SPAWN_BY_DEPTH && (r.spawn_depth != SPAWN_BAND * k || r.spawn_odds != 1)) return false;
     if (r.spawn == SPAWN_BY_CHANCE && r.spawn_odds < 1) return false;
   }
   return DEPTH_KINDS >= SPAWN_STAND_INS;
 }
-static_assert(MonsterRowsFit(), "a kind's sheet has a row per hit; own volleys and depth bands come first, in order");
+static_assert(MonsterRowsFit(), "a kind's sheet has a row per hit; a sound for each own volley; depth bands first, in order");
 static_assert(kMonsterKinds[MONSTER_FINAL_WAVE].volley == VOLLEY_ANY, "the final wave fires the others' volleys");
 
 #endif
