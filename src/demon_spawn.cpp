@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "assets.h"
 #include "boss.h"
 #include "demon.h"
 #include "gfx.h"
@@ -29,9 +30,9 @@ void LoadMonsterImages() {
   // Kept from one game to the next; only missing ones are (re)tried.
   for (int i = 0; i < MONSTER_SHEETS; i++)
     if (!monster_sprites[i]) monster_sprites[i] = LoadImage(kMonsterSheets[i].file, 255);
-  if (!reticle) reticle = LoadImage("dat/i/reticle.png", 255);
-  if (!inrange) inrange = LoadImage("dat/i/inrange.png", 255);
-  if (!hidden_marker) hidden_marker = LoadImage("dat/i/hidden_monster.png", 255);
+  if (!reticle) reticle = LoadImage(DAT_I_RETICLE, 255);
+  if (!inrange) inrange = LoadImage(DAT_I_INRANGE, 255);
+  if (!hidden_marker) hidden_marker = LoadImage(DAT_I_HIDDEN_MONSTER, 255);
 }
 
 static Room* RoomOf(int r) { return (r >= 0 && r < MAX_ROOMS) ? &rooms[r] : nullptr; }

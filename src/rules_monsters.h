@@ -5,6 +5,8 @@
 #ifndef VANTOREL_RULES_MONSTERS_H
 #define VANTOREL_RULES_MONSTERS_H
 
+#include "assets.h"
+
 // The sprite sheets. A sheet holds one row of square frames per hit its kind can take
 // (row = hits); the columns are animation frames.
 enum MonsterSheetId {
@@ -18,10 +20,10 @@ struct MonsterSheet {
   int rows;
 };
 inline constexpr MonsterSheet kMonsterSheets[MONSTER_SHEETS] = {
-    {"dat/i/mons1.png", 24, 1},  {"dat/i/mons2.png", 28, 1},  {"dat/i/mons3.png", 32, 1},
-    {"dat/i/mons4.png", 32, 2},  {"dat/i/mons5.png", 36, 1},  {"dat/i/mons6.png", 36, 1},
-    {"dat/i/mons7.png", 40, 2},  {"dat/i/mons8.png", 40, 1},  {"dat/i/mons9.png", 44, 4},
-    {"dat/i/mons10.png", 48, 8},
+    {DAT_I_MONS1, 24, 1},  {DAT_I_MONS2, 28, 1},  {DAT_I_MONS3, 32, 1},
+    {DAT_I_MONS4, 32, 2},  {DAT_I_MONS5, 36, 1},  {DAT_I_MONS6, 36, 1},
+    {DAT_I_MONS7, 40, 2},  {DAT_I_MONS8, 40, 1},  {DAT_I_MONS9, 44, 4},
+    {DAT_I_MONS10, 48, 8},
 };
 
 // Kinds 0..8 grow stronger with the depth that admits them; 9 is never drawn in the
@@ -58,17 +60,17 @@ struct MonsterKind {
 
 inline constexpr MonsterKind kMonsterKinds[] = {
     //sheet           hits  resist  move  fire  drops       cost  /depth  wakes  spawn            from  odds  volley      sound                  volume  gap
-    {SHEET_WISP,       1,    20,     3,    20,   0,    3,    1,    0,      0,     SPAWN_BY_DEPTH,  0,    1,    VOLLEY_OWN, "dat/a/mons0shot.wav", 48,     200},
-    {SHEET_BAT,        1,    50,     4,    25,   2,    6,    1,    0,      0,     SPAWN_BY_DEPTH,  5,    1,    VOLLEY_OWN, "dat/a/mons1shot.wav", 112,    500},
-    {SHEET_SPINED_EYE, 1,    180,    5,    40,   8,    15,   1,    0,      0,     SPAWN_BY_DEPTH,  10,   1,    VOLLEY_OWN, "dat/a/mons2shot.wav", 110,    1000},
-    {SHEET_BEETLE,     2,    220,    3,    24,   12,   20,   1,    0,      5,     SPAWN_BY_DEPTH,  15,   1,    VOLLEY_OWN, "dat/a/mons3shot.wav", 110,    500},
-    {SHEET_SKULL,      1,    360,    3,    32,   18,   32,   2,    0,      10,    SPAWN_BY_DEPTH,  20,   1,    VOLLEY_OWN, "dat/a/mons4shot.wav", 110,    900},
-    {SHEET_SENTINEL,   1,    450,    3,    2,    32,   64,   2,    0,      15,    SPAWN_BY_DEPTH,  25,   1,    VOLLEY_OWN, "dat/a/mons5shot.wav", 80,     60},
-    {SHEET_SPIDER,     2,    450,    4,    10,   50,   100,  2,    0,      20,    SPAWN_BY_DEPTH,  30,   1,    VOLLEY_OWN, "dat/a/mons6shot.wav", 110,    1000},
-    {SHEET_WRAITH,     1,    500,    4,    27,   80,   160,  3,    0,      25,    SPAWN_BY_DEPTH,  35,   1,    VOLLEY_OWN, "dat/a/mons7shot.wav", 110,    600},
-    {SHEET_GOLEM,      4,    500,    2,    8,    200,  400,  4,    0,      30,    SPAWN_BY_DEPTH,  40,   1,    VOLLEY_OWN, "dat/a/mons8shot.wav", 110,    700},
+    {SHEET_WISP,       1,    20,     3,    20,   0,    3,    1,    0,      0,     SPAWN_BY_DEPTH,  0,    1,    VOLLEY_OWN, DAT_A_MONS0SHOT, 48,     200},
+    {SHEET_BAT,        1,    50,     4,    25,   2,    6,    1,    0,      0,     SPAWN_BY_DEPTH,  5,    1,    VOLLEY_OWN, DAT_A_MONS1SHOT, 112,    500},
+    {SHEET_SPINED_EYE, 1,    180,    5,    40,   8,    15,   1,    0,      0,     SPAWN_BY_DEPTH,  10,   1,    VOLLEY_OWN, DAT_A_MONS2SHOT, 110,    1000},
+    {SHEET_BEETLE,     2,    220,    3,    24,   12,   20,   1,    0,      5,     SPAWN_BY_DEPTH,  15,   1,    VOLLEY_OWN, DAT_A_MONS3SHOT, 110,    500},
+    {SHEET_SKULL,      1,    360,    3,    32,   18,   32,   2,    0,      10,    SPAWN_BY_DEPTH,  20,   1,    VOLLEY_OWN, DAT_A_MONS4SHOT, 110,    900},
+    {SHEET_SENTINEL,   1,    450,    3,    2,    32,   64,   2,    0,      15,    SPAWN_BY_DEPTH,  25,   1,    VOLLEY_OWN, DAT_A_MONS5SHOT, 80,     60},
+    {SHEET_SPIDER,     2,    450,    4,    10,   50,   100,  2,    0,      20,    SPAWN_BY_DEPTH,  30,   1,    VOLLEY_OWN, DAT_A_MONS6SHOT, 110,    1000},
+    {SHEET_WRAITH,     1,    500,    4,    27,   80,   160,  3,    0,      25,    SPAWN_BY_DEPTH,  35,   1,    VOLLEY_OWN, DAT_A_MONS7SHOT, 110,    600},
+    {SHEET_GOLEM,      4,    500,    2,    8,    200,  400,  4,    0,      30,    SPAWN_BY_DEPTH,  40,   1,    VOLLEY_OWN, DAT_A_MONS8SHOT, 110,    700},
     // the invisible one: the wisp's sheet, never drawn in the room; resist 20 per depth
-    {SHEET_WISP,       1,    20,     3,    21,   300,  600,  3,    1,      10,    SPAWN_BY_CHANCE, 15,   64,   VOLLEY_OWN, "dat/a/mons9shot.wav", 110,    242},
+    {SHEET_WISP,       1,    20,     3,    21,   300,  600,  3,    1,      10,    SPAWN_BY_CHANCE, 15,   64,   VOLLEY_OWN, DAT_A_MONS9SHOT, 110,    242},
     // the final wave's: it sounds the volley it fires
     {SHEET_ARCHDEMON,  8,    500,    1,    4,    5000, 6000, 6,    0,      0,     SPAWN_NEVER,     0,    0,    VOLLEY_ANY, nullptr,               0,      0},
 };
