@@ -216,6 +216,26 @@ TEST_F(DemonBehave, BossShotsSpeedUpOnlyInTheFinalFightWithAFullShield) {
   }
 }
 
+// A warping-in monster (its delay) neither fires nor moves; its clock runs on, and it
+// acts on the first update after the delay.
+TEST_F(DemonBehave, ADelayedMonsterWaitsItsDelayOut) {
+  Monster* m = Awake(106, 102, 1, 0);
+  m->delay = 2;
+  m->timer = 10 * m->fire_period - 3;
+  m->move_period = 1;
+  const int x = m->x, y = m->y;
+  for (int i = 0; i < 2; i++) {
+    UpdateMonster(m);
+    EXPECT_EQ(CountShots(), 0);
+    EXPECT_EQ(m->x, x);
+    EXPECT_EQ(m->y, y);
+  }
+  EXPECT_EQ(m->delay, 0);
+  EXPECT_EQ(m->timer, 10 * m->fire_period - 1);
+  UpdateMonster(m);
+  EXPECT_EQ(CountShots(), 1);
+}
+
 // A monster of kind 0..8 fires its own kind's volley, told by the shots it makes and the
 // gap its sound sets.
 TEST_F(DemonBehave, EachKindFiresItsOwnVolley) {
