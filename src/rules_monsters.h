@@ -59,20 +59,20 @@ struct MonsterKind {
 };
 
 inline constexpr MonsterKind kMonsterKinds[] = {
-    //sheet           hits  resist  move  fire  drops       cost  /depth  wakes  spawn            from  odds  volley      sound                  volume  gap
-    {SHEET_WISP,       1,    20,     3,    20,   0,    3,    1,    0,      0,     SPAWN_BY_DEPTH,  0,    1,    VOLLEY_OWN, DAT_A_MONS0SHOT, 48,     200},
-    {SHEET_BAT,        1,    50,     4,    25,   2,    6,    1,    0,      0,     SPAWN_BY_DEPTH,  5,    1,    VOLLEY_OWN, DAT_A_MONS1SHOT, 112,    500},
-    {SHEET_SPINED_EYE, 1,    180,    5,    40,   8,    15,   1,    0,      0,     SPAWN_BY_DEPTH,  10,   1,    VOLLEY_OWN, DAT_A_MONS2SHOT, 110,    1000},
-    {SHEET_BEETLE,     2,    220,    3,    24,   12,   20,   1,    0,      5,     SPAWN_BY_DEPTH,  15,   1,    VOLLEY_OWN, DAT_A_MONS3SHOT, 110,    500},
-    {SHEET_SKULL,      1,    360,    3,    32,   18,   32,   2,    0,      10,    SPAWN_BY_DEPTH,  20,   1,    VOLLEY_OWN, DAT_A_MONS4SHOT, 110,    900},
-    {SHEET_SENTINEL,   1,    450,    3,    2,    32,   64,   2,    0,      15,    SPAWN_BY_DEPTH,  25,   1,    VOLLEY_OWN, DAT_A_MONS5SHOT, 80,     60},
-    {SHEET_SPIDER,     2,    450,    4,    10,   50,   100,  2,    0,      20,    SPAWN_BY_DEPTH,  30,   1,    VOLLEY_OWN, DAT_A_MONS6SHOT, 110,    1000},
-    {SHEET_WRAITH,     1,    500,    4,    27,   80,   160,  3,    0,      25,    SPAWN_BY_DEPTH,  35,   1,    VOLLEY_OWN, DAT_A_MONS7SHOT, 110,    600},
-    {SHEET_GOLEM,      4,    500,    2,    8,    200,  400,  4,    0,      30,    SPAWN_BY_DEPTH,  40,   1,    VOLLEY_OWN, DAT_A_MONS8SHOT, 110,    700},
+    //sheet           hits resist move fire drops       cost /depth wakes spawn            from odds volley      sound            volume gap
+    {SHEET_WISP,       1,   20,    3,   20,  0,    3,    1,   0,     0,    SPAWN_BY_DEPTH,  0,   1,   VOLLEY_OWN, DAT_A_MONS0SHOT, 48,    200},
+    {SHEET_BAT,        1,   50,    4,   25,  2,    6,    1,   0,     0,    SPAWN_BY_DEPTH,  5,   1,   VOLLEY_OWN, DAT_A_MONS1SHOT, 112,   500},
+    {SHEET_SPINED_EYE, 1,   180,   5,   40,  8,    15,   1,   0,     0,    SPAWN_BY_DEPTH,  10,  1,   VOLLEY_OWN, DAT_A_MONS2SHOT, 110,   1000},
+    {SHEET_BEETLE,     2,   220,   3,   24,  12,   20,   1,   0,     5,    SPAWN_BY_DEPTH,  15,  1,   VOLLEY_OWN, DAT_A_MONS3SHOT, 110,   500},
+    {SHEET_SKULL,      1,   360,   3,   32,  18,   32,   2,   0,     10,   SPAWN_BY_DEPTH,  20,  1,   VOLLEY_OWN, DAT_A_MONS4SHOT, 110,   900},
+    {SHEET_SENTINEL,   1,   450,   3,   2,   32,   64,   2,   0,     15,   SPAWN_BY_DEPTH,  25,  1,   VOLLEY_OWN, DAT_A_MONS5SHOT, 80,    60},
+    {SHEET_SPIDER,     2,   450,   4,   10,  50,   100,  2,   0,     20,   SPAWN_BY_DEPTH,  30,  1,   VOLLEY_OWN, DAT_A_MONS6SHOT, 110,   1000},
+    {SHEET_WRAITH,     1,   500,   4,   27,  80,   160,  3,   0,     25,   SPAWN_BY_DEPTH,  35,  1,   VOLLEY_OWN, DAT_A_MONS7SHOT, 110,   600},
+    {SHEET_GOLEM,      4,   500,   2,   8,   200,  400,  4,   0,     30,   SPAWN_BY_DEPTH,  40,  1,   VOLLEY_OWN, DAT_A_MONS8SHOT, 110,   700},
     // the invisible one: the wisp's sheet, never drawn in the room; resist 20 per depth
-    {SHEET_WISP,       1,    20,     3,    21,   300,  600,  3,    1,      10,    SPAWN_BY_CHANCE, 15,   64,   VOLLEY_OWN, DAT_A_MONS9SHOT, 110,    242},
+    {SHEET_WISP,       1,   20,    3,   21,  300,  600,  3,   1,     10,   SPAWN_BY_CHANCE, 15,  64,  VOLLEY_OWN, DAT_A_MONS9SHOT, 110,   242},
     // the final wave's: it sounds the volley it fires
-    {SHEET_ARCHDEMON,  8,    500,    1,    4,    5000, 6000, 6,    0,      0,     SPAWN_NEVER,     0,    0,    VOLLEY_ANY, nullptr,               0,      0},
+    {SHEET_ARCHDEMON,  8,   500,   1,   4,   5000, 6000, 6,   0,     0,    SPAWN_NEVER,     0,   0,   VOLLEY_ANY, nullptr,         0,     0},
 };
 
 inline constexpr int MONSTER_KINDS = (int)(sizeof kMonsterKinds / sizeof kMonsterKinds[0]);
