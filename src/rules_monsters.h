@@ -53,7 +53,7 @@ struct MonsterKind {
   int unlock_depth;      // wakes once deepest_visit reaches it
   int spawn, spawn_depth, spawn_odds;
   int volley;            // VOLLEY_OWN or VOLLEY_ANY
-  const char* sound;     // its own volley's, at this volume; the volley clock then
+  const char* sound;     // its own volley's ("" for none), at this volume; the clock then
   int volume;            // waits gap milliseconds
   unsigned gap;
 };
@@ -72,7 +72,7 @@ inline constexpr MonsterKind kMonsterKinds[] = {
     // the invisible one: the wisp's sheet, never drawn in the room; resist 20 per depth
     {SHEET_WISP,       1,   20,    3,   21,  300,  600,  3,   1,     10,   SPAWN_BY_CHANCE, 15,  64,  VOLLEY_OWN, DAT_A_MONS9SHOT, 110,   242},
     // the final wave's: it sounds the volley it fires
-    {SHEET_ARCHDEMON,  8,   500,   1,   4,   5000, 6000, 6,   0,     0,    SPAWN_NEVER,     0,   0,   VOLLEY_ANY, nullptr,         0,     0},
+    {SHEET_ARCHDEMON,  8,   500,   1,   4,   5000, 6000, 6,   0,     0,    SPAWN_NEVER,     0,   0,   VOLLEY_ANY, "",              0,     0},
 };
 
 inline constexpr int MONSTER_KINDS = (int)(sizeof kMonsterKinds / sizeof kMonsterKinds[0]);
@@ -90,7 +90,7 @@ constexpr bool MonsterRowsFit() {
   for (int k = 0; k < MONSTER_KINDS; k++) {
     const MonsterKind& r = kMonsterKinds[k];
     if (kMonsterSheets[r.sheet].rows != r.max_hits) return false;
-    if ((r.volley == VOLLEY_OWN) != (r.sound != nullptr)) return false;
+    if ((r.volley == VOLLEY_OWN) != (r.sound[0] != '\0')) return false;
     if (k < FINAL_WAVE_VOLLEYS && r.volley != VOLLEY_OWN) return false;
     if ((r.spawn == SPAWN_BY_DEPTH) != (k < DEPTH_KINDS)) return false;
     if (r.spawn == SPAWN_BY_DEPTH && (r.spawn_depth != SPAWN_BAND * k || r.spawn_odds != 1)) return false;
