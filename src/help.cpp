@@ -1,5 +1,6 @@
 // The help viewer: dat/d/helpfile.txt, split into named sections of plain lines,
 // centred titles ('!') and links ('?name?label'), read on first use and kept.
+#include "assets.h"
 #include "help.h"
 
 #include <stdio.h>
@@ -179,7 +180,7 @@ int LoadHelpFrom(const char* path) {
 }
 
 void LoadHelp() {
-  if (!help_sections) LoadHelpFrom("dat/d/helpfile.txt");
+  if (!help_sections) LoadHelpFrom(DAT_D_HELPFILE);
 }
 
 const char* HelpLine(int s, int i) {

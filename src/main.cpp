@@ -1,4 +1,5 @@
 // Entry point: start-up, splash, title menu and shutdown.
+#include "assets.h"
 #include "main.h"
 
 #include <ctype.h>
@@ -43,7 +44,7 @@ static int title_rings_phase = -1;
 // The window icon's mask: 32 rows of 4 bytes. Only a whole mask for a 32x32 icon is
 // handed on; anything else would make the icon call read past the mask.
 static uint8_t* ReadIconMask() {
-  FILE* f = fopen("dat/d/icon_bitmask.dat", "rb");
+  FILE* f = fopen(DAT_D_ICON_BITMASK, "rb");
   if (!f) return nullptr;
   size_t n = fread(icon_mask, 1, sizeof icon_mask, f);
   fclose(f);
@@ -204,8 +205,8 @@ static void RunMenu() {
 }
 
 static void LoadTitleImages() {
-  title_source = LoadImage("dat/i/title.png", -1);
-  title_work = LoadImage("dat/i/title.png", -1);
+  title_source = LoadImage(DAT_I_TITLE, -1);
+  title_work = LoadImage(DAT_I_TITLE, -1);
   if (title_rings_phase >= 0) TitleEffect(title_rings_phase);
 }
 
@@ -302,8 +303,8 @@ int VantorelMain() {
     return 1;
   }
   SeedRandom(PlatformSeed());
-  splash_image = LoadImage("dat/i/ostrel.png", -1);
-  icon_image = LoadImage("dat/i/icon.png", -1);
+  splash_image = LoadImage(DAT_I_OSTREL, -1);
+  icon_image = LoadImage(DAT_I_ICON, -1);
 
   Screen = PlatformOpenScreen();
   if (!Screen) {

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 #include <math.h>
 
@@ -14,6 +15,7 @@
 
 #include "gfx.h"
 #include "pngio.h"
+#include "rules.h"
 #include "test_game_fixture.h"
 
 namespace {
@@ -88,18 +90,23 @@ const Layout LAYOUTS[] = {
     {"boss2.png", 48, 48},        {"boss3.png", 64, 64},          {"boss4.png", 64, 64},
     {"wuss_ending.png", 320, 240}, {"automap.png", 520, 520},     {"circuits_1.png", 1280, 960},
     {"stream.png", 128, 0},       {"glitter.png", 96, 32},        {"fin.png", 0, 0},
-    {"theend.png", 640, 480},     {"true_end.png", 640, 480},     {"mons1.png", 0, 0},
-    {"mons2.png", 0, 0},          {"mons3.png", 0, 0},            {"mons4.png", 0, 0},
-    {"mons5.png", 0, 0},          {"mons6.png", 0, 0},            {"mons7.png", 0, 0},
-    {"mons8.png", 0, 0},          {"mons9.png", 0, 0},            {"mons10.png", 0, 0},
+    {"theend.png", 640, 480},     {"true_end.png", 640, 480},
 };
 
-const size_t LAYOUTS_COUNT = sizeof(LAYOUTS) / sizeof(LAYOUTS[0]);
+// A monster sheet's name in dat/i/, from the game's table.
+const char* SheetName(const MonsterSheet& t) { return strrchr(t.file, '/') + 1; }
+
+// The images above and the monster sheets (any width, a frame's side per row).
+std::vector<Layout> AllLayouts() {
+  std::vector<Layout> all(std::begin(LAYOUTS), std::end(LAYOUTS));
+  for (const MonsterSheet& t : kMonsterSheets) all.push_back({SheetName(t), 0, t.side * t.rows});
+  return all;
+}
 
 // Every image is an 8-bit paletted PNG carrying the full grey ramp and no
 // transparency chunk, so an index is a brightness and the game picks its own key.
 TEST(ArtFiles, EveryImageIsGreyPalettedWithItsSize) {
-  for (const Layout& l : LAYOUTS) {
+  for (const Layout& l : AllLayouts()) {
     SCOPED_TRACE(l.name);
     PngInfo info;
     IndexedImage img = Load(l.name, &info);
@@ -127,15 +134,10 @@ TEST(ArtFiles, EveryImageIsGreyPalettedWithItsSize) {
 // at least four frames a row; every frame shows a body without holes, frames of a row
 // animate, and every damage row differs from the one before.
 TEST(ArtFiles, MonsterSheetsFollowTheirKinds) {
-  const struct {
-    const char* name;
-    int rows;
-  } sheets[] = {{"mons1.png", 1}, {"mons2.png", 1}, {"mons3.png", 1}, {"mons4.png", 2}, {"mons5.png", 1},
-                {"mons6.png", 1}, {"mons7.png", 2}, {"mons8.png", 1}, {"mons9.png", 4}, {"mons10.png", 8}};
   int last_side = 0;
-  for (const auto& s : sheets) {
-    SCOPED_TRACE(s.name);
-    IndexedImage img = Load(s.name);
+  for (const MonsterSheet& s : kMonsterSheets) {
+    SCOPED_TRACE(s.file);
+    IndexedImage img = Load(SheetName(s));
     ASSERT_EQ(img.h % s.rows, 0);
     int side = img.h / s.rows;
     EXPECT_GE(side, 24);
@@ -317,7 +319,7 @@ TEST(ArtFiles, FiguresAreLightBodiesInsideADarkOutline) {
   double floor = 0;
   for (int f : {12, 18, 19, 20}) floor = std::max(floor, Mean(tiles, 32 * f, 0, 32, 32));
   std::vector<std::pair<std::string, int>> sheets = {{"player.png", 0}};
-  for (int k = 1; k <= 10; k++) sheets.push_back({"mons" + std::to_string(k) + ".png", 255});
+  for (const MonsterSheet& t : kMonsterSheets) sheets.push_back({SheetName(t), 255});
   for (const auto& sheet : sheets) {
     SCOPED_TRACE(sheet.first);
     IndexedImage img = Load(sheet.first);
@@ -579,7 +581,7 @@ TEST(ArtFiles, GeneratorWritesTheSameBytesTwice) {
       if (e->d_name[0] != '.') files.push_back(std::string(sub) + "/" + e->d_name);
     closedir(d);
   }
-  EXPECT_GT(files.size(), LAYOUTS_COUNT + 30);
+  EXPECT_GT(files.size(), AllLayouts().size() + 30);
   for (const std::string& f : files) {
     std::vector<unsigned char> x = ReadAll(a + "/" + f), y = ReadAll(b + "/" + f);
     EXPECT_FALSE(x.empty()) << f;

@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "assets.h"
 #include "physical_palette.h"
 #include "platform_desktop_local.h"
 #include "pngio.h"
@@ -88,7 +89,7 @@ int Factor() {
 int LoadOverlayFont() {
   if (overlay_font_state) return overlay_font_state > 0;
   overlay_font_state = -1;
-  FILE* f = fopen("dat/d/font.dat", "rb");
+  FILE* f = fopen(DAT_D_FONT, "rb");
   if (!f) return 0;
   if (fread(overlay_font, 1, sizeof overlay_font, f) == sizeof overlay_font) overlay_font_state = 1;
   fclose(f);
