@@ -6,13 +6,10 @@
 
 #include <string>
 
-#include "keymap.h"
+#include "settings.h"
 
 struct DesktopOptions {
-  int scale = 0;  // window factor 1..8, 0 = the largest that fits
-  int fullscreen = 0;
-  int pause_on_focus_loss = 1;
-  Bindings bindings;
+  Settings settings;           // settings.ini, with the command line's scale and full screen
   std::string save_file;       // the saved game ("" = SaveFile.sav in the working directory)
   std::string screenshot_dir;  // where F12 writes
   std::string record_path;     // --record: the session as a replay script

@@ -75,7 +75,7 @@ void SetMode(int full) {
 void EnsureWindow() {
   if (window || window_tried) return;
   window_tried = 1;
-  SetMode(desktop_options.fullscreen);
+  SetMode(desktop_options.settings.fullscreen);
 }
 
 int Factor() {
@@ -279,7 +279,7 @@ int PlatformInit() {
     desktop_w = info->current_w;
     desktop_h = info->current_h;
   }
-  window_scale = desktop_options.scale > 0 ? desktop_options.scale : FittingScale();
+  window_scale = desktop_options.settings.scale > 0 ? desktop_options.settings.scale : FittingScale();
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   InputInit();
   return 0;

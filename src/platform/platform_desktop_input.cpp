@@ -159,7 +159,7 @@ void ReleaseAll() {
 }
 
 int PadButtonFor(int kind, int index, int dir) {
-  const Bindings& b = desktop_options.bindings;
+  const Bindings& b = desktop_options.settings.bindings;
   for (int button = 0; button < KEYMAP_BUTTONS; button++)
     for (int i = 0; i < b.pad_count[button]; i++) {
       const PadInput& p = b.pads[button][i];
@@ -176,7 +176,7 @@ void KeyEvent(const SDL_KeyboardEvent& k, int down) {
     if (sym == SDLK_F11 || alt_enter) return ToggleFullscreen();
     if (sym == SDLK_F12) return TakeScreenshot();
     if (!play_commands.empty()) return;
-    if (Start(&key_holds[sym], ButtonForKey(desktop_options.bindings, sym))) last_source = LABEL_KEYBOARD;
+    if (Start(&key_holds[sym], ButtonForKey(desktop_options.settings.bindings, sym))) last_source = LABEL_KEYBOARD;
   } else {
     Stop(&key_holds[sym]);
   }
@@ -235,7 +235,7 @@ void WindowClosed() {
 
 void FocusLost() {
   ReleaseAll();
-  if (desktop_options.pause_on_focus_loss && play_commands.empty() &&
+  if (desktop_options.settings.pause_on_focus_loss && play_commands.empty() &&
       DesktopContext() == DESKTOP_PLAY)
     Tap(BTN_SELECT);
 }
@@ -456,5 +456,5 @@ int PlatformPollEvent(PlatformEvent* ev) {
 }
 
 const char* PlatformButtonLabel(int button) {
-  return ButtonLabel(desktop_options.bindings, button, last_source);
+  return ButtonLabel(desktop_options.settings.bindings, button, last_source);
 }
