@@ -47,6 +47,9 @@ std::string SettingWord(const SettingOption& o, int value) {
 namespace {
 
 const size_t MAX_SETTINGS_BYTES = 1u << 20;
+// Longer lines are named and ignored, by the reader and the writer alike (the INI
+// library's buffer holds 198 characters, the line break and the end).
+const size_t MAX_LINE_CHARS = 198;
 const char BOM[] = "\xEF\xBB\xBF";
 
 // One line as both the reader and the volume writer see it. Leading blanks are not a
@@ -160,7 +163,7 @@ char* NextLine(char* str, int num, void* stream) {
   std::string raw = text.substr(st->next, end - st->next);
   st->next = end + 1;
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-  std::string given = ReaderLine(st, raw, (size_t)num - 2) + "\n";
+  std::string given = ReaderLine(st, raw, (size_t)num - 2 < MAX_LINE_CHARS ? (size_t)num - 2 : MAX_LINE_CHARS) + "\n";
   memcpy(str, given.c_str(), given.size() + 1);
   return str;
 }
@@ -426,11 +429,13 @@ std::string WithVolume(const std::string& text, int volume) {
     size_t next = end == std::string::npos ? text.size() : end + 1;
     std::string raw = text.substr(pos, next - pos - (end == std::string::npos ? 0 : 1));
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    IniLine l = raw.find('\0') == std::string::npos ? ClassifyLine(raw, line == 1 && raw.compare(0, 3, BOM) == 0 ? 3 : 0)
-                                                     : IniLine();
+    int readable = raw.find('\0') == std::string::npos && raw.size() <= MAX_LINE_CHARS;
+    IniLine l = readable ? ClassifyLine(raw, line == 1 && raw.compare(0, 3, BOM) == 0 ? 3 : 0) : IniLine();
     if (l.kind == LINE_SECTION) section = Lower(l.section);
     if (l.kind == LINE_PAIR && section == "sound" && Lower(l.name) == "volume") {
-      value_at = pos + l.value_begin;
+      // A line the new number would make too long is left; a new one follows the section.
+      int fits = raw.size() - (l.value_end - l.value_begin) + number.size() + 2 <= MAX_LINE_CHARS;
+      value_at = fits ? pos + l.value_begin : std::string::npos;
       value_end = pos + l.value_end;
     }
     if (section == "sound") sound_end = next;
@@ -439,6 +444,7 @@ std::string WithVolume(const std::string& text, int volume) {
   std::string out = text;
   if (value_at != std::string::npos) {
     if (value_at == value_end && value_at > 0 && !IsBlank(text[value_at - 1])) number = " " + number;
+    if (value_end < text.size() && text[value_end] == ';') number += " ";  // an inline comment stays one
     return out.replace(value_at, value_end - value_at, number);
   }
   std::string line = "volume = " + number + "\n";
