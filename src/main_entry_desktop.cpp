@@ -151,6 +151,7 @@ int Context() {
   if (!strcmp(screen_mode, "help")) return DESKTOP_HELP;
   if (strcmp(screen_mode, "game") != 0) return DESKTOP_SHELL;
   if (quit_confirm) return DESKTOP_PROMPT;
+  if (map_open) return DESKTOP_MAP;
   return paused ? DESKTOP_PAUSED : DESKTOP_PLAY;
 }
 
@@ -163,15 +164,20 @@ void KeepVolume() {
   volume_at_start = volume;
 }
 
-// A close request where nothing is at stake: the title, the splash, or the quit
-// prompt (the game ends as B on the prompt would end it, without saving).
-void ExitNow() {
+// The end of the program as B on the quit prompt makes it (the game ends without
+// saving): the volume kept, the sound and the window closed.
+void EndProgram() {
   game_running = 0;
   quit_confirm = 0;
   KeepVolume();
   CloseAudio();
   PlatformQuit();
   fflush(stdout);
+}
+
+// A close request where nothing is at stake: the title, the splash, or the quit prompt.
+void ExitNow() {
+  EndProgram();
   exit(0);
 }
 
@@ -370,8 +376,15 @@ int main(int argc, char** argv) {
   if (args.record) {
     int r = KeepStartingSave(options.record_path, options.save_file);
     if (r) return r;
+    // A recording that cannot be written stops the start, before a window opens.
+    FILE* f = fopen(options.record_path.c_str(), "w");
+    if (!f) {
+      fprintf(stderr, "vantorel: cannot write the recording %s: %s\n", options.record_path.c_str(), strerror(errno));
+      return 2;
+    }
+    fclose(f);
   }
-  DesktopConfigure(options, DesktopHooks{Context, Volume, ExitNow});
+  DesktopConfigure(options, DesktopHooks{Context, Volume, ExitNow, EndProgram});
   if (args.play && !DesktopLoadPlayback(Absolute(args.play, cwd).c_str())) return 2;
 
   volume = volume_at_start = settings.volume;

@@ -72,11 +72,15 @@ TEST(DesktopWindow, SizeComesFromScaleAndCommandLineAndCloseEndsTheSplash) {
     const char* settings;
     std::vector<std::string> args;
     int w, h;
+    const char* said;  // on stderr
   } cases[] = {
-      {"[window]\nscale = 3\n", {}, 960, 720},
-      {"[window]\nscale = 3\n", {"--scale", "2"}, 640, 480},
-      {"", {}, 1280, 960},  // auto on 1920x1080: 4 fits with room for a frame
-      {"[window]\nscale = 9\n", {}, 1280, 960},  // named on stderr, auto used
+      {"[window]\nscale = 3\n", {}, 960, 720, ""},
+      {"[window]\nscale = 3\n", {"--scale", "2"}, 640, 480, ""},
+      {"", {}, 1280, 960, ""},  // auto on 1920x1080: 4 fits with room for a frame
+      {"[window]\nscale = 9\n", {}, 1280, 960, "window.scale = 9"},  // auto used
+      {"[window]\nscale = 2\nscale = 9\n", {}, 1280, 960, "settings.ini:3: window.scale = 9"},
+      {"", {"--scale", "8"}, 1280, 960,
+       "vantorel: a window of scale 8 (2560x1920) does not fit the screen (1920x1080); using scale 4\n"},
   };
   for (const Case& c : cases) {
     Game g;
@@ -95,9 +99,9 @@ TEST(DesktopWindow, SizeComesFromScaleAndCommandLineAndCloseEndsTheSplash) {
     EXPECT_TRUE(desk::WaitFor(10, [&] { return g.WindowGone(); }));
     EXPECT_LT(desk::Now() - closed, 2.0) << "the splash is 4.5 s long: the close ended it";
     EXPECT_EQ(g.WaitExit(30), 0);
-    if (std::string(c.settings).find("9") != std::string::npos) {
-      EXPECT_NE(desk::ReadAll(g.dir + "/stderr.txt").find("window.scale = 9"), std::string::npos);
-    }
+    std::string err = desk::ReadAll(g.dir + "/stderr.txt");
+    if (*c.said) EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), *c.said ? 1 : 0) << err;
   }
 }
 
@@ -138,6 +142,54 @@ TEST(DesktopWindow, EscClosesTheHelpAndACloseThereOpensThePrompt) {
   g.Tap(XK_F1);
   ASSERT_TRUE(g.WaitShot(15, desk::ShowsHelp));
   CloseTwice(g);  // the first close ends the help and opens the prompt
+}
+
+inline bool ShowsMap(const Shot& s) { return s.At(1, 100) == 198 && s.At(100, 30) == 198; }
+
+// A close with the map open shuts the map and opens the prompt: one Esc then plays on.
+TEST(DesktopWindow, ACloseWithTheMapOpenShutsItForThePrompt) {
+  Game g;
+  ToPlay(g);
+  g.Tap(XK_r);
+  ASSERT_TRUE(g.WaitShot(15, ShowsMap));
+  g.Close();
+  EXPECT_TRUE(g.WaitShot(15, [](const Shot& s) { return desk::ShowsPrompt(s) && !ShowsMap(s); }));
+  g.Tap(XK_Escape);
+  EXPECT_TRUE(g.WaitShot(15, [](const Shot& s) { return desk::ShowsPlay(s) && !desk::ShowsPrompt(s) && !ShowsMap(s); }));
+  EXPECT_TRUE(g.Running());
+}
+
+// SIGINT, SIGTERM and SIGHUP end the program at every screen as the quit prompt's B
+// does: the volume kept, nothing saved; then it dies of the signal.
+TEST(DesktopWindow, ASignalEndsTheProgramCleanlyAtEveryScreen) {
+  struct Case {
+    const char* where;
+    int sig;
+  } cases[] = {{"title", SIGHUP}, {"play", SIGINT}, {"prompt", SIGTERM}, {"help", SIGTERM}};
+  for (const Case& c : cases) {
+    Game g;
+    g.Settings(SMALL);
+    ToTitle(g);
+    int shown = RaiseVolume(g);
+    if (strcmp(c.where, "title") != 0) StartGame(g);
+    if (!strcmp(c.where, "prompt")) {
+      g.Tap(XK_Escape);
+      ASSERT_TRUE(g.WaitShot(15, [](const Shot& s) { return desk::ShowsPrompt(s); }));
+    }
+    if (!strcmp(c.where, "help")) {
+      g.Tap(XK_l);
+      ASSERT_TRUE(g.WaitShot(15, desk::ShowsHelp));
+    }
+    kill(g.game, c.sig);
+    int status = 0;
+    EXPECT_TRUE(desk::WaitFor(10, [&] { return waitpid(g.game, &status, WNOHANG) == g.game; })) << c.where;
+    g.exit_status = -1;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << c.where << " " << status;
+    std::string settings = desk::ReadAll(g.dir + "/config/vantorel/settings.ini");
+    EXPECT_NE(settings.find("volume = " + std::to_string(shown)), std::string::npos) << c.where;
+    EXPECT_NE(access((g.dir + "/data/vantorel/SaveFile.sav").c_str(), F_OK), 0) << c.where;
+    EXPECT_EQ(desk::ReadAll(g.dir + "/stderr.txt"), "") << c.where;
+  }
 }
 
 TEST(DesktopWindow, LosingFocusInPlayPauses) {
@@ -375,9 +427,9 @@ TEST(DesktopWindow, APlaybackLeavesThePlayersSaveAndVolumeAlone) {
 
 // Whether the desktop's note at the top left of a window at scale 1 reads text: the
 // overlay font's covered pixels white, the rest of each glyph cell black.
-bool NoteReads(Game& g, const std::string& text) {
+bool NoteReads(Game& g, const std::string& text, int line = 0) {
   static std::string font = desk::ReadAll(VANTOREL_BUILD_DAT "/d/font.dat");
-  XImage* image = XGetImage(g.dpy, g.window, 4, 4, 8 * (unsigned)text.size(), 8, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(g.dpy, g.window, 4, 4 + 10 * line, 8 * (unsigned)text.size(), 8, AllPlanes, ZPixmap);
   if (!image || font.size() != 8192) return false;
   bool reads = true;
   for (size_t i = 0; i < text.size() && reads; i++)
@@ -429,18 +481,22 @@ TEST(DesktopWindow, AScreenshotThatCannotBeWrittenSaysSo) {
 // the shot goes to the save folder.
 TEST(DesktopWindow, F12TakesThePicturesFolderFromUserDirs) {
   struct Case {
-    const char* line;
+    const char* line;    // nullptr: user-dirs.dirs is a pipe, named and passed over
     const char* folder;  // below the home
   } cases[] = {
       {"XDG_PICTURES_DIR=\"$HOME/Bilder\"", "/Bilder/vantorel"},
       {"XDG_PICTURES_DIR=\"$HOME/\"", "/data/vantorel"},
+      {nullptr, "/data/vantorel"},
   };
   for (const Case& c : cases) {
     Game g;
     g.pictures_variable = false;
     g.Settings(SMALL);
-    desk::WriteFile(g.dir + "/config/user-dirs.dirs",
-                    std::string("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n") + c.line + "\n");
+    if (c.line)
+      desk::WriteFile(g.dir + "/config/user-dirs.dirs",
+                      std::string("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n") + c.line + "\n");
+    else
+      ASSERT_EQ(mkfifo((g.dir + "/config/user-dirs.dirs").c_str(), 0644), 0);
     ToTitle(g);
     bool shot = desk::WaitFor(20, [&] {
       g.Tap(XK_F12);
@@ -450,9 +506,14 @@ TEST(DesktopWindow, F12TakesThePicturesFolderFromUserDirs) {
       if (d) closedir(d);
       return png;
     }, 300);
-    EXPECT_TRUE(shot) << c.line << ": " << desk::ReadAll(g.dir + "/stdout.txt");
+    EXPECT_TRUE(shot) << (c.line ? c.line : "a pipe") << ": " << desk::ReadAll(g.dir + "/stdout.txt");
+    // The note says where the shot went (the home shown as ~).
+    EXPECT_TRUE(desk::WaitFor(3, [&] { return NoteReads(g, "Screenshot saved in", 0) && NoteReads(g, std::string("~") + c.folder, 1); }));
     g.Close();
     EXPECT_EQ(g.WaitExit(30), 0);
+    if (!c.line)
+      EXPECT_EQ(desk::ReadAll(g.dir + "/stderr.txt"),
+                "vantorel: cannot read " + g.dir + "/config/user-dirs.dirs: it is a pipe; ignored\n");
   }
 }
 
