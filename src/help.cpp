@@ -60,7 +60,9 @@ static void AddLine(int s, const char* text) {
   help_sections[s].line_count++;
 }
 
-static void InstallFallback(const char* reason) {
+// The page shown instead of the file; its reason in two lines, as every line of the
+// page stays within the viewer's 29 characters.
+static void InstallFallback(const char* reason, const char* reason_end) {
   FreeHelp();
   help_sections = (HelpSection*)calloc(HELP_MAX_SECTIONS, sizeof(HelpSection));
   if (!help_sections) return;
@@ -68,6 +70,7 @@ static void InstallFallback(const char* reason) {
   AddLine(s, "!Help file missing");
   AddLine(s, "");
   AddLine(s, reason);
+  AddLine(s, reason_end);
   AddLine(s, "so there is no help to show.");
   AddLine(s, "");
   HelpText close;
@@ -122,7 +125,7 @@ static void DrawHelpText(int x, int y, const char* text, int colour) {
 int LoadHelpFrom(const char* path) {
   FILE* f = fopen(path, "rb");
   if (!f) {
-    InstallFallback("dat/d/helpfile.txt cannot be read,");
+    InstallFallback("dat/d/helpfile.txt", "cannot be read,");
     return 0;
   }
   long length = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
@@ -135,7 +138,7 @@ int LoadHelpFrom(const char* path) {
   help_sections = (HelpSection*)calloc(HELP_MAX_SECTIONS, sizeof(HelpSection));
   if (!data || !help_sections) {
     free(data);
-    InstallFallback("there was no memory for dat/d/helpfile.txt,");
+    InstallFallback("there was no memory for", "dat/d/helpfile.txt,");
     return 0;
   }
 
@@ -172,7 +175,7 @@ int LoadHelpFrom(const char* path) {
   }
   free(data);
   if (help_section_count == 0) {
-    InstallFallback("dat/d/helpfile.txt has no sections,");
+    InstallFallback("dat/d/helpfile.txt", "has no sections,");
     return 0;
   }
   return 1;

@@ -107,6 +107,8 @@ TEST(ShellHelp, MissingOrEmptyFileShowsAHelpFileMissingPage) {
     EXPECT_EQ(r, 0) << c.what;
     ASSERT_EQ(help_section_count, 1) << c.what;
     EXPECT_STREQ(HelpLine(0, 0), "!Help file missing") << c.what;
+    // Every line stays inside the viewer's column (29 characters), clear of its border.
+    for (int i = 0; HelpLine(0, i); i++) EXPECT_LE(strlen(HelpLine(0, i)), 29u) << HelpLine(0, i);
   }
 }
 

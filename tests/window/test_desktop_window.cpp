@@ -192,6 +192,46 @@ TEST(DesktopWindow, ASignalEndsTheProgramCleanlyAtEveryScreen) {
   }
 }
 
+// A window icon mask that will not do is named once; the window opens without it.
+TEST(DesktopWindow, ABadIconMaskIsNamedAndTheGameGoesOn) {
+  struct Case {
+    int kind;  // 0 a file of `bytes` bytes, 1 a folder
+    int bytes;
+    const char* said;
+  } cases[] = {
+      {0, 0, "vantorel: dat/d/icon_bitmask.dat is 0 bytes, not 128\n"},
+      {0, 100, "vantorel: dat/d/icon_bitmask.dat is 100 bytes, not 128\n"},
+      {1, 0, "vantorel: cannot read dat/d/icon_bitmask.dat: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    Game g;
+    g.Settings(SMALL);
+    // The build's data, with dat/d a folder of links but for the mask.
+    std::string data = g.dir + "/game";
+    mkdir(data.c_str(), 0755);
+    mkdir((data + "/dat").c_str(), 0755);
+    mkdir((data + "/dat/d").c_str(), 0755);
+    for (const char* sub : {"a", "i", "m"})
+      ASSERT_EQ(symlink((std::string(VANTOREL_BUILD_DAT) + "/" + sub).c_str(), (data + "/dat/" + sub).c_str()), 0);
+    DIR* d = opendir(VANTOREL_BUILD_DAT "/d");
+    while (struct dirent* e = d ? readdir(d) : nullptr)
+      if (e->d_name[0] != '.' && strcmp(e->d_name, "icon_bitmask.dat") != 0)
+        symlink((std::string(VANTOREL_BUILD_DAT) + "/d/" + e->d_name).c_str(), (data + "/dat/d/" + e->d_name).c_str());
+    if (d) closedir(d);
+    std::string mask = data + "/dat/d/icon_bitmask.dat";
+    if (c.kind == 1)
+      mkdir(mask.c_str(), 0755);
+    else
+      desk::WriteFile(mask, std::string((size_t)c.bytes, '\xff'));
+    g.Start({"--data", data});
+    g.WaitWindow();
+    g.TakeShot();
+    g.Close();
+    EXPECT_EQ(g.WaitExit(30), 0);
+    EXPECT_EQ(desk::ReadAll(g.dir + "/stderr.txt"), c.said);
+  }
+}
+
 TEST(DesktopWindow, LosingFocusInPlayPauses) {
   Game g;
   ToPlay(g);
