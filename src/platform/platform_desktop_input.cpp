@@ -475,3 +475,10 @@ int PlatformPollEvent(PlatformEvent* ev) {
 const char* PlatformButtonLabel(int button) {
   return ButtonLabel(desktop_options.settings.bindings, button, last_source);
 }
+
+const char* PlatformButtonKeys(int button) {
+  static std::string words[BTN_COUNT];
+  if (button < 0 || button >= BTN_COUNT) return nullptr;
+  words[button] = KeyWords(desktop_options.settings.bindings, button);
+  return words[button].c_str();
+}

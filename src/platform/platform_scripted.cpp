@@ -384,4 +384,5 @@ void PlatformUnloadKernelModule() { Log("module-unload"); }
 void PlatformHandOver() { Log("handover"); }
 
 const char* PlatformButtonLabel(int button) { return ConsoleButtonLabel(button); }
+const char* PlatformButtonKeys(int) { return nullptr; }
 const char* PlatformSaveFile() { return "SaveFile.sav"; }
