@@ -17,6 +17,13 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
+
+#ifdef VANTOREL_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #include "physical_palette.h"
 #include "platform_desktop_local.h"
@@ -400,11 +407,54 @@ void PlatformSetCaption(const char* title, const char* icon_title) {
   SDL_WM_SetCaption(title, icon_title);
 }
 
+#ifdef VANTOREL_HAVE_X11
+// The icon's pixels as _NET_WM_ICON wants them: width, height, then ARGB at this whole
+// scale, the mask (a bit a pixel, rows of whole bytes) as the alpha.
+static void AppendArgb(SDL_Surface* icon, const uint8_t* mask, int scale, std::vector<unsigned long>* out) {
+  out->push_back((unsigned long)(icon->w * scale));
+  out->push_back((unsigned long)(icon->h * scale));
+  int bpp = icon->format->BytesPerPixel, row_bytes = (icon->w + 7) / 8;
+  for (int y = 0; y < icon->h * scale; y++)
+    for (int x = 0; x < icon->w * scale; x++) {
+      int sx = x / scale, sy = y / scale;
+      const Uint8* p = (const Uint8*)icon->pixels + sy * icon->pitch + sx * bpp;
+      Uint32 value = bpp == 1 ? *p : bpp == 2 ? *(const Uint16*)p : bpp == 4 ? *(const Uint32*)p
+                                                                       : (Uint32)(p[0] | p[1] << 8 | p[2] << 16);
+      Uint8 r, g, b;
+      SDL_GetRGB(value, icon->format, &r, &g, &b);
+      int opaque = !mask || (mask[sy * row_bytes + sx / 8] >> (7 - sx % 8) & 1);
+      out->push_back((opaque ? 0xff000000ul : 0) | (unsigned long)r << 16 | (unsigned long)g << 8 | b);
+    }
+}
+
+// SDL 1.2 gives X11 the icon only as WM_HINTS; task bars and window switchers read
+// _NET_WM_ICON, set here at 32 and 64 pixels.
+static void SetNetWmIcon(SDL_Surface* icon, const uint8_t* mask) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!icon || !window || SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return;
+  std::vector<unsigned long> data;
+  if (SDL_MUSTLOCK(icon) && SDL_LockSurface(icon) != 0) return;
+  for (int scale : {1, 2}) AppendArgb(icon, mask, scale, &data);
+  if (SDL_MUSTLOCK(icon)) SDL_UnlockSurface(icon);
+  info.info.x11.lock_func();
+  Display* display = info.info.x11.display;
+  XChangeProperty(display, info.info.x11.wmwindow, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                  PropModeReplace, (const unsigned char*)data.data(), (int)data.size());
+  XFlush(display);
+  info.info.x11.unlock_func();
+}
+#else
+static void SetNetWmIcon(SDL_Surface*, const uint8_t*) {}
+#endif
+
 // The window system takes the icon only before the first video mode, so the window
 // is opened right after it.
 void PlatformSetIcon(SDL_Surface* icon, uint8_t* mask) {
-  if (icon && !window) SDL_WM_SetIcon(icon, mask);
+  int before_window = !window;
+  if (icon && before_window) SDL_WM_SetIcon(icon, mask);
   EnsureWindow();
+  if (before_window) SetNetWmIcon(icon, mask);
 }
 
 void PlatformSetPhysicalPalette(const SDL_Color* colours, int first, int count) {

@@ -105,6 +105,36 @@ TEST(DesktopWindow, SizeComesFromScaleAndCommandLineAndCloseEndsTheSplash) {
   }
 }
 
+// The window carries its icon as task bars read it: _NET_WM_ICON at 32 and 64 pixels,
+// ARGB, with the mask's transparent corners.
+TEST(DesktopWindow, TheWindowHasItsIconForTaskBars) {
+  Game g;
+  g.Settings(SMALL);
+  g.Start();
+  g.WaitWindow();
+  Atom type;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(g.dpy, g.window, XInternAtom(g.dpy, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data),
+            Success);
+  ASSERT_TRUE(data != nullptr);
+  const unsigned long* v = (const unsigned long*)data;
+  ASSERT_EQ(count, 2 + 32 * 32 + 2 + 64 * 64u);
+  EXPECT_EQ(v[0], 32u);
+  EXPECT_EQ(v[1], 32u);
+  EXPECT_EQ(v[2 + 32 * 32], 64u);
+  int opaque = 0;
+  for (int i = 0; i < 32 * 32; i++) opaque += ((v[2 + i] >> 24) & 0xff) == 0xff;  // Xlib widens to long
+  EXPECT_GT(opaque, 100);
+  EXPECT_LT(opaque, 32 * 32) << "the mask leaves some pixels out";
+  XFree(data);
+  g.TakeShot();
+  g.Close();
+  EXPECT_EQ(g.WaitExit(30), 0);
+}
+
 TEST(DesktopWindow, AResizedWindowKeepsWholeFactors) {
   Game g;
   g.Settings("[window]\nscale = 2\n");
