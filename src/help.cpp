@@ -2,6 +2,7 @@
 // centred titles ('!') and links ('?name?label'), read on first use and kept.
 #include "help.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -197,6 +198,7 @@ int BuildKeysPage(const char* (*words)(int button)) {
 int LoadHelpFrom(const char* path) {
   FILE* f = fopen(path, "rb");
   if (!f) {
+    fprintf(stderr, "vantorel: cannot read the help file %s: %s\n", path, strerror(errno));
     InstallFallback("dat/d/helpfile.txt", "cannot be read,");
     return 0;
   }
@@ -247,6 +249,7 @@ int LoadHelpFrom(const char* path) {
   }
   free(data);
   if (help_section_count == 0) {
+    fprintf(stderr, "vantorel: the help file %s has no sections\n", path);
     InstallFallback("dat/d/helpfile.txt", "has no sections,");
     return 0;
   }

@@ -105,8 +105,14 @@ TEST(ShellHelp, MissingOrEmptyFileShowsAHelpFileMissingPage) {
     const char* text;  // nullptr: no file at all
   } cases[] = {{"missing", nullptr}, {"empty", ""}, {"no section", "just text\n"}};
   for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
     int r = c.text ? Load(dir, c.text) : LoadHelpFrom((dir.path + "/none.txt").c_str());
+    std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(r, 0) << c.what;
+    // Named once on the error output too.
+    EXPECT_EQ(said.rfind("vantorel: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(c.text ? "has no sections" : "none.txt: No such file or directory"), std::string::npos) << said;
     ASSERT_EQ(help_section_count, 1) << c.what;
     EXPECT_STREQ(HelpLine(0, 0), "!Help file missing") << c.what;
     // Every line stays inside the viewer's column (29 characters), clear of its border.
