@@ -219,7 +219,26 @@ TEST(DesktopWindow, ASignalEndsTheProgramCleanlyAtEveryScreen) {
     EXPECT_NE(settings.find("volume = " + std::to_string(shown)), std::string::npos) << c.where;
     EXPECT_NE(access((g.dir + "/data/vantorel/SaveFile.sav").c_str(), F_OK), 0) << c.where;
     EXPECT_EQ(desk::ReadAll(g.dir + "/stderr.txt"), "") << c.where;
-  }
+  }  // A second signal before the first is acted on ends it at once: both arrive together
+  // when the stopped program goes on, and the volume changed is not kept.
+  Game g;
+  g.Settings(SMALL);
+  ToTitle(g);
+  RaiseVolume(g);
+  kill(g.game, SIGSTOP);
+  EXPECT_TRUE(desk::WaitFor(5, [&] {  // stopped ('T' in its stat line)
+    std::string stat = desk::ReadAll("/proc/" + std::to_string(g.game) + "/stat");
+    size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+  }));
+  kill(g.game, SIGINT);
+  kill(g.game, SIGTERM);
+  kill(g.game, SIGCONT);
+  int status = 0;
+  EXPECT_TRUE(desk::WaitFor(10, [&] { return waitpid(g.game, &status, WNOHANG) == g.game; }));
+  g.exit_status = -1;
+  EXPECT_TRUE(WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM)) << status;
+  EXPECT_EQ(desk::ReadAll(g.dir + "/config/vantorel/settings.ini"), SMALL) << "ended cleanly, not at once";
 }
 
 // A window icon mask that will not do is named once; the window opens without it.
