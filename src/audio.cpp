@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <set>
 #include <string>
 
 #include "gfx.h"
@@ -181,11 +182,20 @@ static Mix_Music* LoadTrack(int track) {
   return m;
 }
 
+// Effects that would not load: named once, then left silent until the next reset.
+static std::set<std::string> failed_effects;
+
 // The chunk of path as another channel holds it, or a new one.
 static Mix_Chunk* LoadEffect(const char* path) {
   for (int c = 0; c < MIXER_CHANNELS; c++)
     if (channel_chunks[c] && channel_files[c] == path) return channel_chunks[c];
-  return Mix_LoadWAV(path);
+  if (failed_effects.count(path)) return nullptr;
+  Mix_Chunk* chunk = Mix_LoadWAV(path);
+  if (!chunk) {
+    failed_effects.insert(path);
+    fprintf(stderr, "vantorel: cannot load the sound effect %s: %s\n", path, Mix_GetError());
+  }
+  return chunk;
 }
 
 static void SetChannelChunk(int c, const char* path) {
@@ -237,6 +247,7 @@ void ResetAudio() {
   volume_offset = 64;
   circuit_sound = 0;
   closed_volume = MIX_MAX_VOLUME;
+  failed_effects.clear();
 }
 
 void PlayTitleMusic() {

@@ -3,6 +3,7 @@
 #include "main.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -43,12 +44,20 @@ static int title_rings_phase = -1;
 
 // The window icon's mask: 32 rows of 4 bytes. Only a whole mask for a 32x32 icon is
 // handed on; anything else would make the icon call read past the mask.
+// A mask that cannot be read is named; the icon then goes without it.
 static uint8_t* ReadIconMask() {
-  FILE* f = fopen(DAT_D_ICON_BITMASK, "rb");
-  if (!f) return nullptr;
-  size_t n = fread(icon_mask, 1, sizeof icon_mask, f);
-  fclose(f);
-  if (n != sizeof icon_mask || !icon_image || icon_image->w != 32 || icon_image->h != 32)
+  const char* path = DAT_D_ICON_BITMASK;
+  FILE* f = fopen(path, "rb");
+  size_t n = 0;
+  int error = f ? 0 : errno;
+  if (f) {
+    n = fread(icon_mask, 1, sizeof icon_mask, f);
+    if (ferror(f)) error = errno;
+    fclose(f);
+  }
+  if (error) fprintf(stderr, "vantorel: cannot read %s: %s\n", path, strerror(error));
+  else if (n != sizeof icon_mask) fprintf(stderr, "vantorel: %s is %zu bytes, not %zu\n", path, n, sizeof icon_mask);
+  if (error || n != sizeof icon_mask || !icon_image || icon_image->w != 32 || icon_image->h != 32)
     return nullptr;
   return icon_mask;
 }
