@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../tests/test_play_autopilot.h"
+#include "assets.h"
 #include "boss.h"
 #include "demon.h"
 #include "game.h"
@@ -31,7 +32,7 @@ void NewGame() {
   static bool started = false;
   if (!started) {
     started = true;
-    if (access("dat/d/centre.loc", R_OK) != 0 && chdir(VANTOREL_BUILD_DAT "/..") != 0) abort();
+    if (access(DAT_D_CENTRE, R_OK) != 0 && chdir(VANTOREL_BUILD_DAT "/..") != 0) abort();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     PlatformInit();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <unistd.h>
 
+#include "assets.h"
 #include "game.h"
 #include "gfx.h"
 #include "mapgen.h"
@@ -20,7 +21,7 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  if (access("dat/d/centre.loc", R_OK) != 0 && chdir(VANTOREL_BUILD_DAT "/..") != 0) abort();
+  if (access(DAT_D_CENTRE, R_OK) != 0 && chdir(VANTOREL_BUILD_DAT "/..") != 0) abort();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   PlatformInit();

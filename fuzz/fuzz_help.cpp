@@ -1,12 +1,13 @@
 // Fuzz target: the help-file reader, and the viewer drawing and following the links of
 // every section it made.
+#include "assets.h"
 #include "fuzz_common.h"
 #include "help.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   std::string seeds = FuzzStart(argc, argv);
   if (!seeds.empty()) {
-    std::string help = FuzzRead("dat/d/helpfile.txt");
+    std::string help = FuzzRead(DAT_D_HELPFILE);
     FuzzSeed(seeds, "helpfile", help);
     FuzzSeed(seeds, "helpfile-start", help.substr(0, 2000));
     exit(0);

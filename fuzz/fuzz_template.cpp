@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "assets.h"
 #include "automap.h"
 #include "boss.h"
 #include "demon.h"
@@ -26,10 +27,10 @@ struct Template {
   int boss_progress;
 };
 const Template templates[] = {
-    {"dat/d/centre.loc", 0, 0},
-    {"dat/d/weapon.loc", 499, 0},
-    {"dat/d/bossroom.loc", 999, 0},
-    {"dat/d/fbossroom.loc", 0, 3},
+    {DAT_D_CENTRE, 0, 0},
+    {DAT_D_WEAPON, 499, 0},
+    {DAT_D_BOSSROOM, 999, 0},
+    {DAT_D_FBOSSROOM, 0, 3},
 };
 
 // The world as generated, to put back before every input.

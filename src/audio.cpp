@@ -2,22 +2,24 @@
 // effects sharing channels 8..15, and the master volume. Which track and which hum is
 // the music module's choice. With no audio device the mixer stays closed and every entry
 // point does nothing.
+#include "assets.h"
 #include "audio.h"
 
 #include <SDL_mixer.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <set>
 #include <string>
 
 #include "gfx.h"
 #include "input.h"
 
 const char* const music_tracks[MUSIC_TRACKS] = {
-  "dat/m/ICEFRONT.S3M", "dat/m/cavern.xm", "dat/m/cave.xm", "dat/m/cave06.s3m",
-  "dat/m/Wood.s3m", "dat/m/tovra_knarkloader_final.xm", "dat/m/fear2.mod",
-  "dat/m/Cv_boss.mod", "dat/m/Fr_boss.mod", "dat/m/CT_BOSS.MOD", "dat/m/rpg_bat1.xm",
-  "dat/m/amblight.xm", "dat/m/FINALBAT.s3m"};
+  DAT_M_ICEFRONT, DAT_M_CAVERN, DAT_M_CAVE, DAT_M_CAVE06,
+  DAT_M_WOOD, DAT_M_TOVRA_KNARKLOADER_FINAL, DAT_M_FEAR2,
+  DAT_M_CV_BOSS, DAT_M_FR_BOSS, DAT_M_CT_BOSS, DAT_M_RPG_BAT1,
+  DAT_M_AMBLIGHT, DAT_M_FINALBAT};
 int current_track = -1;
 int volume_offset = 64;
 int circuit_sound;
@@ -180,11 +182,20 @@ static Mix_Music* LoadTrack(int track) {
   return m;
 }
 
+// Effects that would not load: named once, then left silent until the next reset.
+static std::set<std::string> failed_effects;
+
 // The chunk of path as another channel holds it, or a new one.
 static Mix_Chunk* LoadEffect(const char* path) {
   for (int c = 0; c < MIXER_CHANNELS; c++)
     if (channel_chunks[c] && channel_files[c] == path) return channel_chunks[c];
-  return Mix_LoadWAV(path);
+  if (failed_effects.count(path)) return nullptr;
+  Mix_Chunk* chunk = Mix_LoadWAV(path);
+  if (!chunk) {
+    failed_effects.insert(path);
+    fprintf(stderr, "vantorel: cannot load the sound effect %s: %s\n", path, Mix_GetError());
+  }
+  return chunk;
 }
 
 static void SetChannelChunk(int c, const char* path) {
@@ -236,6 +247,7 @@ void ResetAudio() {
   volume_offset = 64;
   circuit_sound = 0;
   closed_volume = MIX_MAX_VOLUME;
+  failed_effects.clear();
 }
 
 void PlayTitleMusic() {
@@ -303,7 +315,7 @@ void UpdateHum(int charge, int max) {
       FreeChannelChunk(HUM_CHANNEL);
     }
     if (circuit_sound != 1) {
-      StartHum("dat/a/circuitcharge.wav");
+      StartHum(DAT_A_CIRCUITCHARGE);
       circuit_sound = 1;
     }
   } else if (c < 0) {
@@ -313,7 +325,7 @@ void UpdateHum(int charge, int max) {
       FreeChannelChunk(HUM_CHANNEL);
     }
     if (circuit_sound != 2) {
-      StartHum("dat/a/circuitrecover.wav");
+      StartHum(DAT_A_CIRCUITRECOVER);
       circuit_sound = 2;
     }
   }
@@ -331,7 +343,7 @@ void PlayReleaseSound(int power, int max) {
   int m = max > 0 ? max : 1;
   int sum = (power <= 100 ? 53 * power : 5300) + 2 * power + 5300 * power / m;
   if (sum < 0) sum = 0;
-  PlayEffect("dat/a/circuitrelease.wav", (int)FastSqrt((float)sum));
+  PlayEffect(DAT_A_CIRCUITRELEASE, (int)FastSqrt((float)sum));
 }
 
 void PlayEffect(const char* path, int v) {

@@ -2,6 +2,7 @@
 // as the player explores, and a close view of 54 x 54 cells around a cursor drawn with
 // the font's map symbols. The same screen is the checkpoint teleport view, where the
 // checkpoint room nearest the cursor flashes.
+#include "assets.h"
 #include "automap.h"
 
 #include <stdio.h>
@@ -115,7 +116,7 @@ static void UnlockImage() {
 // The picture's pixels are palette indices: one stored any other way is refused, and
 // the map then goes without its mini-map rather than misreading it.
 static SDL_Surface* LoadAutomapImage() {
-  SDL_Surface* image = LoadImage("dat/i/automap.png", -1);
+  SDL_Surface* image = LoadImage(DAT_I_AUTOMAP, -1);
   if (image && image->format->BytesPerPixel != 1) {
     fprintf(stderr, "vantorel: dat/i/automap.png is not an 8-bit paletted image\n");
     SDL_FreeSurface(image);

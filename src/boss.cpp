@@ -2,6 +2,7 @@
 // dialogue, the boss bar, blast damage, lives and the life-loss animation, the victory
 // over the first three bosses, the kill quota, the pedestals and the held-item icon.
 // The fights themselves are in boss_fight.cpp and boss_final.cpp.
+#include "assets.h"
 #include "boss_local.h"
 
 #include <math.h>
@@ -471,7 +472,7 @@ void UpdateBoss() {
 void DrawBossBar(int fill) {
   if (!boss_icon_tried) {
     boss_icon_tried = 1;
-    boss_icon = LoadImage("dat/i/boss_icon.png", -1);
+    boss_icon = LoadImage(DAT_I_BOSS_ICON, -1);
   }
   if (!Screen) return;
   BlitWhole(boss_icon, 0, 29);
@@ -522,7 +523,7 @@ void DamageBoss(int x, int y, int radius, int power) {
   int p = power * 400 / cmax + power / 75;
   if (p <= boss_armour) return;
   boss_hp = (int)((float)boss_hp - (float)(p - boss_armour) * damage_scale);
-  PlaySound("dat/a/enemyhit.wav", 128, d / 4);
+  PlaySound(DAT_A_ENEMYHIT, 128, d / 4);
   boss_flash = 40;
   if (boss_hp <= 0) {
     boss_down = 1;
@@ -558,7 +559,7 @@ void UpdatePedestal() {
     int colour = 64 + Rand() % 192;
     DrawRing(PlayerCentreX() - scroll_x, PlayerCentreY() - scroll_y, 401 - 4 * t, colour);
     pickup_timer += 1;
-    if (pickup_timer == 1) PlaySound("dat/a/crystal2.wav", 100, 0);
+    if (pickup_timer == 1) PlaySound(DAT_A_CRYSTAL2, 100, 0);
     if (pickup_timer > 100) {
       pickup_timer = 0;
       room.kind = ROOM_CLEARED;

@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "assets.h"
 #include "boss_local.h"
 #include "demon.h"
 #include "gfx.h"
@@ -39,8 +40,8 @@ struct SpriteFile {
   int key;
 };
 const SpriteFile SPRITES[4] = {
-    {"dat/i/boss1.png", 255}, {"dat/i/boss2.png", 255},
-    {"dat/i/boss3.png", 0},   {"dat/i/boss4.png", 0}};
+    {DAT_I_BOSS1, 255}, {DAT_I_BOSS2, 255},
+    {DAT_I_BOSS3, 0},   {DAT_I_BOSS4, 0}};
 
 int sprite_boss = -1;  // whose sheet boss_sprite holds; a failed load is not retried
 

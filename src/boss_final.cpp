@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "assets.h"
 #include "boss_local.h"
 #include "demon.h"
 #include "gfx.h"
@@ -222,7 +223,7 @@ void SetUpFinalRoom() {
   }
   Room& arena = rooms[0];
   arena.kind = ROOM_BOSS;
-  LoadTemplate(arena.x + 1, arena.y + 1, arena.w - 2, arena.h - 2, "dat/d/fbossroom.loc");
+  LoadTemplate(arena.x + 1, arena.y + 1, arena.w - 2, arena.h - 2, DAT_D_FBOSSROOM);
   // Wall off every room not yet seen: the neighbour's door becomes wall, and the room's
   // own door records go (the neighbour keeps its record; only its tile changes).
   int count = room_table.room_count < MAX_ROOMS ? room_table.room_count : MAX_ROOMS;
@@ -308,7 +309,7 @@ void FinalBossDefeated() {
   } else {
     if (!picture_tried) {
       picture_tried = 1;
-      ending_picture = LoadImage("dat/i/wuss_ending.png", -1);
+      ending_picture = LoadImage(DAT_I_WUSS_ENDING, -1);
     }
     BlitWhole(ending_picture, 0, 0);
   }

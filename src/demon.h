@@ -13,7 +13,6 @@ struct Gem;
 struct Monster;
 
 #define HEART_VALUE 31337
-#define MONSTER_SHEETS 10  // kinds 0 and 9 share the first sheet
 
 // The entity records, one line a field: F(type, name, saved, lowest, highest, what the
 // save check calls it). The SAVED lines, in order, are the record of the save file
@@ -187,7 +186,8 @@ Shot* SpawnShot(int x, int y, Monster* owner, int kind, float angle, float speed
 Shot* SpawnBeam(int x, int y, Monster* owner, float angle, int start, int length, float turn, int cost);
 Shot* SpawnFreeBeam(int x, int y, float angle, int start, int length, float turn, int cost);
 Shot* SpawnBossShot(int x, int y, int kind, float angle, float speed, int sturdy);
-// Fires volley k (0..9) from m; returns the period a kind-10 monster takes next.
+// Fires the volley of kind k from m; returns the period a monster that
+// fires any volley (the final wave) takes next.
 int FireVolley(Monster* m, int k);
 void PlayShotSound(int k, int distance);
 void ClearArtifactRoom(int room);

@@ -1,6 +1,7 @@
 // Monster behaviour: waiting, wandering, chasing through doors, the stun and death of
 // a circuit hit; the shot creators, the ten volleys and their sounds, and the opening
 // of a cleared artifact room.
+#include <assert.h>
 #include <math.h>
 #include <stdlib.h>
 
@@ -17,9 +18,6 @@ static const double PI = 3.14159265358979323846;
 
 Uint32 volley_sound_ms;
 Uint32 volley_sound_gap = 150;
-
-// The period a kind-10 monster takes after firing each volley.
-static const int volley_period[MONSTER_VOLLEYS] = {20, 25, 40, 24, 32, 2, 10, 27, 8, 21};
 
 static Room* RoomOf(int r) { return (r >= 0 && r < MAX_ROOMS) ? &rooms[r] : nullptr; }
 
@@ -126,18 +124,12 @@ int CanEnterRoom(int room) {
 }
 
 void PlayShotSound(int k, int distance) {
-  static const char* const files[MONSTER_VOLLEYS] = {
-      "dat/a/mons0shot.wav", "dat/a/mons1shot.wav", "dat/a/mons2shot.wav",
-      "dat/a/mons3shot.wav", "dat/a/mons4shot.wav", "dat/a/mons5shot.wav",
-      "dat/a/mons6shot.wav", "dat/a/mons7shot.wav", "dat/a/mons8shot.wav",
-      "dat/a/mons9shot.wav"};
-  static const int volumes[MONSTER_VOLLEYS] = {48, 112, 110, 110, 110, 80, 110, 110, 110, 110};
-  static const Uint32 gaps[MONSTER_VOLLEYS] = {200, 500, 1000, 500, 900, 60, 1000, 600, 700, 242};
-  if (k < 0 || k >= MONSTER_VOLLEYS) return;
+  if (k < 0 || k >= MONSTER_KINDS || kMonsterKinds[k].volley != VOLLEY_OWN) return;
   Uint32 now = PlatformTicks();
   if (now - volley_sound_ms < volley_sound_gap) return;
-  PlaySound(files[k], volumes[k], distance);
-  volley_sound_gap = gaps[k];
+  const MonsterKind& kind = kMonsterKinds[k];
+  PlaySound(kind.sound, kind.volume, distance);
+  volley_sound_gap = kind.gap;
   volley_sound_ms = now;
 }
 
@@ -236,7 +228,8 @@ int FireVolley(Monster* m, int k) {
     }
     default: break;
   }
-  return volley_period[k >= 0 && k < MONSTER_VOLLEYS ? k : 0];
+  // The final wave waits the period of the kind whose volley it fired.
+  return kMonsterKinds[k >= 0 && k < MONSTER_KINDS && kMonsterKinds[k].volley == VOLLEY_OWN ? k : 0].fire_period;
 }
 
 // Takes every flying shot of m and leaves a crystal where it was.
@@ -255,6 +248,7 @@ static void KillMonster(Monster* m) {
   m->hit_timer = 0;
   Room* rm = RoomOf(m->room);
   if (rm) rm->enemy_count -= 1;
+  assert(!rm || rm->enemy_count >= 0);  // a room counts each of its living monsters
   monsters_killed += 1;
   int span = m->drop_max - m->drop_min + 1;
   int n = m->drop_min + (span > 0 ? Rand() % span : 0);
@@ -290,6 +284,7 @@ static void Chase(Monster* m) {
     m->y = CellMiddle(2 * d->to_y - d->y);
     Room* from = RoomOf(m->room);
     if (from) from->enemy_count -= 1;
+    assert(!from || from->enemy_count >= 0);
     m->room = d->to_room;
     Room* to = RoomOf(m->room);
     if (to) to->enemy_count += 1;
@@ -308,12 +303,13 @@ void UpdateMonster(Monster* m) {
     return;
   }
   int k = m->type;
-  if (k == MONSTER_FINAL_WAVE) k = Rand() % MONSTER_VOLLEYS;
+  assert(k >= 0 && k < MONSTER_KINDS);  // a kind of the table (a save's is checked)
+  if (kMonsterKinds[k].volley == VOLLEY_ANY) k = Rand() % FINAL_WAVE_VOLLEYS;
 
   if (m->hit_timer == 0) {
     if (m->timer % m->fire_period == 0 && m->room == current_room) {
       int next = FireVolley(m, k);
-      if (m->type == MONSTER_FINAL_WAVE) m->fire_period = next;
+      if (kMonsterKinds[m->type].volley == VOLLEY_ANY) m->fire_period = next;
     }
     if (m->timer % m->move_period == 0) {
       if (m->room == current_room) {

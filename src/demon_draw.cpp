@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "assets.h"
 #include "demon.h"
 #include "bitmath.h"
 #include "gfx.h"
@@ -135,7 +136,7 @@ void ForgetEntityDrawImages() {
 }
 
 static SDL_Surface* StarImage(int i) {
-  static const char* const files[3] = {"dat/i/star1.png", "dat/i/star2.png", "dat/i/star3.png"};
+  static const char* const files[3] = {DAT_I_STAR1, DAT_I_STAR2, DAT_I_STAR3};
   if (!star_images[i] && !star_tried[i]) {
     star_tried[i] = 1;
     star_images[i] = LoadImage(files[i], 255);
@@ -146,7 +147,7 @@ static SDL_Surface* StarImage(int i) {
 static SDL_Surface* GemImage() {
   if (!gem_image && !gem_tried) {
     gem_tried = 1;
-    gem_image = LoadImage("dat/i/gem.png", 255);
+    gem_image = LoadImage(DAT_I_GEM, 255);
   }
   return gem_image;
 }
@@ -154,7 +155,7 @@ static SDL_Surface* GemImage() {
 static SDL_Surface* FlashImage() {
   if (!teleflash && !flash_tried) {
     flash_tried = 1;
-    teleflash = LoadImage("dat/i/teleflash.png", 0);
+    teleflash = LoadImage(DAT_I_TELEFLASH, 0);
     if (teleflash && teleflash->format->BytesPerPixel == 1 && SDL_LockSurface(teleflash) == 0) {
       flash_frame0_empty = teleflash->w >= 48 && teleflash->h >= 48;
       for (int y = 0; y < 48 && flash_frame0_empty; y++)

@@ -1,30 +1,17 @@
 // Monster kinds, world population, activation, and the population changes of the boss
 // fights (scaling, culls, the final wave).
+#include <assert.h>
 #include <stdlib.h>
 
 #include <vector>
 
+#include "assets.h"
 #include "boss.h"
 #include "demon.h"
 #include "gfx.h"
 #include "mapgen.h"
 #include "player.h"
 #include "rng.h"
-
-struct MonsterKind {
-  int sheet;  // index into monster_sprites
-  int max_hits, resist, move_period, fire_period, drop_min, drop_max, cost;
-};
-
-// Kind 9's resist is 20 per depth of its room; the table holds the factor.
-static const MonsterKind kinds[MONSTER_KINDS] = {
-    {0, 1, 20, 3, 20, 0, 3, 1},        {1, 1, 50, 4, 25, 2, 6, 1},
-    {2, 1, 180, 5, 40, 8, 15, 1},      {3, 2, 220, 3, 24, 12, 20, 1},
-    {4, 1, 360, 3, 32, 18, 32, 2},     {5, 1, 450, 3, 2, 32, 64, 2},
-    {6, 2, 450, 4, 10, 50, 100, 2},    {7, 1, 500, 4, 27, 80, 160, 3},
-    {8, 4, 500, 2, 8, 200, 400, 4},    {0, 1, 20, 3, 21, 300, 600, 3},
-    {9, 8, 500, 1, 4, 5000, 6000, 6},
-};
 
 // Random picks of a spot for a new monster in a room known to hold one. The rarest
 // spot (one 2x2 patch in a corner of the largest hall) is hit once in some 700 picks,
@@ -40,16 +27,12 @@ static int final_rooms[MAX_ROOMS];
 static int final_room_count = -1;
 
 void LoadMonsterImages() {
-  static const char* const sheets[MONSTER_SHEETS] = {
-      "dat/i/mons1.png", "dat/i/mons2.png", "dat/i/mons3.png", "dat/i/mons4.png",
-      "dat/i/mons5.png", "dat/i/mons6.png", "dat/i/mons7.png", "dat/i/mons8.png",
-      "dat/i/mons9.png", "dat/i/mons10.png"};
   // Kept from one game to the next; only missing ones are (re)tried.
   for (int i = 0; i < MONSTER_SHEETS; i++)
-    if (!monster_sprites[i]) monster_sprites[i] = LoadImage(sheets[i], 255);
-  if (!reticle) reticle = LoadImage("dat/i/reticle.png", 255);
-  if (!inrange) inrange = LoadImage("dat/i/inrange.png", 255);
-  if (!hidden_marker) hidden_marker = LoadImage("dat/i/hidden_monster.png", 255);
+    if (!monster_sprites[i]) monster_sprites[i] = LoadImage(kMonsterSheets[i].file, 255);
+  if (!reticle) reticle = LoadImage(DAT_I_RETICLE, 255);
+  if (!inrange) inrange = LoadImage(DAT_I_INRANGE, 255);
+  if (!hidden_marker) hidden_marker = LoadImage(DAT_I_HIDDEN_MONSTER, 255);
 }
 
 static Room* RoomOf(int r) { return (r >= 0 && r < MAX_ROOMS) ? &rooms[r] : nullptr; }
@@ -76,11 +59,11 @@ Monster* SpawnMonster(int x, int y, int room, int kind) {
   m->type = kind;
   m->target_door = nullptr;
 
-  const MonsterKind& k = kinds[kind];
+  const MonsterKind& k = kMonsterKinds[kind];
   m->sprite = monster_sprites[k.sheet];
   m->max_hits = k.max_hits;
   m->resist = k.resist;
-  if (kind == MONSTER_INVISIBLE) m->resist = 20 * (rm ? rm->depth : 0);
+  if (k.resist_per_depth) m->resist = k.resist * (rm ? rm->depth : 0);
   m->move_period = k.move_period;
   m->fire_period = k.fire_period;
   m->drop_min = k.drop_min;
@@ -111,10 +94,13 @@ Monster* SpawnRandomMonster(int x, int y, int room) {
   Room* rm = RoomOf(room);
   int d = rm ? rm->depth : 0;
   if (d < 0) d = 0;
-  int k = Rand() % (d / 5 + 1);
-  if (rm && rm->kind == ROOM_WEAPON) k += Rand() % 3;
-  if (k > 8) k = 6 + Rand() % 3;
-  if (d > 14 && Rand() % 64 == 0) k = MONSTER_INVISIBLE;
+  int k = Rand() % (d / SPAWN_BAND + 1);
+  if (rm && rm->kind == ROOM_WEAPON) k += Rand() % WEAPON_ROOM_STEPS;
+  if (k >= DEPTH_KINDS) k = DEPTH_KINDS - SPAWN_STAND_INS + Rand() % SPAWN_STAND_INS;
+  for (int c = DEPTH_KINDS; c < MONSTER_KINDS; c++) {
+    const MonsterKind& rare = kMonsterKinds[c];
+    if (rare.spawn == SPAWN_BY_CHANCE && d >= rare.spawn_depth && Rand() % rare.spawn_odds == 0) k = c;
+  }
   return SpawnMonster(x, y, room, k);
 }
 
@@ -191,15 +177,9 @@ void PopulateWorld() {
 
 void ActivateMonster(Monster* m) {
   if (m->active) return;
-  int k = m->type;
-  int unlocked;
-  if (k == MONSTER_FINAL_WAVE)
-    unlocked = 1;
-  else if (k == MONSTER_INVISIBLE)
-    unlocked = deepest_visit > 9;
-  else
-    unlocked = k <= deepest_visit / 5 + 2;
-  if (!unlocked) return;
+  assert(deepest_visit >= 0);  // the unlock rule counts from depth 0
+  int k = m->type >= 0 && m->type < MONSTER_KINDS ? m->type : 0;
+  if (deepest_visit < kMonsterKinds[k].unlock_depth) return;
   m->next_active = active_monsters;
   active_monsters = m;
   m->active = 1;
@@ -350,6 +330,7 @@ static void DieQuietly(Monster* m) {
   m->hit_timer = 0;
   Room* rm = RoomOf(m->room);
   if (rm) rm->enemy_count -= 1;
+  assert(!rm || rm->enemy_count >= 0);  // a room counts each of its living monsters
 }
 
 void CullMonsters(int n) {
@@ -407,17 +388,19 @@ void ConvertToFinalMonster(Monster* m) {
   m->y = RoomCentreY(to);
   Room* from = RoomOf(m->room);
   if (from) from->enemy_count -= 1;
+  assert(!from || from->enemy_count >= 0);
   to.enemy_count += 1;
   m->room = target;
   m->target_door = nullptr;  // a door it was walking to belongs to the room it left
-  m->max_hits = 8;
-  m->resist = 500;
-  m->move_period = 1;
-  m->sprite = monster_sprites[MONSTER_SHEETS - 1];
-  m->fire_period = 1 + Rand() % 4;
-  m->drop_min = 5000;
-  m->drop_max = 6000;
-  m->cost = 6;
+  const MonsterKind& k = kMonsterKinds[MONSTER_FINAL_WAVE];
+  m->max_hits = k.max_hits;
+  m->resist = k.resist;
+  m->move_period = k.move_period;
+  m->sprite = monster_sprites[k.sheet];
+  m->fire_period = 1 + Rand() % k.fire_period;  // a first period of 1 up to its own
+  m->drop_min = k.drop_min;
+  m->drop_max = k.drop_max;
+  m->cost = k.cost;
   m->type = MONSTER_FINAL_WAVE;
   ActivateMonster(m);
 }

@@ -2,9 +2,11 @@
 // their hits on the player and the shield, beams; drops, circuit hits, cancelling
 // shots and the crystal device's gathering.
 #include <limits.h>
+#include <assert.h>
 #include <math.h>
 #include <stdlib.h>
 
+#include "assets.h"
 #include "audio.h"
 #include "boss.h"
 #include "demon.h"
@@ -45,7 +47,7 @@ void HitMonster(Monster* m) {
   if (m->hit_timer > 0 || m->delay > 0 || m->delete_me) return;
   Uint32 now = PlatformTicks();
   if (now - hit_sound_ms > 100) {
-    PlaySound("dat/a/enemyhit.wav", 128, DistanceToPlayer(m->x, m->y));
+    PlaySound(DAT_A_ENEMYHIT, 128, DistanceToPlayer(m->x, m->y));
     hit_sound_ms = now;
   }
   m->hit_timer = 1;
@@ -77,17 +79,18 @@ static void TakeGem(Gem* g) {
   g->delete_me = 1;
   gems_taken = 1;
   gem_count -= 1;
+  assert(gem_count >= 0);  // every living gem was counted once
   if (g->value != HEART_VALUE) {
     crystals = crystals > INT_MAX - g->value ? INT_MAX : crystals + g->value;  // a full purse stays full
     return;
   }
   if (hp < MaxHp()) {
-    PlaySound("dat/a/crystal.wav", 64, 0);
+    PlaySound(DAT_A_CRYSTAL, 64, 0);
     hp += 1;
     return;
   }
   if (wuss_mode) return;
-  PlaySound("dat/a/tone.wav", 64, 0);
+  PlaySound(DAT_A_TONE, 64, 0);
   if (lives == 1)
     life_progress += 15;
   else if (lives <= 9)
@@ -97,7 +100,7 @@ static void TakeGem(Gem* g) {
   if (life_progress > 87) {
     life_progress -= 88;
     lives += 1;
-    PlaySound("dat/a/crystal2.wav", 100, 0);
+    PlaySound(DAT_A_CRYSTAL2, 100, 0);
   }
 }
 
@@ -142,14 +145,14 @@ static void HitTest(Shot* s) {
       s->angle = (float)(s->angle + PI);
       Uint32 now = PlatformTicks();
       if (now - shield_sound_ms > 150) {
-        PlaySound("dat/a/shieldhit.wav", 50, 0);
+        PlaySound(DAT_A_SHIELDHIT, 50, 0);
         shield_sound_ms = now;
       }
       LeaveShield(s);
     }
   }
   if (!s->dying && d < 6 - 2 * artifacts[ART_DODGE_ENHANCER] && hurt_timer == 0) {
-    PlaySound("dat/a/playerhurt.wav", 128, 0);
+    PlaySound(DAT_A_PLAYERHURT, 128, 0);
     hurt_timer = 1;
   }
 }
@@ -184,7 +187,7 @@ static void BeamRay(Shot* s) {
     }
     if (d < hurt_radius) {
       hurt_timer = 1;
-      PlaySound("dat/a/playerhurt.wav", 128, 0);
+      PlaySound(DAT_A_PLAYERHURT, 128, 0);
       Burst(s);
       return;
     }

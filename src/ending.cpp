@@ -5,6 +5,7 @@
 // by two onto the Screen, each pixel the rounded mean of a 2x2 block: indices stand for
 // brightness, so the mean is a fair anti-aliased copy. Texts go onto the Screen after
 // that, at full glyph size; at half size they could not be read.
+#include "assets.h"
 #include "ending.h"
 
 #include <limits.h>
@@ -135,8 +136,8 @@ static SDL_Surface* saved_screen;
 static void LoadStreamImages() {
   if (stream_tried) return;
   stream_tried = 1;
-  stream_image = LoadImage("dat/i/stream.png", 0);
-  glitter_image = LoadImage("dat/i/glitter.png", 0);
+  stream_image = LoadImage(DAT_I_STREAM, 0);
+  glitter_image = LoadImage(DAT_I_GLITTER, 0);
 }
 
 SDL_Surface* EndingCanvas() {
@@ -263,7 +264,7 @@ void DrawFlyover(int a) {
 void DrawCircuitFlash(int a, int mode) {
   if (!circuits_tried) {
     circuits_tried = 1;
-    circuits_image = LoadImage("dat/i/circuits_1.png", -1);
+    circuits_image = LoadImage(DAT_I_CIRCUITS_1, -1);
   }
   if (a == 0) {
     if (mode == 1) {
@@ -412,9 +413,9 @@ void DrawEpilogue(int k, int variant) {
 void DrawCredits() {
   if (!credits_tried) {
     credits_tried = 1;
-    fin_image = LoadImage("dat/i/fin.png", -1);
-    theend_image = LoadImage("dat/i/theend.png", -1);
-    true_end_image = LoadImage("dat/i/true_end.png", -1);
+    fin_image = LoadImage(DAT_I_FIN, -1);
+    theend_image = LoadImage(DAT_I_THEEND, -1);
+    true_end_image = LoadImage(DAT_I_TRUE_END, -1);
   }
   BeginCanvas();
   FillFrame(0);
@@ -453,7 +454,7 @@ void DrawCredits() {
 // The stream scene's tiles, over the map's top-left corner. A missing or short file
 // leaves the map as it is: the scene is drawn over whatever lies there.
 static void StampStreamTiles() {
-  const char* path = "dat/d/cstream.loc";
+  const char* path = DAT_D_CSTREAM;
   if (!map.tiles || !map.room_ids || map.w < 22 || map.h < 27) return;
   FILE* f = fopen(path, "rb");
   long size = -1;

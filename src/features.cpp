@@ -3,6 +3,7 @@
 // Every frame the game loop hands us the cell under the player's centre. A feature there
 // puts its text in the box (and B performs its action); on any other cell the pending
 // event message shows until its timer runs out.
+#include "assets.h"
 #include "features.h"
 
 #include <limits.h>
@@ -155,7 +156,7 @@ static void Upgrade(int* level, int kind) {
   if (crystals < cost) return;
   crystals -= cost;
   *level += 1;
-  PlaySound("dat/a/crystal.wav", 128, 0);
+  PlaySound(DAT_A_CRYSTAL, 128, 0);
 }
 
 void UseFeature(int code, int column, int row) {
@@ -194,7 +195,7 @@ void UseFeature(int code, int column, int row) {
       break;
     case TILE_CRYSTAL_DEVICE:
       GatherCrystals();
-      PlaySound("dat/a/crystal.wav", 80, 0);
+      PlaySound(DAT_A_CRYSTAL, 80, 0);
       break;
     default: break;
   }
@@ -209,7 +210,7 @@ void OpenChest(int room, int parity) {
     artifacts[rm.kind_index] = 1;
     message_id = rm.kind_index + 1;
     message_timer = 30;
-    PlaySound("dat/a/crystal2.wav", 128, 0);
+    PlaySound(DAT_A_CRYSTAL2, 128, 0);
     return;
   }
   for (;;) {
@@ -241,7 +242,7 @@ void OpenChest(int room, int parity) {
       break;
     }
   }
-  PlaySound("dat/a/tone.wav", 128, 0);
+  PlaySound(DAT_A_TONE, 128, 0);
   message_timer = 30;
 }
 

@@ -1,5 +1,6 @@
 // The in-game loop: the start of a game, one fixed-order frame after another, the Agate
 // Knife, and the game-over screen.
+#include "assets.h"
 #include "game.h"
 
 #include "audio.h"
@@ -140,7 +141,7 @@ static void EnterRoom() {
 static void AgateKnife() {
   if (!agate_tried) {
     agate_tried = 1;
-    agate_image = LoadImage("dat/i/agate.png", 0);
+    agate_image = LoadImage(DAT_I_AGATE, 0);
   }
   const Room& room = CurrentRoom();
   int kx = CellStart(room.x + 1) +
@@ -151,7 +152,7 @@ static void AgateKnife() {
     agate_room = -1;
     message_id = 50;
     message_timer = 150;
-    PlaySound("dat/a/crystal2.wav", 128, 0);
+    PlaySound(DAT_A_CRYSTAL2, 128, 0);
     refill_level = TOP_LEVEL;
     hp = 6;
     shield_level = TOP_LEVEL;

@@ -1,4 +1,5 @@
 // Screen, palettes, the drawing kit, font and text, the progress screen.
+#include "assets.h"
 #include "gfx.h"
 
 #include <SDL_image.h>
@@ -227,7 +228,7 @@ void TitlePalette(int k) {
 // 1 when dat/d/font.dat is read into file whole and is exactly 8192 bytes (file holds
 // one byte more, to see a longer one); otherwise 0 with the fault on stderr.
 static int ReadFontFile(unsigned char* file, size_t size) {
-  const char* path = "dat/d/font.dat";
+  const char* path = DAT_D_FONT;
   FILE* f = fopen(path, "rb");
   if (!f) {
     fprintf(stderr, "vantorel: cannot open the font %s: %s\n", path, strerror(errno));
@@ -579,7 +580,7 @@ static int artifacts_tried;
 SDL_Surface* ArtifactsImage() {
   if (!artifacts_tried) {
     artifacts_tried = 1;
-    artifacts_image = LoadImage("dat/i/artifacts.png", 0);
+    artifacts_image = LoadImage(DAT_I_ARTIFACTS, 0);
   }
   return artifacts_image;
 }

@@ -1,10 +1,15 @@
 // The help viewer: dat/d/helpfile.txt, split into named sections of plain lines,
 // centred titles ('!') and links ('?name?label'), read on first use and kept.
+#include "assets.h"
 #include "help.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
+#include <vector>
 
 #include "gfx.h"
 #include "input.h"
@@ -60,7 +65,9 @@ static void AddLine(int s, const char* text) {
   help_sections[s].line_count++;
 }
 
-static void InstallFallback(const char* reason) {
+// The page shown instead of the file; its reason in two lines, as every line of the
+// page stays within the viewer's 29 characters.
+static void InstallFallback(const char* reason, const char* reason_end) {
   FreeHelp();
   help_sections = (HelpSection*)calloc(HELP_MAX_SECTIONS, sizeof(HelpSection));
   if (!help_sections) return;
@@ -68,6 +75,7 @@ static void InstallFallback(const char* reason) {
   AddLine(s, "!Help file missing");
   AddLine(s, "");
   AddLine(s, reason);
+  AddLine(s, reason_end);
   AddLine(s, "so there is no help to show.");
   AddLine(s, "");
   HelpText close;
@@ -119,10 +127,80 @@ static void DrawHelpText(int x, int y, const char* text, int colour) {
   DrawText(x, y, shown, colour);
 }
 
+// The keyboard page's rows: what a button does, beside its keys.
+struct KeysRow {
+  int button;
+  const char* what[3];
+};
+static const KeysRow keys_rows[] = {
+    {BTN_X, {"charge the PSI", "circuit, let go", "to release it"}},
+    {BTN_B, {"use, open and", "confirm"}},
+    {BTN_A, {"artifacts bar"}},
+    {BTN_Y, {"upgrade levels"}},
+    {BTN_R, {"map"}},
+    {BTN_L, {"this help"}},
+    {BTN_START, {"quit prompt, or", "close the map", "or this help"}},
+    {BTN_SELECT, {"pause"}},
+};
+static const int KEYS_COLUMN = 13;  // the keys' column, then up to 16 characters of what
+
+// The first key of a list of key words ("B" of "B, Z or C").
+static std::string FirstKey(const char* words) {
+  std::string w = words ? words : "";
+  size_t end = w.find(',');
+  if (w.find(" or ") < end) end = w.find(" or ");
+  return w.substr(0, end);
+}
+
+// Keys beside what they do: the keys wrapped at spaces within the column.
+static void AddKeysRow(int s, const std::string& keys, const char* const* what, int what_count) {
+  std::vector<std::string> lines(1);
+  size_t at = 0;
+  while (at < keys.size()) {
+    size_t end = keys.find(' ', at);
+    if (end == std::string::npos) end = keys.size();
+    std::string word = keys.substr(at, end - at);
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > KEYS_COLUMN - 1) lines.emplace_back();
+    lines.back() += (lines.back().empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  for (int i = 0; i < (int)lines.size() || (i < what_count && what[i]); i++) {
+    std::string line = i < (int)lines.size() ? lines[i] : "";
+    if (i < what_count && what[i]) line += std::string(KEYS_COLUMN - line.size(), ' ') + what[i];
+    AddLine(s, line.c_str());
+  }
+}
+
+int BuildKeysPage(const char* (*words)(int button)) {
+  if (!words || !words(BTN_B)) return 0;
+  int old = -1;
+  for (int i = 0; i < help_section_count; i++)
+    if (!strcmp(help_sections[i].name, "keys")) old = i;
+  if (old < 0 || help_section_count >= HELP_MAX_SECTIONS) return 0;
+  help_sections[old].name[0] = 0;  // links now reach the new page
+  int s = AddSection("keys");
+  AddLine(s, "!Keyboard controls");
+  std::string up = FirstKey(words(BTN_UP)), left = FirstKey(words(BTN_LEFT)), down = FirstKey(words(BTN_DOWN)),
+              right = FirstKey(words(BTN_RIGHT));
+  std::string walk = up == "Up" && left == "Left" && down == "Down" && right == "Right"
+                         ? "Arrow keys" : up + "/" + left + "/" + down + "/" + right;
+  const char* walking[] = {"walk (two keys", "walk diagonally)"};
+  AddKeysRow(s, walk, walking, 2);
+  for (const KeysRow& r : keys_rows) AddKeysRow(s, words(r.button), r.what, 3);
+  const char* volume[] = {"volume"};
+  AddKeysRow(s, FirstKey(words(BTN_VOLUP)) + " and " + FirstKey(words(BTN_VOLDOWN)), volume, 1);
+  for (const char* line : {"F11 or       full screen", "Alt+Enter", "F12          screenshot",
+                           "settings.ini can change the", "keys of every button.", "",
+                           "?contents?Back to the contents"})
+    AddLine(s, line);
+  return 1;
+}
+
 int LoadHelpFrom(const char* path) {
   FILE* f = fopen(path, "rb");
   if (!f) {
-    InstallFallback("dat/d/helpfile.txt cannot be read,");
+    fprintf(stderr, "vantorel: cannot read the help file %s: %s\n", path, strerror(errno));
+    InstallFallback("dat/d/helpfile.txt", "cannot be read,");
     return 0;
   }
   long length = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
@@ -135,7 +213,7 @@ int LoadHelpFrom(const char* path) {
   help_sections = (HelpSection*)calloc(HELP_MAX_SECTIONS, sizeof(HelpSection));
   if (!data || !help_sections) {
     free(data);
-    InstallFallback("there was no memory for dat/d/helpfile.txt,");
+    InstallFallback("there was no memory for", "dat/d/helpfile.txt,");
     return 0;
   }
 
@@ -172,14 +250,16 @@ int LoadHelpFrom(const char* path) {
   }
   free(data);
   if (help_section_count == 0) {
-    InstallFallback("dat/d/helpfile.txt has no sections,");
+    fprintf(stderr, "vantorel: the help file %s has no sections\n", path);
+    InstallFallback("dat/d/helpfile.txt", "has no sections,");
     return 0;
   }
+  BuildKeysPage(PlatformButtonKeys);
   return 1;
 }
 
 void LoadHelp() {
-  if (!help_sections) LoadHelpFrom("dat/d/helpfile.txt");
+  if (!help_sections) LoadHelpFrom(DAT_D_HELPFILE);
 }
 
 const char* HelpLine(int s, int i) {

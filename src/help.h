@@ -35,6 +35,10 @@ void LoadHelp();
 // Returns 0 when the file cannot be read or holds no section; the tables then hold a
 // one-section text saying so, so the viewer always has something to show.
 int LoadHelpFrom(const char* path);
+// Where the player can change the keys (words gives a button's keys, "B, Z or Enter",
+// else nullptr), the loaded file's keyboard page is made anew from the keys in force;
+// links to "keys" then reach it. 1 when it was made.
+int BuildKeysPage(const char* (*words)(int button));
 // Line i of section s, or nullptr when there is no such line.
 const char* HelpLine(int s, int i);
 void DrawHelp();

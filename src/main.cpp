@@ -1,7 +1,9 @@
 // Entry point: start-up, splash, title menu and shutdown.
+#include "assets.h"
 #include "main.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -42,12 +44,20 @@ static int title_rings_phase = -1;
 
 // The window icon's mask: 32 rows of 4 bytes. Only a whole mask for a 32x32 icon is
 // handed on; anything else would make the icon call read past the mask.
+// A mask that cannot be read is named; the icon then goes without it.
 static uint8_t* ReadIconMask() {
-  FILE* f = fopen("dat/d/icon_bitmask.dat", "rb");
-  if (!f) return nullptr;
-  size_t n = fread(icon_mask, 1, sizeof icon_mask, f);
-  fclose(f);
-  if (n != sizeof icon_mask || !icon_image || icon_image->w != 32 || icon_image->h != 32)
+  const char* path = DAT_D_ICON_BITMASK;
+  FILE* f = fopen(path, "rb");
+  size_t n = 0;
+  int error = f ? 0 : errno;
+  if (f) {
+    n = fread(icon_mask, 1, sizeof icon_mask, f);
+    if (ferror(f)) error = errno;
+    fclose(f);
+  }
+  if (error) fprintf(stderr, "vantorel: cannot read %s: %s\n", path, strerror(error));
+  else if (n != sizeof icon_mask) fprintf(stderr, "vantorel: %s is %zu bytes, not %zu\n", path, n, sizeof icon_mask);
+  if (error || n != sizeof icon_mask || !icon_image || icon_image->w != 32 || icon_image->h != 32)
     return nullptr;
   return icon_mask;
 }
@@ -209,8 +219,8 @@ static void RunMenu() {
 }
 
 static void LoadTitleImages() {
-  title_source = LoadImage("dat/i/title.png", -1);
-  title_work = LoadImage("dat/i/title.png", -1);
+  title_source = LoadImage(DAT_I_TITLE, -1);
+  title_work = LoadImage(DAT_I_TITLE, -1);
   if (title_rings_phase >= 0) TitleEffect(title_rings_phase);
 }
 
@@ -308,8 +318,8 @@ int VantorelMain() {
   }
   SeedRandom(PlatformSeed());
   ClaimSaveFolder();
-  splash_image = LoadImage("dat/i/ostrel.png", -1);
-  icon_image = LoadImage("dat/i/icon.png", -1);
+  splash_image = LoadImage(DAT_I_OSTREL, -1);
+  icon_image = LoadImage(DAT_I_ICON, -1);
 
   Screen = PlatformOpenScreen();
   if (!Screen) {

@@ -84,32 +84,44 @@ std::string XdgFolder(const char* var, const char* fallback) {
   return std::string(home) + "/" + fallback;
 }
 
+// The folder of one user-dirs.dirs line XDG_PICTURES_DIR="$HOME/Pictures": 1 when the
+// line sets it (*dir "" when it names the home itself, which means none).
+int PicturesLine(const std::string& line, const char* home, std::string* dir) {
+  const char* p = line.c_str() + strspn(line.c_str(), " \t");
+  const char key[] = "XDG_PICTURES_DIR=\"";
+  if (strncmp(p, key, sizeof key - 1) != 0) return 0;
+  p += sizeof key - 1;
+  const char* end = strchr(p, '"');
+  if (!end) return 0;
+  std::string d(p, end);
+  if (d.compare(0, 5, "$HOME") == 0 && (d.size() == 5 || d[5] == '/'))
+    d = home && *home ? std::string(home) + d.substr(5) : "";
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  *dir = !d.empty() && d[0] == '/' && (!home || d != home) ? d : "";
+  return 1;
+}
+
 // The pictures folder: $XDG_PICTURES_DIR, else the one the user's user-dirs.dirs names
 // (xdg-user-dirs writes XDG_PICTURES_DIR="$HOME/Pictures" there; a desktop sets no
-// variable), else "". A folder that is the home itself means none, as xdg-user-dirs has it.
+// variable; the last line counts), else "". Only a regular file is read.
 std::string PicturesFolder() {
   const char* v = getenv("XDG_PICTURES_DIR");
   if (v && v[0] == '/') return v;
   std::string config = XdgFolder("XDG_CONFIG_HOME", ".config");
-  const char* home = getenv("HOME");
-  FILE* f = config.empty() ? nullptr : fopen((config + "/user-dirs.dirs").c_str(), "r");
-  if (!f) return "";
-  std::string found;
-  char line[4096];
-  while (fgets(line, sizeof line, f)) {
-    const char* p = line + strspn(line, " \t");
-    const char key[] = "XDG_PICTURES_DIR=\"";
-    if (strncmp(p, key, sizeof key - 1) != 0) continue;
-    p += sizeof key - 1;
-    const char* end = strchr(p, '"');
-    if (!end) continue;
-    std::string dir(p, end);
-    if (dir.compare(0, 5, "$HOME") == 0 && (dir.size() == 5 || dir[5] == '/'))
-      dir = home && *home ? std::string(home) + dir.substr(5) : "";
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    found = !dir.empty() && dir[0] == '/' && (!home || dir != home) ? dir : "";
+  if (config.empty()) return "";
+  std::string path = config + "/user-dirs.dirs", text, why;
+  int cut = 0;
+  int r = ReadConfigFile(path, 1u << 20, &text, &cut, &why);
+  if (r == CONFIG_FAILED) fprintf(stderr, "vantorel: cannot read %s: %s; ignored\n", path.c_str(), why.c_str());
+  if (r != CONFIG_READ) return "";
+  std::string found, dir;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t stop = text.find('\n', pos);
+    if (stop == std::string::npos) stop = text.size();
+    std::string line = text.substr(pos, stop - pos);
+    pos = stop + 1;
+    if (line.find('\0') == std::string::npos && PicturesLine(line, getenv("HOME"), &dir)) found = dir;
   }
-  fclose(f);
   return found;
 }
 
@@ -139,26 +151,33 @@ int Context() {
   if (!strcmp(screen_mode, "help")) return DESKTOP_HELP;
   if (strcmp(screen_mode, "game") != 0) return DESKTOP_SHELL;
   if (quit_confirm) return DESKTOP_PROMPT;
+  if (map_open) return DESKTOP_MAP;
   return paused ? DESKTOP_PAUSED : DESKTOP_PLAY;
 }
 
 int Volume() { return volume; }
 
 void KeepVolume() {
-  if (volume != volume_at_start && !settings_path.empty() && !SaveVolumeSetting(settings_path, volume))
-    fprintf(stderr, "vantorel: cannot keep the volume in %s: %s\n", settings_path.c_str(), strerror(errno));
+  std::string why;
+  if (volume != volume_at_start && !settings_path.empty() && !SaveVolumeSetting(settings_path, volume, &why))
+    fprintf(stderr, "vantorel: cannot keep the volume in %s: %s\n", settings_path.c_str(), why.c_str());
   volume_at_start = volume;
 }
 
-// A close request where nothing is at stake: the title, the splash, or the quit
-// prompt (the game ends as B on the prompt would end it, without saving).
-void ExitNow() {
+// The end of the program as B on the quit prompt makes it (the game ends without
+// saving): the volume kept, the sound and the window closed.
+void EndProgram() {
   game_running = 0;
   quit_confirm = 0;
   KeepVolume();
   CloseAudio();
   PlatformQuit();
   fflush(stdout);
+}
+
+// A close request where nothing is at stake: the title, the splash, or the quit prompt.
+void ExitNow() {
+  EndProgram();
   exit(0);
 }
 
@@ -347,10 +366,9 @@ int main(int argc, char** argv) {
   }
 
   DesktopOptions options;
-  options.scale = args.scale > 0 ? args.scale : settings.scale;
-  options.fullscreen = args.fullscreen >= 0 ? args.fullscreen : settings.fullscreen;
-  options.pause_on_focus_loss = settings.pause_on_focus_loss;
-  options.bindings = settings.bindings;
+  options.settings = settings;
+  if (args.scale > 0) options.settings.scale = args.scale;
+  if (args.fullscreen >= 0) options.settings.fullscreen = args.fullscreen;
   if (!save_dir.empty()) options.save_file = save_dir + "/SaveFile.sav";
   std::string pictures = PicturesFolder();
   options.screenshot_dir = !pictures.empty() ? pictures + "/vantorel" : shots_dir;
@@ -358,8 +376,15 @@ int main(int argc, char** argv) {
   if (args.record) {
     int r = KeepStartingSave(options.record_path, options.save_file);
     if (r) return r;
+    // A recording that cannot be written stops the start, before a window opens.
+    FILE* f = fopen(options.record_path.c_str(), "w");
+    if (!f) {
+      fprintf(stderr, "vantorel: cannot write the recording %s: %s\n", options.record_path.c_str(), strerror(errno));
+      return 2;
+    }
+    fclose(f);
   }
-  DesktopConfigure(options, DesktopHooks{Context, Volume, ExitNow});
+  DesktopConfigure(options, DesktopHooks{Context, Volume, ExitNow, EndProgram});
   if (args.play && !DesktopLoadPlayback(Absolute(args.play, cwd).c_str())) return 2;
 
   volume = volume_at_start = settings.volume;

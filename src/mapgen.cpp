@@ -1,4 +1,5 @@
 // World model: the tile map, the room table, door lists and the cell accessors.
+#include "assets.h"
 #include "mapgen.h"
 
 #include <assert.h>
@@ -279,9 +280,9 @@ static const struct {
   int columns, rows;
   int needs;
 } templates[] = {
-    {"dat/d/centre.loc", 18, 13, -1},   {"dat/d/weapon.loc", 18, 13, TILE_PEDESTAL},
-    {"dat/d/bossroom.loc", 18, 13, -1}, {"dat/d/fbossroom.loc", 18, 13, -1},
-    {"dat/d/cstream.loc", 22, 27, -1},
+    {DAT_D_CENTRE, 18, 13, -1},   {DAT_D_WEAPON, 18, 13, TILE_PEDESTAL},
+    {DAT_D_BOSSROOM, 18, 13, -1}, {DAT_D_FBOSSROOM, 18, 13, -1},
+    {DAT_D_CSTREAM, 22, 27, -1},
 };
 
 // Whether the file holds exactly columns x rows tile codes, with the one the game needs.

@@ -1,5 +1,6 @@
 // The player: new-game values, walking with wall slides, doors and boss doors, the
 // camera, hurt and death.
+#include "assets.h"
 #include "player.h"
 
 #include <stdint.h>
@@ -192,7 +193,7 @@ void TryOpenBossDoor(int cx, int cy) {
   seal_key = key;
   uint32_t now = PlatformTicks();
   if ((int32_t)(now - (uint32_t)seal_sound_ms) > 100) {
-    PlaySound("dat/a/crystal2.wav", 100, 0);
+    PlaySound(DAT_A_CRYSTAL2, 100, 0);
     seal_sound_ms = (int)now;
   }
 }

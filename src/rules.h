@@ -1,7 +1,7 @@
 // The game's shared rules by name: the world's cells and size, the player's box, the
 // artifact flags, the shot and monster kinds, the music tracks, the boss states with
-// the final fade, and the Agate Knife. A leaf: it includes nothing and every module
-// may include it.
+// the final fade, and the Agate Knife. A leaf: it includes only its monster table
+// (rules_monsters.h), and every module may include it.
 #ifndef VANTOREL_RULES_H
 #define VANTOREL_RULES_H
 
@@ -72,14 +72,8 @@ enum ShotKind {
   SHOT_KINDS = 9
 };
 
-// Kinds 0..8 grow stronger with the depth that admits them; 9 is never drawn in the
-// normal view, 10 only comes with the final wave.
-enum {
-  MONSTER_INVISIBLE = 9,
-  MONSTER_FINAL_WAVE = 10,
-  MONSTER_KINDS = 11
-};
-#define MONSTER_VOLLEYS 10  // volleys 0..9, one per kind; kind 10 fires any of them
+// The monster kinds and their table.
+#include "rules_monsters.h"
 
 // ---------------------------------------------------------------- music
 

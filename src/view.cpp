@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "assets.h"
 #include "demon.h"
 #include "gfx.h"
 #include "view.h"
@@ -24,10 +25,10 @@ static int tileset_tried, player_tried, meter_tried;
 static void LoadTileSets() {
   if (tileset_tried) return;
   tileset_tried = 1;
-  tileset_image = LoadImage("dat/i/tileset.png", -1);
+  tileset_image = LoadImage(DAT_I_TILESET, -1);
   // The dimmed copy: every index p becomes 128 + p/2, made once here so dimming
   // costs nothing per frame.
-  dimmed_tileset_image = LoadImage("dat/i/tileset.png", -1);
+  dimmed_tileset_image = LoadImage(DAT_I_TILESET, -1);
   SDL_Surface* d = dimmed_tileset_image;
   if (!d || d->format->BitsPerPixel != 8) return;
   SDL_LockSurface(d);
@@ -67,7 +68,7 @@ void DrawRoomView(int sx, int sy, int hide_unexplored, int dim_others) {
 void DrawPlayer(int x, int y, int dir, int frame) {
   if (!player_tried) {
     player_tried = 1;
-    player_image = LoadImage("dat/i/player.png", 0);
+    player_image = LoadImage(DAT_I_PLAYER, 0);
   }
   BlitImage(player_image, 16 * frame, 24 * dir, 16, 24, x, y);
 }
@@ -75,7 +76,7 @@ void DrawPlayer(int x, int y, int dir, int frame) {
 void DrawMeter(int x, int y, int level) {
   if (!meter_tried) {
     meter_tried = 1;
-    meter_image = LoadImage("dat/i/meter.png", 0);
+    meter_image = LoadImage(DAT_I_METER, 0);
   }
   BlitImage(meter_image, 0, 6, 150, 6, x, y);
   if (level > 0) BlitImage(meter_image, 0, 0, 6 * level, 6, x, y);

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "assets.h"
 #include "gfx.h"
 #include "rng.h"
 
@@ -137,11 +138,11 @@ void DrawRoom(int c, int r, int nw, int nh, int i) {
 
   // Hand-made rooms replace the whole interior, features included.
   if (i == 0)
-    LoadTemplate(c + 1, r + 1, nw - 2, nh - 2, "dat/d/centre.loc");
+    LoadTemplate(c + 1, r + 1, nw - 2, nh - 2, DAT_D_CENTRE);
   else if (i % 1000 == 499)
-    LoadTemplate(c + 1, r + 1, nw - 2, nh - 2, "dat/d/weapon.loc");
+    LoadTemplate(c + 1, r + 1, nw - 2, nh - 2, DAT_D_WEAPON);
   else if (i % 1000 == 999)
-    LoadTemplate(c + 1, r + 1, nw - 2, nh - 2, "dat/d/bossroom.loc");
+    LoadTemplate(c + 1, r + 1, nw - 2, nh - 2, DAT_D_BOSSROOM);
 }
 
 struct DoorCandidate {

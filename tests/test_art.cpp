@@ -5,13 +5,17 @@
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
+#include <math.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "gfx.h"
 #include "pngio.h"
+#include "rules.h"
 #include "test_game_fixture.h"
 
 namespace {
@@ -86,18 +90,23 @@ const Layout LAYOUTS[] = {
     {"boss2.png", 48, 48},        {"boss3.png", 64, 64},          {"boss4.png", 64, 64},
     {"wuss_ending.png", 320, 240}, {"automap.png", 520, 520},     {"circuits_1.png", 1280, 960},
     {"stream.png", 128, 0},       {"glitter.png", 96, 32},        {"fin.png", 0, 0},
-    {"theend.png", 640, 480},     {"true_end.png", 640, 480},     {"mons1.png", 0, 0},
-    {"mons2.png", 0, 0},          {"mons3.png", 0, 0},            {"mons4.png", 0, 0},
-    {"mons5.png", 0, 0},          {"mons6.png", 0, 0},            {"mons7.png", 0, 0},
-    {"mons8.png", 0, 0},          {"mons9.png", 0, 0},            {"mons10.png", 0, 0},
+    {"theend.png", 640, 480},     {"true_end.png", 640, 480},
 };
 
-const size_t LAYOUTS_COUNT = sizeof(LAYOUTS) / sizeof(LAYOUTS[0]);
+// A monster sheet's name in dat/i/, from the game's table.
+const char* SheetName(const MonsterSheet& t) { return strrchr(t.file, '/') + 1; }
+
+// The images above and the monster sheets (any width, a frame's side per row).
+std::vector<Layout> AllLayouts() {
+  std::vector<Layout> all(std::begin(LAYOUTS), std::end(LAYOUTS));
+  for (const MonsterSheet& t : kMonsterSheets) all.push_back({SheetName(t), 0, t.side * t.rows});
+  return all;
+}
 
 // Every image is an 8-bit paletted PNG carrying the full grey ramp and no
 // transparency chunk, so an index is a brightness and the game picks its own key.
 TEST(ArtFiles, EveryImageIsGreyPalettedWithItsSize) {
-  for (const Layout& l : LAYOUTS) {
+  for (const Layout& l : AllLayouts()) {
     SCOPED_TRACE(l.name);
     PngInfo info;
     IndexedImage img = Load(l.name, &info);
@@ -125,15 +134,10 @@ TEST(ArtFiles, EveryImageIsGreyPalettedWithItsSize) {
 // at least four frames a row; every frame shows a body without holes, frames of a row
 // animate, and every damage row differs from the one before.
 TEST(ArtFiles, MonsterSheetsFollowTheirKinds) {
-  const struct {
-    const char* name;
-    int rows;
-  } sheets[] = {{"mons1.png", 1}, {"mons2.png", 1}, {"mons3.png", 1}, {"mons4.png", 2}, {"mons5.png", 1},
-                {"mons6.png", 1}, {"mons7.png", 2}, {"mons8.png", 1}, {"mons9.png", 4}, {"mons10.png", 8}};
   int last_side = 0;
-  for (const auto& s : sheets) {
-    SCOPED_TRACE(s.name);
-    IndexedImage img = Load(s.name);
+  for (const MonsterSheet& s : kMonsterSheets) {
+    SCOPED_TRACE(s.file);
+    IndexedImage img = Load(SheetName(s));
     ASSERT_EQ(img.h % s.rows, 0);
     int side = img.h / s.rows;
     EXPECT_GE(side, 24);
@@ -315,7 +319,7 @@ TEST(ArtFiles, FiguresAreLightBodiesInsideADarkOutline) {
   double floor = 0;
   for (int f : {12, 18, 19, 20}) floor = std::max(floor, Mean(tiles, 32 * f, 0, 32, 32));
   std::vector<std::pair<std::string, int>> sheets = {{"player.png", 0}};
-  for (int k = 1; k <= 10; k++) sheets.push_back({"mons" + std::to_string(k) + ".png", 255});
+  for (const MonsterSheet& t : kMonsterSheets) sheets.push_back({SheetName(t), 255});
   for (const auto& sheet : sheets) {
     SCOPED_TRACE(sheet.first);
     IndexedImage img = Load(sheet.first);
@@ -346,6 +350,172 @@ TEST(ArtFiles, FiguresAreLightBodiesInsideADarkOutline) {
   }
 }
 
+// ---- the hero among the other figures ---------------------------------------------
+
+// Mean index of a sheet's body: the pixels that are not the key and above 60 (the
+// outline, eyes and cracks below).
+double BodyMean(const IndexedImage& img, int key) {
+  double sum = 0;
+  int n = 0;
+  for (uint8_t p : img.pixels)
+    if (p != key && p > 60) {
+      sum += p;
+      n++;
+    }
+  return n ? sum / n : 0;
+}
+
+double Linear(int c) {
+  double v = c / 255.0;
+  return v <= 0.04045 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const SDL_Color& c) { return 0.2126 * Linear(c.r) + 0.7152 * Linear(c.g) + 0.0722 * Linear(c.b); }
+
+// The mean relative luminance of the body pixels of a sheet, or of every pixel of a
+// tile (dimmed as a neighbouring room is drawn: 128 + p/2), under a palette.
+double BodyLuminance(const IndexedImage& img, int key, const SDL_Color pal[256]) {
+  double sum = 0;
+  int n = 0;
+  for (uint8_t p : img.pixels)
+    if (p != key && p > 60) {
+      sum += Luminance(pal[p]);
+      n++;
+    }
+  return sum / n;
+}
+
+double TileLuminance(const IndexedImage& tiles, int code, bool dimmed, const SDL_Color pal[256]) {
+  double sum = 0;
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 32; x++) {
+      int p = Px(tiles, 32 * code + x, y);
+      sum += Luminance(pal[dimmed ? 128 + (p >> 1) : p]);
+    }
+  return sum / 1024;
+}
+
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// The hero is the brightest body (225..245) and the monsters stay at or below 200, so that
+// under every room palette (depth and monsters left), on every floor and on a dimmed
+// neighbouring floor, the hero stands out more than any monster or shot.
+TEST(ArtFiles, TheHeroHasTheHighestContrastOfAnyFigure) {
+  BuildSineTable();  // the palettes are made from its ramps
+  IndexedImage hero = Load("player.png"), tiles = Load("tileset.png");
+  EXPECT_GE(BodyMean(hero, 0), 225);
+  EXPECT_LE(BodyMean(hero, 0), 245);
+  std::vector<std::pair<IndexedImage, std::string>> others;
+  for (int k = 1; k <= 10; k++) {
+    std::string name = "mons" + std::to_string(k) + ".png";
+    others.push_back({Load(name), name});
+    EXPECT_LE(BodyMean(others.back().first, 255), 200) << name;
+  }
+  for (const char* name : {"star1.png", "star2.png", "star3.png"}) others.push_back({Load(name), name});
+  double worst_margin = 1e9, hero_lowest[2] = {1e9, 1e9}, others_best[2] = {0, 0};  // [dimmed]
+  for (float x : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+    for (int monsters : {0, 10, 25, 50}) {
+      SDL_Color pal[256];
+      DepthColours(x, monsters, pal);
+      double h = BodyLuminance(hero, 0, pal);
+      for (int floor : {12, 18, 19, 20})
+        for (bool dimmed : {false, true}) {
+          double f = TileLuminance(tiles, floor, dimmed, pal), hc = Contrast(h, f);
+          hero_lowest[dimmed] = std::min(hero_lowest[dimmed], hc);
+          for (const auto& o : others) {
+            double oc = Contrast(BodyLuminance(o.first, 255, pal), f);
+            others_best[dimmed] = std::max(others_best[dimmed], oc);
+            worst_margin = std::min(worst_margin, hc / oc);
+            EXPECT_GT(hc, oc) << o.second << " at depth " << x << ", " << monsters << " monsters, floor "
+                              << floor << (dimmed ? " dimmed" : "");
+          }
+        }
+    }
+  RecordProperty("worst_hero_over_other_contrast", std::to_string(worst_margin));
+  RecordProperty("hero_lowest_contrast", std::to_string(hero_lowest[0]));
+  RecordProperty("hero_lowest_contrast_dimmed", std::to_string(hero_lowest[1]));
+  RecordProperty("others_highest_contrast", std::to_string(others_best[0]));
+  RecordProperty("others_highest_contrast_dimmed", std::to_string(others_best[1]));
+}
+
+// Inside the hero's dark outline runs a bright rim: the body pixels next to the outline.
+TEST(ArtFiles, TheHeroHasABrightRimInsideItsOutline) {
+  IndexedImage img = Load("player.png");
+  auto key_near = [&](int x, int y) {
+    const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+    for (int d = 0; d < 4; d++) {
+      int a = x + dx[d], b = y + dy[d];
+      if (a < 0 || b < 0 || a >= img.w || b >= img.h || Px(img, a, b) == 0) return true;
+    }
+    return false;
+  };
+  int rim = 0, bright = 0;
+  for (int y = 0; y < img.h; y++)
+    for (int x = 0; x < img.w; x++) {
+      if (Px(img, x, y) == 0 || key_near(x, y)) continue;  // key or outline
+      bool next_to_outline = false;
+      const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+      for (int d = 0; d < 4; d++) next_to_outline = next_to_outline || key_near(x + dx[d], y + dy[d]);
+      if (!next_to_outline) continue;
+      rim++;
+      bright += Px(img, x, y) >= 240;
+    }
+  ASSERT_GT(rim, 300);
+  EXPECT_GE(bright, rim * 9 / 10) << "of " << rim << " rim pixels";
+}
+
+// Four walk poses a facing (columns 0..3), no two alike.
+TEST(ArtFiles, TheHeroWalksInFourDifferentPoses) {
+  IndexedImage img = Load("player.png");
+  for (int dir = 0; dir < 4; dir++)
+    for (int a = 0; a < 4; a++)
+      for (int b = a + 1; b < 4; b++)
+        EXPECT_FALSE(SameCell(img, 16 * a, 24 * dir, 16 * b, 24 * dir, 16, 24))
+            << "facing " << dir << ": frames " << a << " and " << b;
+}
+
+// A crystal is told from a shot at 1x by its value (a mid-grey body, far below the
+// shots') and by its shape (taller than wide; the shots are round stars).
+TEST(ArtFiles, CrystalsDifferFromShotsInValueAndShape) {
+  IndexedImage gem = Load("gem.png");
+  double shots = 255;
+  for (const char* name : {"star1.png", "star2.png", "star3.png"}) shots = std::min(shots, BodyMean(Load(name), 255));
+  EXPECT_LE(BodyMean(gem, 255), shots - 45) << "the dimmest shot is " << shots;
+  EXPECT_LE(BodyMean(gem, 255), 150);
+  for (int f = 0; f < 12; f++) {
+    int x0 = 8, x1 = -1, y0 = 8, y1 = -1, glints = 0;
+    for (int y = 0; y < 8; y++)
+      for (int x = 0; x < 8; x++) {
+        int p = Px(gem, 8 * f + x, y);
+        if (p == 255) continue;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        glints += p >= 240;
+      }
+    EXPECT_EQ(glints, 1) << "frame " << f;
+    if (f < 8) {
+      EXPECT_GT(y1 - y0, x1 - x0) << "frame " << f << " is taller than wide";
+    }
+  }
+}
+
+// "the true end" stands on clear sky: around its letters (136..215 by 56..583) nothing
+// bright but the letters themselves, no ray or shard crossing them; a few stars at most.
+TEST(ArtFiles, TrueEndTitleStandsClearOfTheRays) {
+  IndexedImage img = Load("true_end.png");
+  int stray = 0, letters = 0;
+  for (int y = 136; y < 216; y++)
+    for (int x = 56; x < 584; x++) {
+      letters += Px(img, x, y) >= 245;
+      if (Px(img, x, y) < 140) continue;
+      bool near_letter = false;
+      for (int j = -3; j <= 3; j++)
+        for (int i = -3; i <= 3; i++) near_letter = near_letter || Px(img, x + i, y + j) >= 245;
+      stray += !near_letter;
+    }
+  EXPECT_GT(letters, 2000);
+  EXPECT_LT(stray, 200);
+}
+
 // The title effect adds up to 48 to every pixel; the menu, the version tag and the quit
 // line are drawn over these areas, which stay dark and even.
 TEST(ArtFiles, TitleKeepsTheTextAreasCalm) {
@@ -356,6 +526,25 @@ TEST(ArtFiles, TitleKeepsTheTextAreasCalm) {
   for (const auto& a : areas)
     for (int y = a.y; y < a.y + a.h; y++)
       for (int x = a.x; x < a.x + a.w; x++) EXPECT_LE(Px(img, x, y), 24) << x << "," << y;
+}
+
+// The hero on the title stands whole on its ledge: the figure (everything at 140 or
+// brighter in the lower left; the rock and the specks of light are darker) keeps clear
+// of the screen's edges and of the menu's column.
+TEST(ArtFiles, TitleShowsTheHeroWhole) {
+  IndexedImage img = Load("title.png");
+  int lo_x = 320, hi_x = -1, lo_y = 240, hi_y = -1;
+  for (int y = 120; y < 240; y++)
+    for (int x = 0; x < 80; x++)
+      if (Px(img, x, y) >= 140) {
+        lo_x = std::min(lo_x, x), hi_x = std::max(hi_x, x);
+        lo_y = std::min(lo_y, y), hi_y = std::max(hi_y, y);
+      }
+  ASSERT_GT(hi_y, lo_y + 40) << "a figure of some height";
+  EXPECT_GE(lo_x, 4);
+  EXPECT_LT(hi_x, 78);
+  EXPECT_GT(lo_y, 124);
+  EXPECT_LT(hi_y, 226) << "above the quit line and the bottom edge";
 }
 
 // The mini-map background is calm and bright, under the class colours drawn into it.
@@ -392,7 +581,7 @@ TEST(ArtFiles, GeneratorWritesTheSameBytesTwice) {
       if (e->d_name[0] != '.') files.push_back(std::string(sub) + "/" + e->d_name);
     closedir(d);
   }
-  EXPECT_GT(files.size(), LAYOUTS_COUNT + 30);
+  EXPECT_GT(files.size(), AllLayouts().size() + 30);
   for (const std::string& f : files) {
     std::vector<unsigned char> x = ReadAll(a + "/" + f), y = ReadAll(b + "/" + f);
     EXPECT_FALSE(x.empty()) << f;

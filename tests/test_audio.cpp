@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "mapgen.h"
 #include "player.h"
 #include "test_game_fixture.h"
+#include "test_file_fixture.h"
 #include "test_shell_fixture.h"
 
 namespace {
@@ -441,6 +443,36 @@ TEST_F(AudioMixer, MusicFollowsTheRoom) {
   PlayTitleMusic();
   EXPECT_EQ(current_track, 5);
   EXPECT_TRUE(Mix_PlayingMusic());
+}
+
+// An effect whose file will not load (missing, empty, cut, not a wave, a folder) is
+// named once on the error output and stays silent; the others still play.
+TEST_F(AudioMixer, AnEffectThatWillNotLoadIsNamedOnce) {
+  std::string build_dat = VANTOREL_BUILD_DAT;
+  std::string good = file_test::ReadFile(build_dat + "/a/tone.wav");
+  ASSERT_GT(good.size(), 100u);
+  shell_test::TempWorkdir work(false);
+  ASSERT_EQ(mkdir("dat", 0755), 0);
+  ASSERT_EQ(mkdir("dat/a", 0755), 0);
+  ASSERT_EQ(mkdir("dat/a/crystal.wav", 0755), 0);
+  work.Write("dat/a/tone.wav", good);
+  work.Write("dat/a/crystal2.wav", "");
+  work.Write("dat/a/enemyhit.wav", good.substr(0, 40));
+  work.Write("dat/a/shieldhit.wav", "RIFF, but not a wave at all");
+  const char* bad[] = {"dat/a/crystal.wav", "dat/a/crystal2.wav", "dat/a/enemyhit.wav", "dat/a/shieldhit.wav",
+                       "dat/a/playerhurt.wav"};
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; i++)
+    for (const char* path : bad) PlaySound(path, 64, 0);
+  PlaySound("dat/a/tone.wav", 64, 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 5) << err;
+  for (const char* path : bad) {
+    std::string line = std::string("vantorel: cannot load the sound effect ") + path + ": ";
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(err.find(line), err.rfind(line)) << err;
+  }
+  EXPECT_EQ(Busy(), 1) << "the good one plays";
 }
 
 // A track whose file will not load is tried once: choosing it again stays silent (the

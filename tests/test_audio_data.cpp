@@ -182,9 +182,10 @@ TEST(AudioData, EveryTrackReadsAsItsFormatWithinTheMixersLimits) {
   }
 }
 
-// Plays each track through to where it repeats: at least a minute, back to its start,
-// and sounding all along (no silent stretch of 5 s).
-TEST(AudioData, EveryTrackLastsAMinuteAndLoopsToItsStart) {
+// Plays each track through to where it repeats: at least a minute, back to the start of
+// its main section (past an intro of one order, which the XM files also name as their
+// restart position), and sounding all along (no silent stretch of 5 s).
+TEST(AudioData, EveryTrackLastsAMinuteAndLoopsPastItsIntro) {
   const int rate = 8000;
   for (const char* path : music_tracks) {
     xmp_context ctx = xmp_create_context();
@@ -193,6 +194,17 @@ TEST(AudioData, EveryTrackLastsAMinuteAndLoopsToItsStart) {
     xmp_frame_info fi;
     xmp_get_frame_info(ctx, &fi);
     EXPECT_GE(fi.total_time, 60000) << path;
+    xmp_module_info mi;
+    xmp_get_module_info(ctx, &mi);
+    const std::string name(path);
+    // The pieces that open with an intro; the others start in their main section.
+    bool intro = false;
+    for (const char* with_intro : {"ICEFRONT", "cave.xm", "tovra", "rpg_bat1", "amblight", "FINALBAT"})
+      intro = intro || name.find(with_intro) != std::string::npos;
+    const int main_section = intro ? 1 : 0;
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".xm") == 0) {
+      EXPECT_EQ(mi.mod->rst, main_section) << path << ": the restart position";
+    }
     double seconds = 0, window_peak = 0, quiet_run = 0, longest_quiet = 0;
     int frames = 0;
     bool looped = false;
@@ -200,7 +212,7 @@ TEST(AudioData, EveryTrackLastsAMinuteAndLoopsToItsStart) {
       xmp_get_frame_info(ctx, &fi);
       if (fi.loop_count > 0) {
         looped = true;
-        EXPECT_EQ(fi.pos, 0) << path << " restarts where it began";
+        EXPECT_EQ(fi.pos, main_section) << path << " loops to its main section";
         EXPECT_EQ(fi.row, 0) << path;
         break;
       }

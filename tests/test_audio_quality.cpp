@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,14 +109,61 @@ TEST(SoundEffects, NoEffectCarriesAnOffset) {
   }
 }
 
-// A looped hum wraps from its last sample to its first like any other step of it.
+// A looped hum wraps from its last sample to its first like any other step of it, and
+// at the same level: its last 100 ms within half a decibel of its first.
 TEST(SoundEffects, HumsLoopWithoutASeam) {
   for (const char* n : {"circuitcharge", "circuitrecover"}) {
     Wav w;
     ASSERT_TRUE(ReadWav(std::string("dat/a/") + n + ".wav", &w)) << n;
+    size_t tenth = w.s.size() > 2205 ? 2205 : w.s.size();
+    EXPECT_NEAR(RmsDb(w.s, w.s.size() - tenth), RmsDb(w.s, 0, tenth), 0.5) << n;
     Seam s = LoopSeam(w.s);
     EXPECT_LT(s.step_rank, 0.9) << n << ": the wrap steps " << s.step;
     EXPECT_LT(s.bend_rank, 0.99) << n << ": the wave bends where it wraps";
+  }
+}
+
+// The charge is heard climbing: over the hum, its rising layer's strongest tone between
+// 700 and 1700 Hz is higher in each of the first three quarters of the loop than in the
+// one before (in the last, the next tone up takes over, as it does where the loop wraps).
+TEST(SoundEffects, TheChargeHumClimbs) {
+  Wav w;
+  ASSERT_TRUE(ReadWav("dat/a/circuitcharge.wav", &w));
+  size_t quarter = w.s.size() / 4;
+  double last = 0;
+  for (int q = 0; q < 3; q++) {
+    std::vector<float> part(w.s.begin() + q * quarter, w.s.begin() + (q + 1) * quarter);
+    double hz = PeakFrequency(part, w.rate, 700, 1700, nullptr);
+    EXPECT_GT(hz, last * 1.08) << "quarter " << q;
+    last = hz;
+  }
+}
+
+// A hit on the player is heard in any fight: at least 6 dB over the loudest monster shot,
+// and struck, not swelling: its first 20 ms louder than the 100 ms that follow them.
+TEST(SoundEffects, TheHurtCueStandsOverTheShots) {
+  Wav hurt;
+  ASSERT_TRUE(ReadWav("dat/a/playerhurt.wav", &hurt));
+  double loudest_shot = -200;
+  for (int k = 0; k <= 9; k++) {
+    Wav w;
+    ASSERT_TRUE(ReadWav("dat/a/mons" + std::to_string(k) + "shot.wav", &w)) << k;
+    loudest_shot = std::max(loudest_shot, RmsDb(w.s));
+  }
+  EXPECT_GE(RmsDb(hurt.s), loudest_shot + 6);
+  const size_t ms = (size_t)hurt.rate / 1000;
+  ASSERT_GT(hurt.s.size(), 140 * ms);
+  EXPECT_GE(RmsDb(hurt.s, 0, 20 * ms), RmsDb(hurt.s, 40 * ms, 140 * ms) + 1.5) << "the attack";
+}
+
+// Where a piece loops, through the game's own mixer, its level carries on: within 3 dB
+// in the 2 s on either side (the mixer restarts a module at its first order, so an intro
+// must not fall far below the piece's end).
+TEST(SoundMix, EveryPieceLoopsAtAnEvenLevel) {
+  for (const char* path : music_tracks) {
+    double before, after;
+    ASSERT_TRUE(MusicLoopLevels(path, &before, &after)) << path;
+    EXPECT_NEAR(after, before, 3.0) << path;
   }
 }
 
@@ -130,7 +178,7 @@ const int fight_tracks[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 12};
 
 // At the default volume (where the quieter and farther effects fall silent) and at full
 // volume (where every one plays).
-TEST(SoundMix, MusicAndEffectsSitWithinAFewDecibelsInAFight) {
+TEST(SoundMix, EffectsSitJustOverTheMusicInAFight) {
   std::vector<MixEvent> fight = BusyFight(40, 1234);
   for (int master : {64, 128}) {
     MixRender fx;
@@ -142,8 +190,25 @@ TEST(SoundMix, MusicAndEffectsSitWithinAFewDecibelsInAFight) {
     for (int t : fight_tracks) {
       MixRender music;
       ASSERT_TRUE(RenderGameMix(music_tracks[t], {}, 40, master, &music));
-      EXPECT_NEAR(effects, BothDb(music), 5.0) << music_tracks[t] << " at volume " << master;
+      double over = effects - BothDb(music);
+      EXPECT_GE(over, 0.0) << music_tracks[t] << " at volume " << master;
+      EXPECT_LE(over, 3.0) << music_tracks[t] << " at volume " << master;
     }
+  }
+}
+
+// The final fight with the Agate Knife is the climax: as loud through the game's mix as
+// any boss's piece, and with more drum strokes a second.
+TEST(SoundMix, TheFinalFightIsTheLoudestAndBusiest) {
+  auto level = [](const char* path) {
+    MixRender r;
+    EXPECT_TRUE(RenderGameMix(path, {}, 60, 128, &r));
+    return BothDb(r);
+  };
+  double final_db = level(music_tracks[12]), final_drums = DrumHitsPerSecond(music_tracks[12]);
+  for (int t : {7, 8, 9, 10}) {
+    EXPECT_GE(final_db, level(music_tracks[t]) - 0.2) << music_tracks[t];
+    EXPECT_GT(final_drums, DrumHitsPerSecond(music_tracks[t])) << music_tracks[t];
   }
 }
 

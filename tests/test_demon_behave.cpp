@@ -216,6 +216,43 @@ TEST_F(DemonBehave, BossShotsSpeedUpOnlyInTheFinalFightWithAFullShield) {
   }
 }
 
+// A warping-in monster (its delay) neither fires nor moves; its clock runs on, and it
+// acts on the first update after the delay.
+TEST_F(DemonBehave, ADelayedMonsterWaitsItsDelayOut) {
+  Monster* m = Awake(106, 102, 1, 0);
+  m->delay = 2;
+  m->timer = 10 * m->fire_period - 3;
+  m->move_period = 1;
+  const int x = m->x, y = m->y;
+  for (int i = 0; i < 2; i++) {
+    UpdateMonster(m);
+    EXPECT_EQ(CountShots(), 0);
+    EXPECT_EQ(m->x, x);
+    EXPECT_EQ(m->y, y);
+  }
+  EXPECT_EQ(m->delay, 0);
+  EXPECT_EQ(m->timer, 10 * m->fire_period - 1);
+  UpdateMonster(m);
+  EXPECT_EQ(CountShots(), 1);
+}
+
+// A monster of kind 0..8 fires its own kind's volley, told by the shots it makes and the
+// gap its sound sets.
+TEST_F(DemonBehave, EachKindFiresItsOwnVolley) {
+  static const int shots_of[9] = {1, 4, 46, 6, 23, 1, 7, 88, 31};
+  static const Uint32 gap_of[9] = {200, 500, 1000, 500, 900, 60, 1000, 600, 700};
+  for (int k = 0; k < 9; k++) {
+    Monster* m = Awake(106, 102, 1, k);
+    m->timer = 10 * m->fire_period - 1;
+    volley_sound_ms = PlatformTicks() - 5000;
+    UpdateMonster(m);
+    SCOPED_TRACE(testing::Message() << "kind " << k);
+    EXPECT_EQ(CountShots(), shots_of[k]);
+    EXPECT_EQ(volley_sound_gap, gap_of[k]);
+    ReleaseEntities();
+  }
+}
+
 TEST_F(DemonBehave, KindTenTakesThePeriodOfTheVolleyItFired) {
   static const int next_period[10] = {20, 25, 40, 24, 32, 2, 10, 27, 8, 21};
   PlacePlayer(Px(106), Px(102));  // on top of it: volley 9 always fires

@@ -3,6 +3,8 @@
 #include "test_demon_fixture.h"
 #include "rng.h"
 
+#include <math.h>
+
 #include <vector>
 
 class DemonSpawn : public DemonWorld {
@@ -121,6 +123,45 @@ TEST_F(DemonSpawn, RandomKindFollowsDepthBands) {
     EXPECT_EQ(high, c.hi);
     EXPECT_EQ(nines > 0, c.nine);
     ReleaseEntities();
+  }
+}
+
+// How often each kind comes at a depth, worked out from the kind draws: one of d / 5 + 1
+// bands, plus one of three in a weapon room; draws past kind 8 spread evenly over 6..8;
+// below depth 15 no kind 9, deeper one in 64. Shares are out of `of`, kind 9's apart, so
+// a band that starts a depth early or late, or a changed fold, moves a share.
+TEST_F(DemonSpawn, RandomKindSharesFollowTheDepthBands) {
+  struct Case {
+    int depth, kind, of;
+    int share[9];
+    bool nine;
+  } cases[] = {
+      {4, ROOM_NORMAL, 1, {1}, false},
+      {9, ROOM_NORMAL, 2, {1, 1}, false},
+      {14, ROOM_WEAPON, 9, {1, 2, 3, 2, 1}, false},
+      {19, ROOM_NORMAL, 4, {1, 1, 1, 1}, true},
+      {44, ROOM_NORMAL, 9, {1, 1, 1, 1, 1, 1, 1, 1, 1}, true},
+      {40, ROOM_WEAPON, 27, {1, 2, 3, 3, 3, 3, 4, 4, 4}, true},
+      // 19 bands: 0..5 once each, 6..8 once and a third of the ten past 8.
+      {90, ROOM_NORMAL, 57, {3, 3, 3, 3, 3, 3, 13, 13, 13}, true},
+  };
+  const int N = 20000;
+  for (const Case& c : cases) {
+    rooms[5].depth = c.depth;
+    rooms[5].kind = c.kind;
+    int count[MONSTER_KINDS] = {0};
+    for (int i = 0; i < N; i++) count[SpawnRandomMonster(100, 100, 5)->type]++;
+    ReleaseEntities();
+    SCOPED_TRACE(testing::Message() << "depth " << c.depth << " room kind " << c.kind);
+    int others = N - count[MONSTER_INVISIBLE];
+    for (int k = 0; k < 9; k++) {
+      double p = (double)c.share[k] / c.of;
+      double slack = 5 * sqrt(others * p * (1 - p)) + 1;
+      EXPECT_NEAR(count[k], others * p, slack) << "kind " << k;
+    }
+    EXPECT_EQ(count[MONSTER_FINAL_WAVE], 0);
+    double nines = c.nine ? N / 64.0 : 0;
+    EXPECT_NEAR(count[MONSTER_INVISIBLE], nines, 5 * sqrt(nines) + 0.5);
   }
 }
 

@@ -1,6 +1,7 @@
-// The include-layer check (tests/check_layers) on small trees of its own: each kind of
-// include against the layers is refused with its reason, and a tree that keeps to them
-// passes. (CTest runs the check on the game's own sources as IncludeLayers.)
+// The include-layer check (tests/check_layers) on small trees of its own under the
+// game's module table: each kind of include against the layers (upward, a circle within
+// a layer, a tool past its layers) is refused with its reason, and a tree that keeps to
+// them passes. (CTest runs the check on the game's own sources as IncludeLayers.)
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -32,14 +33,29 @@ CheckRun Check(const std::string& dir) {
   return r;
 }
 
-// A tree of a few modules: the files and their includes.
-void Tree(const TempWorkdir& dir, const std::vector<std::pair<std::string, std::string>>& files) {
-  mkdir((dir.path + "/src").c_str(), 0755);
-  mkdir((dir.path + "/src/platform").c_str(), 0755);
-  for (const auto& f : files) dir.Write(f.first, f.second);
+std::string ReadText(const std::string& path) {
+  std::string text;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    fclose(f);
+  }
+  return text;
 }
 
-TEST(IncludeLayers, UpwardIncludesAreRefusedWithTheirReason) {
+// A tree of a few modules under the game's module table: the files and their includes.
+void Tree(const TempWorkdir& dir, const std::vector<std::pair<std::string, std::string>>& files) {
+  for (const char* sub : {"/src", "/src/platform", "/tools", "/tools/assetgen", "/fuzz"})
+    mkdir((dir.path + sub).c_str(), 0755);
+  dir.Write("src/modules.txt", ReadText(VANTOREL_SOURCE_DIR "/src/modules.txt"));
+  for (const auto& f : files) {
+    mkdir((dir.path + "/" + f.first.substr(0, f.first.rfind('/'))).c_str(), 0755);
+    dir.Write(f.first, f.second);
+  }
+}
+
+TEST(IncludeLayers, IncludesAgainstTheLayersAreRefusedWithTheirReason) {
   const std::string sound =
       "#include \"platform.h\"\n#include \"gfx.h\"\n#include \"mapgen.h\"\n";
   struct Case {
@@ -57,15 +73,32 @@ TEST(IncludeLayers, UpwardIncludesAreRefusedWithTheirReason) {
       {"a tool reaches past its layers",
        {{"tools/assetgen/x.cpp", "#include \"player.h\"\n"}},
        "tools/assetgen uses only layers up to 1"},
+      {"a fuzz target takes a private header",
+       {{"fuzz/fuzz_x.cpp", "#include \"boss_local.h\"\n"}},
+       "the private header of boss"},
+      {"a folder of tools without a layer",
+       {{"tools/newtool/x.cpp", "#include \"rules.h\"\n"}},
+       "tools/newtool: a folder of tools without a layer"},
+      {"two modules of a layer include each other",
+       {{"src/view.cpp", "#include \"help.h\"\n"}, {"src/help_text.cpp", "#include \"view.h\"\n"}},
+       "help and view (layer 4) include each other"},
+      {"a listed pair",
+       {{"src/boss.cpp", "#include \"demon.h\"\n"}, {"src/demon_draw.cpp", "#include \"boss.h\"\n"}},
+       nullptr},
+      {"a circle of three in a layer",
+       {{"src/features.cpp", "#include \"help.h\"\n"},
+        {"src/help.cpp", "#include \"save.h\"\n"},
+        {"src/save.cpp", "#include \"features.h\"\n"}},
+       "a circle of includes within one layer"},
+      {"one way within a layer", {{"src/features.cpp", "#include \"help.h\"\n#include \"save.h\"\n"}}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempWorkdir dir(false);
-    mkdir("tools", 0755);
-    mkdir("tools/assetgen", 0755);
     Tree(dir, c.files);
     // Every header the files name exists, so that the includes count as the game's.
-    for (const char* h : {"platform.h", "gfx.h", "mapgen.h", "boss.h", "game.h", "player.h", "rules.h"})
+    for (const char* h : {"platform.h", "gfx.h", "mapgen.h", "boss.h", "game.h", "player.h", "rules.h", "help.h",
+                          "view.h", "demon.h", "features.h", "save.h", "boss_local.h"})
       dir.Write(std::string(h) == "platform.h" ? "src/platform/platform.h" : std::string("src/") + h, "");
     CheckRun r = Check(dir.path);
     if (!c.reason) {

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gfx.h"
 #include "help.h"
 #include "input.h"
+#include "keymap.h"
 #include "platform.h"
 #include "scripted.h"
 #include "test_shell_fixture.h"
@@ -103,11 +105,80 @@ TEST(ShellHelp, MissingOrEmptyFileShowsAHelpFileMissingPage) {
     const char* text;  // nullptr: no file at all
   } cases[] = {{"missing", nullptr}, {"empty", ""}, {"no section", "just text\n"}};
   for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
     int r = c.text ? Load(dir, c.text) : LoadHelpFrom((dir.path + "/none.txt").c_str());
+    std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(r, 0) << c.what;
+    // Named once on the error output too.
+    EXPECT_EQ(said.rfind("vantorel: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(c.text ? "has no sections" : "none.txt: No such file or directory"), std::string::npos) << said;
     ASSERT_EQ(help_section_count, 1) << c.what;
     EXPECT_STREQ(HelpLine(0, 0), "!Help file missing") << c.what;
+    // Every line stays inside the viewer's column (29 characters), clear of its border.
+    for (int i = 0; HelpLine(0, i); i++) EXPECT_LE(strlen(HelpLine(0, i)), 29u) << HelpLine(0, i);
   }
+}
+
+// The keys a fake desktop has in force, for the keyboard page.
+Bindings page_keys;
+const char* PageWords(int button) {
+  static std::string words[BTN_COUNT];
+  return (words[button] = KeyWords(page_keys, button)).c_str();
+}
+
+// The lines of the section a link to "keys" reaches.
+std::vector<std::string> KeysPage() {
+  std::vector<std::string> lines;
+  for (int s = 0; s < help_section_count; s++)
+    if (!strcmp(help_sections[s].name, "keys")) {
+      lines.clear();
+      for (int i = 0; HelpLine(s, i); i++) lines.push_back(HelpLine(s, i));
+      break;
+    }
+  return lines;
+}
+
+// Where the keys can be changed, the keyboard page names those in force, within the
+// viewer's column; elsewhere the file's page stays.
+TEST(ShellHelp, TheKeyboardPageNamesTheKeysInForce) {
+  TempWorkdir dir(false);
+  struct Case {
+    const char* settings;  // key lists of settings.ini: button = keys
+    std::vector<std::string> shows;
+  } cases[] = {
+      {"", {"Arrow keys   walk (two keys", "B, Z, C or   use, open and", "Enter        confirm", "L or F1      this help",
+            "Esc          quit prompt, or", "P or         pause", "Backspace", "+ and -      volume"}},
+      {"b=K\nl=H\nup=W\nleft=A\ndown=S\nright=D\nselect=none",
+       {"W/A/S/D      walk (two keys", "K            use, open and", "H            this help", "none         pause"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(LoadHelpFrom(VANTOREL_BUILD_DAT "/d/helpfile.txt"), 1);
+    std::vector<std::string> file_page = KeysPage();
+    DefaultBindings(&page_keys);
+    std::string settings = c.settings;
+    for (size_t at = 0; at < settings.size();) {
+      size_t end = std::min(settings.find('\n', at), settings.size());
+      std::string line = settings.substr(at, end - at);
+      std::string error;
+      size_t eq = line.find('=');
+      ASSERT_TRUE(ParseKeyList(&page_keys, BindingFromName(line.substr(0, eq).c_str()), line.substr(eq + 1).c_str(), &error)) << error;
+      at = end + 1;
+    }
+    ASSERT_EQ(BuildKeysPage(PageWords), 1);
+    std::vector<std::string> page = KeysPage();
+    EXPECT_NE(page, file_page);
+    for (const std::string& line : c.shows)
+      EXPECT_NE(std::find(page.begin(), page.end(), line), page.end()) << line;
+    for (const std::string& line : page)  // as shown: a link by its label
+      EXPECT_LE(line[0] == '?' ? line.size() - line.find('?', 1) - 1 : line.size(), 29u) << line;
+    EXPECT_EQ(page.back(), "?contents?Back to the contents");
+  }
+  // The console and the scripted runs keep the file's page.
+  ASSERT_EQ(LoadHelpFrom(VANTOREL_BUILD_DAT "/d/helpfile.txt"), 1);
+  std::vector<std::string> file_page = KeysPage();
+  EXPECT_EQ(BuildKeysPage(PlatformButtonKeys), 0);
+  EXPECT_EQ(KeysPage(), file_page);
 }
 
 TEST(ShellHelp, OddBytesAreShownSafely) {

@@ -164,7 +164,7 @@ TEST(ShellReplay, QuitCommandAndUnwritableShot) {
   EXPECT_FALSE(Exists(dir.path + "/never.json"));
 
   dir.Write("shot.txt", "3\nshot /nonexistent/x.png\n2\n");
-  r = Replay(dir, {"--workdir", dir.path, "shot.txt"});
+  r = Replay(dir, {"--allow-outside", "--workdir", dir.path, "shot.txt"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("/nonexistent/x.png"), std::string::npos) << r.err;
 }
@@ -197,9 +197,9 @@ TEST(ShellReplay, ShotsAndDumpsThatCannotBeWrittenFail) {
   dir.Write("full.txt", "3\nshot /dev/full\n");
   dir.Write("dumpfull.txt", "3\ndump /dev/full\n");
   for (const char* script : {"full.txt", "dumpfull.txt"}) {
-    ToolRun r = Replay(dir, {"--workdir", dir.path, script});
+    ToolRun r = Replay(dir, {"--allow-outside", "--workdir", dir.path, script});
     EXPECT_EQ(r.status, 1) << script;
-    EXPECT_NE(r.err.find("/dev/full"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/dev/full: No space left on device"), std::string::npos) << r.err;
   }
   // A disk that fills up: the file-size limit turns every write past it into an error.
   dir.Write("shot.txt", "3\nshot big.png\ndump big.json\n");
@@ -211,6 +211,37 @@ TEST(ShellReplay, ShotsAndDumpsThatCannotBeWrittenFail) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_FALSE(Exists(dir.path + "/big.png"));
   EXPECT_FALSE(Exists(dir.path + "/big.json"));
+}
+
+// Shots and dumps go below the directory the tool was started in: one outside it
+// (absolute, through .., through a link) stops the script before it runs, unless
+// --allow-outside is given.
+TEST(ShellReplay, WritesOutsideTheStartingDirectoryAreRefused) {
+  TempWorkdir other(false);
+  TempWorkdir dir(false);  // the tool starts here
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  ASSERT_EQ(symlink(other.path.c_str(), "out"), 0);
+  struct Case {
+    std::string line;
+    bool inside;
+  } cases[] = {
+      {"shot " + other.path + "/a.png", false},
+      {"dump ../" + other.path.substr(other.path.rfind('/') + 1) + "/a.json", false},
+      {"shot out/a.png", false},
+      {"dump sub/../sub/a.json", true},
+      {"shot " + dir.path + "/sub/a.png", true},
+  };
+  for (const Case& c : cases) {
+    dir.Write("s.txt", "2\n" + c.line + "\n");
+    ToolRun r = Replay(dir, {"--workdir", "sub", "s.txt"});
+    EXPECT_EQ(r.status, c.inside ? 0 : 2) << c.line << r.err;
+    if (!c.inside) {
+      EXPECT_NE(r.err.find("writes outside " + dir.path + "; give --allow-outside"), std::string::npos) << r.err;
+      EXPECT_EQ(Replay(dir, {"--allow-outside", "--workdir", "sub", "s.txt"}).status, 0) << c.line;
+    }
+  }
+  EXPECT_TRUE(Exists(other.path + "/a.png"));
+  EXPECT_TRUE(Exists(other.path + "/a.json"));
 }
 
 // A recorded game replays to the same state: the world, the monsters and every Rand()

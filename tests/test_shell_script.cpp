@@ -121,8 +121,18 @@ TEST_F(ShellScript, AFailedShotMakesTheExitStatusOne) {
   shell_test::UseDummyDrivers();
   ASSERT_EQ(PlatformInit(), 0);
   ScriptSetEndHandler(NoteEnd);
-  ASSERT_EQ(ScriptLoadText("shot /nonexistent/dir/x.png\n1\n"), 0);
-  EXPECT_EQ(ScriptExitStatus(), 1);
+  // One line each, with the write's own reason: /dev/full is a full disk.
+  struct Case {
+    const char* path;
+    const char* said;
+  } cases[] = {{"/nonexistent/dir/x.png", "cannot write screenshot /nonexistent/dir/x.png: No such file or directory\n"},
+               {"/dev/full", "cannot write screenshot /dev/full: No space left on device\n"}};
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(ScriptLoadText(std::string("shot ") + c.path + "\n1\n"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    EXPECT_EQ(ScriptExitStatus(), 1);
+  }
 }
 
 TEST_F(ShellScript, BadLinesAreRejectedWithTheirLineNumber) {

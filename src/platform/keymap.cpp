@@ -9,6 +9,9 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform.h"
 
 namespace {
@@ -397,4 +400,16 @@ const char* ButtonLabel(const Bindings& b, int button, int source) {
   if (source == LABEL_GAMEPAD && b.key_count[button] > 0) return KeyLabel(b.keys[button][0]);
   if (source == LABEL_KEYBOARD && b.pad_count[button] > 0) return ButtonLabel(b, button, LABEL_GAMEPAD);
   return console_labels[button];
+}
+
+std::string KeyWords(const Bindings& b, int button) {
+  if (!IsBindableButton(button) || b.key_count[button] == 0) return "none";
+  std::vector<std::string> labels;
+  for (int i = 0; i < b.key_count[button]; i++) {
+    std::string l = KeyLabel(b.keys[button][i]);
+    if (std::find(labels.begin(), labels.end(), l) == labels.end()) labels.push_back(l);
+  }
+  std::string s = labels[0];
+  for (size_t i = 1; i < labels.size(); i++) s += (i + 1 == labels.size() ? " or " : ", ") + labels[i];
+  return s;
 }

@@ -67,5 +67,8 @@ int DpadFromDirections(int up, int down, int left, int right);
 enum { LABEL_CONSOLE = 0, LABEL_KEYBOARD, LABEL_GAMEPAD };
 const char* ConsoleButtonLabel(int button);
 const char* ButtonLabel(const Bindings& b, int button, int source);
+// Every key of a button as the help's keyboard page names them: "B, Z, C or Enter"
+// (labels, each once), "none" when it has no key.
+std::string KeyWords(const Bindings& b, int button);
 
 #endif

@@ -60,6 +60,10 @@ int PlatformPollEvent(PlatformEvent* ev);
 // runs; on the desktop the key bound to it, or the gamepad's button when the gamepad
 // was used last.
 const char* PlatformButtonLabel(int button);
+// Every key of a button where the player can change them (the desktop: "B, Z, C or
+// Enter"), for the help's keyboard page; nullptr elsewhere, where the help file's own
+// page holds.
+const char* PlatformButtonKeys(int button);
 
 // The saved game's file: "SaveFile.sav" in the working directory, or on the desktop the
 // one in the player's data folder (the working directory is then the game's data).

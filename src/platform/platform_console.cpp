@@ -104,4 +104,5 @@ void PlatformHandOver() {
 }
 
 const char* PlatformButtonLabel(int button) { return ConsoleButtonLabel(button); }
+const char* PlatformButtonKeys(int) { return nullptr; }
 const char* PlatformSaveFile() { return "SaveFile.sav"; }

@@ -8,6 +8,7 @@
 // success and the hand-over to the console menu simply returns.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,7 +17,15 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#ifdef VANTOREL_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
+#include "assets.h"
 #include "physical_palette.h"
 #include "platform_desktop_local.h"
 #include "pngio.h"
@@ -25,6 +34,8 @@ DesktopOptions desktop_options;
 DesktopHooks desktop_hooks;
 
 namespace {
+
+volatile sig_atomic_t signal_seen;  // SIGINT, SIGTERM or SIGHUP not yet acted on
 
 SDL_Surface* screen;  // the game's 8-bit Screen
 SDL_Surface* window;  // the real video surface, created on first need
@@ -40,7 +51,7 @@ SDL_Color shown_palette[256];
 
 // The overlay: what it shows and until when (ticks).
 uint32_t volume_until, note_until;
-const char* note_text = "";
+std::string note_text;  // lines separated by '\n'
 unsigned char overlay_font[128 * 64];
 int overlay_font_state;  // 0 not read, 1 read, -1 missing
 
@@ -75,7 +86,7 @@ void SetMode(int full) {
 void EnsureWindow() {
   if (window || window_tried) return;
   window_tried = 1;
-  SetMode(desktop_options.fullscreen);
+  SetMode(desktop_options.settings.fullscreen);
 }
 
 int Factor() {
@@ -88,7 +99,7 @@ int Factor() {
 int LoadOverlayFont() {
   if (overlay_font_state) return overlay_font_state > 0;
   overlay_font_state = -1;
-  FILE* f = fopen("dat/d/font.dat", "rb");
+  FILE* f = fopen(DAT_D_FONT, "rb");
   if (!f) return 0;
   if (fread(overlay_font, 1, sizeof overlay_font, f) == sizeof overlay_font) overlay_font_state = 1;
   fclose(f);
@@ -125,9 +136,15 @@ void DrawOverlay(int s, int ox, int oy) {
     FillScaled(96, 218, v, 8, SDL_MapRGB(window->format, 230, 230, 230), s, ox, oy);
   }
   if (now < note_until) {
-    int w = 8 * (int)strlen(note_text);
-    FillScaled(2, 2, w + 4, 12, black, s, ox, oy);
-    OverlayText(4, 4, note_text, s, ox, oy);
+    int y = 4;
+    for (size_t at = 0; at <= note_text.size(); y += 10) {
+      size_t end = note_text.find('\n', at);
+      if (end == std::string::npos) end = note_text.size();
+      std::string line = note_text.substr(at, end - at);
+      FillScaled(2, y - 2, 8 * (int)line.size() + 4, y == 4 ? 12 : 10, black, s, ox, oy);
+      OverlayText(4, y, line.c_str(), s, ox, oy);
+      at = end + 1;
+    }
   }
 }
 
@@ -178,7 +195,17 @@ std::string ScreenshotPath() {
   return path;
 }
 
-void Note(const char* text) {
+// The folder as a note's line can show it: the home as "~", a long one by its end.
+std::string ShortFolder(const std::string& dir) {
+  std::string shown = dir;
+  const char* home = getenv("HOME");
+  size_t n = home ? strlen(home) : 0;
+  if (n > 1 && shown.compare(0, n, home) == 0 && (shown.size() == n || shown[n] == '/')) shown = "~" + shown.substr(n);
+  if (shown.size() > 38) shown = "..." + shown.substr(shown.size() - 35);
+  return shown;
+}
+
+void Note(const std::string& text) {
   note_text = text;
   note_until = SDL_GetTicks() + OVERLAY_MS;
   Show();
@@ -237,7 +264,7 @@ void TakeScreenshot() {
   InputNoteScreenshot(path.substr(path.rfind('/') + 1));
   printf("vantorel: screenshot %s\n", path.c_str());
   fflush(stdout);
-  Note("Screenshot saved");
+  Note("Screenshot saved in\n" + ShortFolder(desktop_options.screenshot_dir));
 }
 
 // Tries the sound device with the library's own complaints silenced. Without one, the
@@ -270,16 +297,85 @@ static void ChooseAudioDriver() {
   }
 }
 
+// The first signal is acted on at the next look at the input; a second one, before
+// that, ends the program at once.
+static void OnSignal(int sig) {
+  if (signal_seen) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+  }
+  signal_seen = sig;
+}
+
+// Installed before SDL starts, so that SDL keeps its own hands off (it would turn them
+// into close requests, which in play only open the quit prompt).
+static void TakeSignals() {
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+void DesktopCheckSignal() {
+  int sig = signal_seen;
+  if (!sig) return;
+  DesktopFinishRecording();
+  if (desktop_hooks.end_program) desktop_hooks.end_program();
+  PlatformQuit();
+  fflush(stdout);
+  signal(sig, SIG_DFL);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+// The X11 driver unless the player chose one: without a display, SDL would otherwise
+// fall back to drawing the game as text art in the terminal. 0 with the reason in
+// *why when there is no display to open.
+static int ChooseVideoDriver(std::string* why) {
+  if (getenv("SDL_VIDEODRIVER")) return 1;
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  const char* display = getenv("DISPLAY");
+  if (!display || !*display) {
+    *why = "no display to open a window on (DISPLAY is not set)";
+    return 0;
+  }
+  *why = std::string("cannot open the display ") + display;
+  return 1;
+}
+
+// A window factor too large for the screen is lowered to the largest that fits.
+static void FitScale() {
+  int fits = FittingScale();
+  window_scale = desktop_options.settings.scale > 0 ? desktop_options.settings.scale : fits;
+  if (desktop_w <= 0 || desktop_h <= 0 || window_scale <= fits) return;
+  fprintf(stderr, "vantorel: a window of scale %d (%dx%d) does not fit the screen (%dx%d); using scale %d\n",
+          window_scale, 320 * window_scale, 240 * window_scale, desktop_w, desktop_h, fits);
+  window_scale = fits;
+}
+
 int PlatformInit() {
+  TakeSignals();
+  std::string why;
+  if (!ChooseVideoDriver(&why)) {
+    SDL_SetError("%s", why.c_str());
+    return -1;
+  }
+  // The display first: without one, that is the only line.
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (!why.empty()) SDL_SetError("%s", why.c_str());
+    return -1;
+  }
   ChooseAudioDriver();
-  int r = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
+  int r = SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
   if (r != 0) return r;
   const SDL_VideoInfo* info = SDL_GetVideoInfo();
   if (info) {
     desktop_w = info->current_w;
     desktop_h = info->current_h;
   }
-  window_scale = desktop_options.scale > 0 ? desktop_options.scale : FittingScale();
+  FitScale();
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   InputInit();
   return 0;
@@ -296,7 +392,10 @@ void PlatformQuit() {
 unsigned PlatformSeed() { return InputSeed((unsigned)time(nullptr)); }
 
 uint32_t PlatformTicks() { return SDL_GetTicks(); }
-void PlatformSleep(uint32_t ms) { SDL_Delay(ms); }
+void PlatformSleep(uint32_t ms) {
+  SDL_Delay(ms);
+  DesktopCheckSignal();
+}
 void PlatformFrameDone() { InputStepDone(); }
 
 SDL_Surface* PlatformOpenScreen() {
@@ -309,11 +408,54 @@ void PlatformSetCaption(const char* title, const char* icon_title) {
   SDL_WM_SetCaption(title, icon_title);
 }
 
+#ifdef VANTOREL_HAVE_X11
+// The icon's pixels as _NET_WM_ICON wants them: width, height, then ARGB at this whole
+// scale, the mask (a bit a pixel, rows of whole bytes) as the alpha.
+static void AppendArgb(SDL_Surface* icon, const uint8_t* mask, int scale, std::vector<unsigned long>* out) {
+  out->push_back((unsigned long)(icon->w * scale));
+  out->push_back((unsigned long)(icon->h * scale));
+  int bpp = icon->format->BytesPerPixel, row_bytes = (icon->w + 7) / 8;
+  for (int y = 0; y < icon->h * scale; y++)
+    for (int x = 0; x < icon->w * scale; x++) {
+      int sx = x / scale, sy = y / scale;
+      const Uint8* p = (const Uint8*)icon->pixels + sy * icon->pitch + sx * bpp;
+      Uint32 value = bpp == 1 ? *p : bpp == 2 ? *(const Uint16*)p : bpp == 4 ? *(const Uint32*)p
+                                                                       : (Uint32)(p[0] | p[1] << 8 | p[2] << 16);
+      Uint8 r, g, b;
+      SDL_GetRGB(value, icon->format, &r, &g, &b);
+      int opaque = !mask || (mask[sy * row_bytes + sx / 8] >> (7 - sx % 8) & 1);
+      out->push_back((opaque ? 0xff000000ul : 0) | (unsigned long)r << 16 | (unsigned long)g << 8 | b);
+    }
+}
+
+// SDL 1.2 gives X11 the icon only as WM_HINTS; task bars and window switchers read
+// _NET_WM_ICON, set here at 32 and 64 pixels.
+static void SetNetWmIcon(SDL_Surface* icon, const uint8_t* mask) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!icon || !window || SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return;
+  std::vector<unsigned long> data;
+  if (SDL_MUSTLOCK(icon) && SDL_LockSurface(icon) != 0) return;
+  for (int scale : {1, 2}) AppendArgb(icon, mask, scale, &data);
+  if (SDL_MUSTLOCK(icon)) SDL_UnlockSurface(icon);
+  info.info.x11.lock_func();
+  Display* display = info.info.x11.display;
+  XChangeProperty(display, info.info.x11.wmwindow, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                  PropModeReplace, (const unsigned char*)data.data(), (int)data.size());
+  XFlush(display);
+  info.info.x11.unlock_func();
+}
+#else
+static void SetNetWmIcon(SDL_Surface*, const uint8_t*) {}
+#endif
+
 // The window system takes the icon only before the first video mode, so the window
 // is opened right after it.
 void PlatformSetIcon(SDL_Surface* icon, uint8_t* mask) {
-  if (icon && !window) SDL_WM_SetIcon(icon, mask);
+  int before_window = !window;
+  if (icon && before_window) SDL_WM_SetIcon(icon, mask);
   EnsureWindow();
+  if (before_window) SetNetWmIcon(icon, mask);
 }
 
 void PlatformSetPhysicalPalette(const SDL_Color* colours, int first, int count) {

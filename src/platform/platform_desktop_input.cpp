@@ -2,6 +2,7 @@
 // table, onto the console's button numbers; the window's close button, focus loss and
 // the help viewer's Esc as the launcher's context says; and --record / --play, where
 // the buttons change only between frames so that a recording replays exactly.
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -159,7 +160,7 @@ void ReleaseAll() {
 }
 
 int PadButtonFor(int kind, int index, int dir) {
-  const Bindings& b = desktop_options.bindings;
+  const Bindings& b = desktop_options.settings.bindings;
   for (int button = 0; button < KEYMAP_BUTTONS; button++)
     for (int i = 0; i < b.pad_count[button]; i++) {
       const PadInput& p = b.pads[button][i];
@@ -176,7 +177,7 @@ void KeyEvent(const SDL_KeyboardEvent& k, int down) {
     if (sym == SDLK_F11 || alt_enter) return ToggleFullscreen();
     if (sym == SDLK_F12) return TakeScreenshot();
     if (!play_commands.empty()) return;
-    if (Start(&key_holds[sym], ButtonForKey(desktop_options.bindings, sym))) last_source = LABEL_KEYBOARD;
+    if (Start(&key_holds[sym], ButtonForKey(desktop_options.settings.bindings, sym))) last_source = LABEL_KEYBOARD;
   } else {
     Stop(&key_holds[sym]);
   }
@@ -220,8 +221,13 @@ int QuitPending() {
 
 void WindowClosed() {
   int context = DesktopContext();
-  if ((context == DESKTOP_PLAY || context == DESKTOP_PAUSED) && QuitPending()) context = DESKTOP_PROMPT;
+  if ((context == DESKTOP_PLAY || context == DESKTOP_PAUSED || context == DESKTOP_MAP) && QuitPending())
+    context = DESKTOP_PROMPT;
   switch (context) {
+    case DESKTOP_MAP:
+      Tap(BTN_START);  // the map shuts, so that the prompt is not drawn over it
+      CloseRequest(1);
+      break;
     case DESKTOP_PLAY:
     case DESKTOP_PAUSED: CloseRequest(1); break;  // the quit prompt
     case DESKTOP_HELP: CloseRequest(2); break;    // one closes the viewer, one opens the prompt
@@ -235,7 +241,7 @@ void WindowClosed() {
 
 void FocusLost() {
   ReleaseAll();
-  if (desktop_options.pause_on_focus_loss && play_commands.empty() &&
+  if (desktop_options.settings.pause_on_focus_loss && play_commands.empty() &&
       DesktopContext() == DESKTOP_PLAY)
     Tap(BTN_SELECT);
 }
@@ -267,6 +273,7 @@ void Translate(const SDL_Event& e) {
 
 // Takes every event the window system has, so the held buttons are those of this moment.
 int TakeSdlEvents() {
+  DesktopCheckSignal();
   int any = 0;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -329,9 +336,17 @@ int DesktopContext() { return desktop_hooks.context ? desktop_hooks.context() : 
 
 int DesktopLoadPlayback(const char* path) {
   play_commands.clear();
-  std::string text;
+  std::string text, why;
   ScriptText script;
-  if (ReadScriptFile(path, &text) != 0 || ParseScriptText(text, path, &script) != 0) return 0;
+  int cut = 0;
+  // Only a regular file, as the headless tool's limit has it; its faults named as the
+  // program's own ("vantorel: FILE:LINE: ...").
+  if (ReadConfigFile(path, 16u << 20, &text, &cut, &why) != CONFIG_READ || cut) {
+    if (cut) why = "it is longer than 16 MiB";
+    fprintf(stderr, "vantorel: cannot read the recording %s: %s\n", path, why.empty() ? strerror(ENOENT) : why.c_str());
+    return 0;
+  }
+  if (ParseScriptText(text, ("vantorel: " + std::string(path)).c_str(), &script) != 0) return 0;
   // Pictures and dumps are for the headless tool; the window shows everything.
   for (const ScriptLine& l : script.lines) {
     if (l.kind == SCRIPT_RUN) play_commands.push_back(PlayCommand{l.steps, l.held});
@@ -365,7 +380,8 @@ void InputInit() {
   if (!desktop_options.record_path.empty() && play_commands.empty()) {
     record_file = fopen(desktop_options.record_path.c_str(), "w");
     if (!record_file)
-      fprintf(stderr, "vantorel: cannot write the recording %s\n", desktop_options.record_path.c_str());
+      fprintf(stderr, "vantorel: cannot write the recording %s: %s\n", desktop_options.record_path.c_str(),
+              strerror(errno));
     else
       fputs("# vantorel recording: replay with vantorel-replay FILE or vantorel --play FILE\n",
             record_file);
@@ -434,6 +450,7 @@ int PlatformButtonHeld(int button) {
 }
 
 int PlatformPollEvent(PlatformEvent* ev) {
+  DesktopCheckSignal();
   if (quantized) {
     // Only what the frame boundaries queued: the game sees what a replay would.
     TakeSdlEvents();
@@ -456,5 +473,12 @@ int PlatformPollEvent(PlatformEvent* ev) {
 }
 
 const char* PlatformButtonLabel(int button) {
-  return ButtonLabel(desktop_options.bindings, button, last_source);
+  return ButtonLabel(desktop_options.settings.bindings, button, last_source);
+}
+
+const char* PlatformButtonKeys(int button) {
+  static std::string words[BTN_COUNT];
+  if (button < 0 || button >= BTN_COUNT) return nullptr;
+  words[button] = KeyWords(desktop_options.settings.bindings, button);
+  return words[button].c_str();
 }

@@ -13,6 +13,8 @@ extern DesktopOptions desktop_options;
 extern DesktopHooks desktop_hooks;
 
 int DesktopContext();
+// Ends the program here when a signal asked for it (see DesktopConfigure).
+void DesktopCheckSignal();
 
 // Window side.
 void ToggleFullscreen();

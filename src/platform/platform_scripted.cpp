@@ -273,8 +273,10 @@ int ScriptWriteShot(const char* path) {
     rgb[3 * i + 1] = c[1];
     rgb[3 * i + 2] = c[2];
   }
-  if (!WritePngRgb(path, 320, 240, rgb)) {
-    fprintf(stderr, "cannot write screenshot %s\n", path);
+  int error = 0;
+  if (!WritePngRgb(path, 320, 240, rgb, &error)) {
+    // The write's own reason: a full disk is "No space left on device".
+    fprintf(stderr, "cannot write screenshot %s: %s\n", path, strerror(error));
     return 1;
   }
   return 0;
@@ -382,4 +384,5 @@ void PlatformUnloadKernelModule() { Log("module-unload"); }
 void PlatformHandOver() { Log("handover"); }
 
 const char* PlatformButtonLabel(int button) { return ConsoleButtonLabel(button); }
+const char* PlatformButtonKeys(int) { return nullptr; }
 const char* PlatformSaveFile() { return "SaveFile.sav"; }

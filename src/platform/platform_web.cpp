@@ -295,6 +295,7 @@ int PlatformPollEvent(PlatformEvent* ev) {
 }
 
 const char* PlatformButtonLabel(int button) { return ButtonLabel(bindings, button, label_source); }
+const char* PlatformButtonKeys(int) { return nullptr; }
 
 const char* PlatformSaveFile() { return SAVE_NAME; }
 

@@ -113,9 +113,12 @@ bool WritePng8(const std::string& path, const IndexedImage& image, int* error) {
   return WriteRows(path, image.w, image.h, PNG_COLOR_TYPE_PALETTE, &palette, image.pixels.data(), 1, error);
 }
 
-bool WritePngRgb(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
-  if (w <= 0 || h <= 0 || rgb.size() != (size_t)w * h * 3) return false;
-  return WriteRows(path, w, h, PNG_COLOR_TYPE_RGB, nullptr, rgb.data(), 3, nullptr);
+bool WritePngRgb(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb, int* error) {
+  if (w <= 0 || h <= 0 || rgb.size() != (size_t)w * h * 3) {
+    if (error) *error = EINVAL;
+    return false;
+  }
+  return WriteRows(path, w, h, PNG_COLOR_TYPE_RGB, nullptr, rgb.data(), 3, error);
 }
 
 bool ReadPng8(const std::string& path, IndexedImage* image, PngInfo* out_info) {

@@ -33,8 +33,9 @@ bool CloseWrittenFile(FILE* f, const std::string& path, bool failed = false, int
 // Writes an 8-bit paletted PNG. Returns false on failure, with a message on stderr, or
 // with error given, silently and the errno of the failure in *error.
 bool WritePng8(const std::string& path, const IndexedImage& image, int* error = nullptr);
-// Writes a 24-bit RGB PNG from rgb[3*(x + y*w)].
-bool WritePngRgb(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb);
+// Writes a 24-bit RGB PNG from rgb[3*(x + y*w)]; with error, the failure's errno there
+// instead of a message.
+bool WritePngRgb(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb, int* error = nullptr);
 
 // Reads a PNG. For paletted files the indices and palette come back unchanged;
 // bit_depth and color_type report the file's own format.

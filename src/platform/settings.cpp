@@ -1,18 +1,117 @@
-// settings.ini: defaults with comments, read through libinih, the volume kept at exit.
+// settings.ini: the options table, the defaults with comments, the reader (libinih, fed
+// one line at a time in the form the volume writer reads too) and the volume kept at exit.
 #include "settings.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <ini.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 
 #include "platform.h"
 
+const SettingOption setting_options[] = {
+    {"window", "scale", &Settings::scale, SETTING_SCALE, 1, 8, 0,
+     "Window size as a whole factor of 320x240: 1 to 8, or auto (the largest that fits).\n"
+     "The command line's --scale N wins over this; a factor too large for the screen\n"
+     "is lowered to the largest that fits.",
+     "1 to 8, or `auto`: the largest whole factor that fits the screen"},
+    {"window", "fullscreen", &Settings::fullscreen, SETTING_YESNO, 0, 1, 0,
+     "Start in full screen: yes or no. F11 or Alt+Enter switches at any time.", "yes or no"},
+    {"sound", "volume", &Settings::volume, SETTING_NUMBER, 0, 128, 64,
+     "Music and effects volume, 0 to 128. The volume keys change it; it is kept at exit.",
+     "0 to 128; the volume keys change it and it is kept at exit"},
+    {"game", "pause_on_focus_loss", &Settings::pause_on_focus_loss, SETTING_YESNO, 0, 1, 1,
+     "Pause when the window loses the keyboard focus during play: yes or no.", "yes or no"},
+};
+const int setting_option_count = (int)(sizeof setting_options / sizeof setting_options[0]);
+
+Settings::Settings() {
+  for (const SettingOption& o : setting_options) this->*o.field = o.def;
+  DefaultBindings(&bindings);
+}
+
+std::string SettingWord(const SettingOption& o, int value) {
+  if (o.kind == SETTING_SCALE && value == 0) return "auto";
+  if (o.kind == SETTING_YESNO) return value ? "yes" : "no";
+  return std::to_string(value);
+}
+
 namespace {
+
+const size_t MAX_SETTINGS_BYTES = 1u << 20;
+// Longer lines are named and ignored, by the reader and the writer alike (the INI
+// library's buffer holds 198 characters, the line break and the end).
+const size_t MAX_LINE_CHARS = 198;
+const char BOM[] = "\xEF\xBB\xBF";
+
+// One line as both the reader and the volume writer see it. Leading blanks are not a
+// continuation of the line above (as the INI library would have it): every line
+// stands for itself. Comments start with ';' or '#', inline ones with " ;".
+enum { LINE_BLANK = 0, LINE_SECTION, LINE_PAIR, LINE_BAD };
+struct IniLine {
+  int kind = LINE_BLANK;
+  std::string section;  // LINE_SECTION
+  std::string name;     // LINE_PAIR
+  size_t value_begin = 0, value_end = 0;  // LINE_PAIR: the value's bytes in the line
+};
+
+int IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Where an inline comment (';' after a blank) or the end of the line cuts [from, to).
+size_t CommentCut(const std::string& l, size_t from, size_t to) {
+  for (size_t i = from; i < to; i++)
+    if (l[i] == ';' && i > 0 && IsBlank(l[i - 1])) return i;
+  return to;
+}
+
+size_t TrimEnd(const std::string& l, size_t from, size_t to) {
+  while (to > from && IsBlank(l[to - 1])) to--;
+  return to;
+}
+
+IniLine ClassifyLine(const std::string& l, size_t start) {
+  IniLine r;
+  size_t a = start;
+  while (a < l.size() && IsBlank(l[a])) a++;
+  size_t end = TrimEnd(l, a, l.size());
+  if (a == end || l[a] == ';' || l[a] == '#') return r;
+  if (l[a] == '[') {
+    size_t close = l.find(']', a);
+    if (close == std::string::npos || close >= end) {
+      r.kind = LINE_BAD;
+      return r;
+    }
+    r.kind = LINE_SECTION;
+    r.section = l.substr(a + 1, close - a - 1);
+    return r;
+  }
+  size_t cut = CommentCut(l, a, end);
+  size_t eq = l.find_first_of("=:", a);
+  if (eq == std::string::npos || eq >= cut) {
+    r.kind = LINE_BAD;
+    return r;
+  }
+  r.kind = LINE_PAIR;
+  r.name = l.substr(a, TrimEnd(l, a, eq) - a);
+  size_t v = eq + 1;
+  while (v < cut && IsBlank(l[v])) v++;
+  r.value_begin = v;
+  r.value_end = TrimEnd(l, v, CommentCut(l, v, end));
+  return r;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = (char)tolower((unsigned char)c);
+  return s;
+}
 
 struct ParseState {
   Settings* s;
@@ -20,34 +119,52 @@ struct ParseState {
   std::string* messages;
   int problems;
   std::set<std::string> seen;  // each problem once
-  const char* next;            // the text not yet given to the INI reader
+  const std::string* text;
+  size_t next;                 // the text not yet given to the INI reader
   int line;                    // the line it was given last
 };
 
-// Named with the file and the line being read: "settings.ini:12: what".
-void Problem(ParseState* st, const std::string& what, int line = 0) {
-  if (!st->seen.insert(what).second) return;
+// Named with the file and the line being read: "settings.ini:12: what". A bad setting
+// is named once; a line that cannot be read at all, on each line.
+void Problem(ParseState* st, const std::string& what, int each_line = 0) {
+  if (!st->seen.insert(each_line ? what + std::to_string(st->line) : what).second) return;
   st->problems++;
-  *st->messages += std::string(st->name) + ":" + std::to_string(line ? line : st->line) + ": " + what + "\n";
+  *st->messages += std::string(st->name) + ":" + std::to_string(st->line) + ": " + what + "\n";
+}
+
+// The line as the INI reader is given it: "[section]", "name=value" or nothing. A bad
+// line, one with a NUL byte and one longer than the reader's buffer are named here, in
+// line order, and given as empty lines.
+std::string ReaderLine(ParseState* st, const std::string& raw, size_t limit) {
+  if (raw.find('\0') != std::string::npos) {
+    Problem(st, "holds a NUL byte; ignored", 1);
+    return "";
+  }
+  if (raw.size() > limit) {
+    Problem(st, "longer than " + std::to_string(limit) + " characters; ignored", 1);
+    return "";
+  }
+  IniLine l = ClassifyLine(raw, st->line == 1 && raw.compare(0, 3, BOM) == 0 ? 3 : 0);
+  if (l.kind == LINE_BAD) Problem(st, "not 'name = value' or '[section]'; ignored", 1);
+  if (l.kind == LINE_SECTION) return "[" + l.section + "]";
+  if (l.kind == LINE_PAIR) return l.name + "=" + raw.substr(l.value_begin, l.value_end - l.value_begin);
+  return "";
 }
 
 // The INI reader's source: one line of the text at a time, so that the handler knows
-// which line it is given. A line longer than the reader's buffer (num - 1 bytes) is
-// named and given as an empty one, never cut into pieces read as lines of their own.
+// which line it is given.
 char* NextLine(char* str, int num, void* stream) {
   ParseState* st = (ParseState*)stream;
-  if (!*st->next || num < 2) return nullptr;
+  const std::string& text = *st->text;
+  if (st->next >= text.size() || num < 3) return nullptr;
   st->line++;
-  size_t n = strcspn(st->next, "\n");
-  if (st->next[n] == '\n') n++;
-  if (n > (size_t)num - 1) {
-    Problem(st, "longer than " + std::to_string(num - 2) + " characters; ignored");
-    strcpy(str, "\n");
-  } else {
-    memcpy(str, st->next, n);
-    str[n] = 0;
-  }
-  st->next += n;
+  size_t end = text.find('\n', st->next);
+  if (end == std::string::npos) end = text.size();
+  std::string raw = text.substr(st->next, end - st->next);
+  st->next = end + 1;
+  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  std::string given = ReaderLine(st, raw, (size_t)num - 2 < MAX_LINE_CHARS ? (size_t)num - 2 : MAX_LINE_CHARS) + "\n";
+  memcpy(str, given.c_str(), given.size() + 1);
   return str;
 }
 
@@ -71,59 +188,75 @@ int ParseNumber(const char* v, int lo, int hi) {
   return (int)n;
 }
 
-int SetOption(ParseState* st, const std::string& key, const char* value) {
-  Settings* s = st->s;
-  if (key == "window.scale") {
-    int n = !strcasecmp(value, "auto") ? 0 : ParseNumber(value, 1, 8);
-    if (n < 0) return Problem(st, key + " = " + value + ": not 1 to 8 or auto; using auto"), 1;
-    s->scale = n;
-  } else if (key == "window.fullscreen" || key == "game.pause_on_focus_loss") {
-    int b = ParseBool(value);
-    int& field = key == "window.fullscreen" ? s->fullscreen : s->pause_on_focus_loss;
-    if (b < 0) {
-      Problem(st, key + " = " + value + ": not yes or no; using " + (field ? "yes" : "no"));
-      return 1;
-    }
-    field = b;
-  } else if (key == "sound.volume") {
-    int n = ParseNumber(value, 0, 128);
-    if (n < 0) return Problem(st, key + " = " + value + ": not 0 to 128; using 64"), 1;
-    s->volume = n;
-  } else {
-    return 0;
-  }
-  return 1;
+int ParseValue(const SettingOption& o, const char* v) {
+  if (o.kind == SETTING_YESNO) return ParseBool(v);
+  if (o.kind == SETTING_SCALE && !strcasecmp(v, "auto")) return 0;
+  return ParseNumber(v, o.lo, o.hi);
 }
 
-int SetBinding(ParseState* st, const std::string& section, const char* name, const char* value) {
-  if (section != "keyboard" && section != "gamepad") return 0;
-  int button = BindingFromName(name);
-  if (button < 0) return 0;
-  std::string def = section == "keyboard" ? FormatKeyList(st->s->bindings, button)
-                                          : FormatPadList(st->s->bindings, button);
-  if (!*value) {
-    // Unbinding is written "none"; an empty value is more likely a slip.
-    Problem(st, section + "." + name + " has no value (write none to unbind it); ignored, using " + def);
+std::string Expected(const SettingOption& o) {
+  if (o.kind == SETTING_YESNO) return "not yes or no";
+  std::string range = "not " + std::to_string(o.lo) + " to " + std::to_string(o.hi);
+  return o.kind == SETTING_SCALE ? range + " or auto" : range;
+}
+
+// A bad value puts the option back to its default, so that of two lines the later
+// one always decides.
+int SetOption(ParseState* st, const std::string& section, const std::string& name, const char* value) {
+  for (const SettingOption& o : setting_options) {
+    if (section != o.section || name != o.name) continue;
+    int n = ParseValue(o, value);
+    st->s->*o.field = n < 0 ? o.def : n;
+    if (n < 0)
+      Problem(st, section + "." + name + " = " + value + ": " + Expected(o) + "; using " + SettingWord(o, o.def));
     return 1;
   }
+  return 0;
+}
+
+// The button's bindings of one device back to their defaults.
+std::string DefaultBinding(Bindings* b, int pad, int button) {
+  Bindings d;
+  DefaultBindings(&d);
+  if (pad) {
+    b->pad_count[button] = d.pad_count[button];
+    memcpy(b->pads[button], d.pads[button], sizeof d.pads[button]);
+    return FormatPadList(d, button);
+  }
+  b->key_count[button] = d.key_count[button];
+  memcpy(b->keys[button], d.keys[button], sizeof d.keys[button]);
+  return FormatKeyList(d, button);
+}
+
+int SetBinding(ParseState* st, const std::string& section, const std::string& name, const char* value) {
+  if (section != "keyboard" && section != "gamepad") return 0;
+  int button = BindingFromName(name.c_str());
+  if (button < 0) return 0;
+  int pad = section == "gamepad";
   std::string error;
-  int ok = section == "keyboard" ? ParseKeyList(&st->s->bindings, button, value, &error)
-                                 : ParsePadList(&st->s->bindings, button, value, &error);
-  if (!ok) {
-    Problem(st, section + "." + name + " = " + value + ": " + error + "; using " + def);
+  if (!*value) {
+    // Unbinding is written "none"; an empty value is more likely a slip.
+    Problem(st, section + "." + name + " has no value (write none to unbind it); ignored, using " +
+                    DefaultBinding(&st->s->bindings, pad, button));
+  } else if (!(pad ? ParsePadList : ParseKeyList)(&st->s->bindings, button, value, &error)) {
+    Problem(st, section + "." + name + " = " + value + ": " + error + "; using " +
+                    DefaultBinding(&st->s->bindings, pad, button));
   }
   return 1;
 }
 
 int Handler(void* user, const char* section, const char* name, const char* value) {
   ParseState* st = (ParseState*)user;
-  std::string sec = section;
-  for (char& c : sec) c = (char)tolower((unsigned char)c);
-  std::string key = sec + "." + name;
-  for (char& c : key) c = (char)tolower((unsigned char)c);
-  if (!SetOption(st, key, value) && !SetBinding(st, sec, key.c_str() + sec.size() + 1, value))
-    Problem(st, "unknown setting " + (sec.empty() ? std::string(name) : key) + "; ignored");
+  std::string sec = Lower(section), key = Lower(name);
+  if (!SetOption(st, sec, key, value) && !SetBinding(st, sec, key, value))
+    Problem(st, "unknown setting " + (sec.empty() ? key : sec + "." + key) + "; ignored");
   return 1;
+}
+
+std::string Commented(const char* comment) {
+  std::string out = "# ";
+  for (const char* p = comment; *p; p++) out += *p == '\n' ? std::string("\n# ") : std::string(1, *p);
+  return out + "\n";
 }
 
 std::string BindingLines(int pad) {
@@ -138,134 +271,200 @@ std::string BindingLines(int pad) {
   return out;
 }
 
+// The real file behind a link, so that writing keeps the link (and the file's mode).
+std::string Target(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char buf[PATH_MAX];
+  if (realpath(path.c_str(), buf)) return buf;
+  // A dangling link: its target is made where it points.
+  ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
+  if (n <= 0) return path;
+  buf[n] = 0;
+  if (buf[0] == '/') return buf;
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(buf) : path.substr(0, slash + 1) + buf;
+}
+
+// Writes text over path by a temporary file of this process renamed over it: a full
+// disk or a crash leaves the old file (or none) whole, never a cut one.
+int WriteWhole(const std::string& path, const std::string& text, std::string* why) {
+  std::string target = Target(path);
+  struct stat old;
+  mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  std::string temp = target + ".tmp." + std::to_string(getpid());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *why = strerror(errno);
+    return 0;
+  }
+  int error = 0;
+  for (size_t done = 0; done < text.size() && !error;) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno != EINTR) error = errno;
+    if (n > 0) done += (size_t)n;
+  }
+  if (!error && fchmod(fd, mode) != 0) error = errno;
+  if (!error && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && !error) error = errno;
+  if (!error && rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error) {
+    unlink(temp.c_str());
+    *why = strerror(error);
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 int ParseSettings(const std::string& text, const char* name, Settings* s, std::string* messages) {
-  ParseState st{s, name, messages, 0, {}, text.c_str(), 0};
-  int line = ini_parse_stream(NextLine, &st, Handler, &st);
-  if (line > 0) Problem(&st, "not 'name = value' or '[section]'; ignored", line);
+  ParseState st{s, name, messages, 0, {}, &text, 0, 0};
+  ini_parse_stream(NextLine, &st, Handler, &st);
   return st.problems;
 }
 
 std::string DefaultSettingsText() {
-  return
+  std::string out =
       "# vantorel settings. Lines starting with # are comments; a setting left out or\n"
-      "# deleted takes its default.\n"
-      "\n"
-      "[window]\n"
-      "# Window size as a whole factor of 320x240: 1 to 8, or auto (the largest that fits).\n"
-      "# The command line's --scale N wins over this.\n"
-      "scale = auto\n"
-      "# Start in full screen: yes or no. F11 or Alt+Enter switches at any time.\n"
-      "fullscreen = no\n"
-      "\n"
-      "[sound]\n"
-      "# Music and effects volume, 0 to 128. The volume keys change it; it is kept at exit.\n"
-      "volume = 64\n"
-      "\n"
-      "[game]\n"
-      "# Pause when the window loses the keyboard focus during play: yes or no.\n"
-      "pause_on_focus_loss = yes\n"
-      "\n"
-      "[keyboard]\n"
-      "# The keys of each console button, separated by commas, or none. Names: A to Z,\n"
-      "# 0 to 9, ArrowUp, ArrowDown, ArrowLeft, ArrowRight, Enter, Escape, Space, Tab,\n"
-      "# Backspace, Insert, Delete, Home, End, PageUp, PageDown, Minus, Equal, Plus,\n"
-      "# Comma, Period, Slash, Semicolon, Quote, Backquote, Backslash, BracketLeft,\n"
-      "# BracketRight, ShiftLeft, ShiftRight, ControlLeft, ControlRight, AltLeft,\n"
-      "# AltRight, Numpad0 to Numpad9, NumpadAdd, NumpadSubtract, NumpadMultiply,\n"
-      "# NumpadDivide, NumpadDecimal, NumpadEnter, F1 to F10 (F11 and F12 are taken:\n"
-      "# full screen and screenshot). The screen names the first key of each button.\n" +
-      BindingLines(0) +
-      "\n"
-      "[gamepad]\n"
-      "# The inputs of joystick 0: buttonN, axisN+ or axisN-, hatNup, hatNdown, hatNleft,\n"
-      "# hatNright (N from 0). The defaults follow the common USB pad layout.\n" +
-      BindingLines(1);
+      "# deleted takes its default.\n";
+  std::string section;
+  for (const SettingOption& o : setting_options) {
+    if (section != o.section) out += "\n[" + (section = o.section) + "]\n";
+    out += Commented(o.comment) + o.name + " = " + SettingWord(o, o.def) + "\n";
+  }
+  return out +
+         "\n"
+         "[keyboard]\n"
+         "# The keys of each console button, separated by commas, or none. Names: A to Z,\n"
+         "# 0 to 9, ArrowUp, ArrowDown, ArrowLeft, ArrowRight, Enter, Escape, Space, Tab,\n"
+         "# Backspace, Insert, Delete, Home, End, PageUp, PageDown, Minus, Equal, Plus,\n"
+         "# Comma, Period, Slash, Semicolon, Quote, Backquote, Backslash, BracketLeft,\n"
+         "# BracketRight, ShiftLeft, ShiftRight, ControlLeft, ControlRight, AltLeft,\n"
+         "# AltRight, Numpad0 to Numpad9, NumpadAdd, NumpadSubtract, NumpadMultiply,\n"
+         "# NumpadDivide, NumpadDecimal, NumpadEnter, F1 to F10 (F11 and F12 are taken:\n"
+         "# full screen and screenshot). The screen names the first key of each button.\n" +
+         BindingLines(0) +
+         "\n"
+         "[gamepad]\n"
+         "# The inputs of joystick 0: buttonN, axisN+ or axisN-, hatNup, hatNdown, hatNleft,\n"
+         "# hatNright (N from 0). The defaults follow the common USB pad layout.\n" +
+         BindingLines(1);
 }
 
-// Reads f into text: a settings file is small, so anything past 1 MiB is not read.
-// 1 when the whole file was read.
-static int ReadSettingsText(FILE* f, std::string* text) {
+int ReadConfigFile(const std::string& path, size_t max, std::string* text, int* cut, std::string* why) {
+  text->clear();
+  *cut = 0;
+  // Non-blocking, so that a FIFO never waits for a writer; it is refused below.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return CONFIG_MISSING;
+    *why = strerror(errno);
+    return CONFIG_FAILED;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *why = S_ISDIR(st.st_mode) ? "it is a folder" : S_ISFIFO(st.st_mode) ? "it is a pipe" : "it is not a regular file";
+    close(fd);
+    return CONFIG_FAILED;
+  }
   char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text->size() < (1u << 20)) text->append(buf, n);
-  return !ferror(f) && text->size() < (1u << 20);
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *why = strerror(errno);
+      close(fd);
+      return CONFIG_FAILED;
+    }
+    if (n == 0) break;
+    size_t room = max - text->size();
+    text->append(buf, (size_t)n < room ? (size_t)n : room);
+    if ((size_t)n > room) {
+      *cut = 1;
+      break;
+    }
+  }
+  close(fd);
+  return CONFIG_READ;
 }
 
 void LoadSettings(const std::string& path, Settings* s) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) {
-    // Only a missing file is written anew: one that is there but unreadable is the
-    // player's, and stays as it is.
-    if (errno != ENOENT) {
-      fprintf(stderr, "vantorel: cannot read the settings %s: %s; using the defaults\n", path.c_str(),
-              strerror(errno));
-      return;
-    }
-    FILE* out = fopen(path.c_str(), "wb");
-    int ok = out && fputs(DefaultSettingsText().c_str(), out) >= 0;
-    if (out && fclose(out) != 0) ok = 0;
-    if (!ok)
-      fprintf(stderr, "vantorel: cannot write the settings %s: %s; using the defaults\n", path.c_str(),
-              strerror(errno));
+  std::string text, why;
+  int cut = 0;
+  int r = ReadConfigFile(path, MAX_SETTINGS_BYTES, &text, &cut, &why);
+  if (r == CONFIG_FAILED) {
+    // A file that is there but cannot be read is the player's, and stays as it is.
+    fprintf(stderr, "vantorel: cannot read the settings %s: %s; using the defaults\n", path.c_str(), why.c_str());
     return;
   }
-  std::string text;
-  ReadSettingsText(f, &text);
-  fclose(f);
+  std::string defaults = DefaultSettingsText();
+  // Missing, empty, or a first run's file cut short: written with the defaults.
+  if (r == CONFIG_MISSING || (!cut && text.size() < defaults.size() && defaults.compare(0, text.size(), text) == 0)) {
+    if (!WriteWhole(path, defaults, &why))
+      fprintf(stderr, "vantorel: cannot write the settings %s: %s; using the defaults\n", path.c_str(), why.c_str());
+    return;
+  }
   std::string messages;
+  int lines = 0;
+  if (cut) {
+    // Only whole lines of the first MiB are read; the first line left out is named.
+    text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+    for (char c : text) lines += c == '\n';
+  }
   ParseSettings(text, path.c_str(), s, &messages);
+  if (cut)
+    messages += path + ":" + std::to_string(lines + 1) + ": the file goes on past 1 MiB; the rest is ignored\n";
   fputs(messages.c_str(), stderr);
 }
 
-int SaveVolumeSetting(const std::string& path, int volume) {
-  std::string text;
-  FILE* f = fopen(path.c_str(), "rb");
-  // A file that is there but cannot be read (whole) is the player's: never replaced by
-  // the volume line and what was read.
-  if (!f && errno != ENOENT) return 0;
-  if (f) {
-    int whole = ReadSettingsText(f, &text);
-    fclose(f);
-    if (!whole) return 0;  // a file not read whole stays too
-  }
-  std::string line = "volume = " + std::to_string(volume);
-  std::string out, section;
-  int done = 0;
-  size_t pos = 0;
-  while (pos < text.size()) {
+std::string WithVolume(const std::string& text, int volume) {
+  std::string number = std::to_string(volume);
+  // The last volume line of a [sound] section (the one the reader keeps), and where
+  // the last [sound] section ends (for a file without one).
+  size_t value_at = std::string::npos, value_end = 0, sound_end = std::string::npos;
+  std::string section;
+  for (size_t pos = 0, line = 1; pos < text.size(); line++) {
     size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string l = text.substr(pos, end - pos);
-    pos = end + 1;
-    size_t a = l.find_first_not_of(" \t");
-    std::string t = a == std::string::npos ? "" : l.substr(a);
-    if (!t.empty() && t[0] == '[') {
-      if (!done && section == "sound") {
-        out += line + "\n";  // the sound section had no volume line
-        done = 1;
-      }
-      size_t close = t.find(']');
-      section = t.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-      for (char& c : section) c = (char)tolower((unsigned char)c);
-    } else if (!done && section == "sound" && strncasecmp(t.c_str(), "volume", 6) == 0 &&
-               t.find_first_not_of(" \t", 6) != std::string::npos && t[t.find_first_not_of(" \t", 6)] == '=') {
-      out += line + "\n";
-      done = 1;
-      continue;
+    size_t next = end == std::string::npos ? text.size() : end + 1;
+    std::string raw = text.substr(pos, next - pos - (end == std::string::npos ? 0 : 1));
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    int readable = raw.find('\0') == std::string::npos && raw.size() <= MAX_LINE_CHARS;
+    IniLine l = readable ? ClassifyLine(raw, line == 1 && raw.compare(0, 3, BOM) == 0 ? 3 : 0) : IniLine();
+    if (l.kind == LINE_SECTION) section = Lower(l.section);
+    if (l.kind == LINE_PAIR && section == "sound" && Lower(l.name) == "volume") {
+      // A line the new number would make too long is left; a new one follows the section.
+      int fits = raw.size() - (l.value_end - l.value_begin) + number.size() + 2 <= MAX_LINE_CHARS;
+      value_at = fits ? pos + l.value_begin : std::string::npos;
+      value_end = pos + l.value_end;
     }
-    out += l + "\n";
+    if (section == "sound") sound_end = next;
+    pos = next;
   }
-  if (!done) out += section == "sound" ? line + "\n" : "\n[sound]\n" + line + "\n";
-  std::string temp = path + ".tmp";
-  FILE* w = fopen(temp.c_str(), "wb");
-  if (!w) return 0;
-  int ok = fputs(out.c_str(), w) >= 0;
-  ok = (fclose(w) == 0) && ok;
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-    remove(temp.c_str());
+  std::string out = text;
+  if (value_at != std::string::npos) {
+    if (value_at == value_end && value_at > 0 && !IsBlank(text[value_at - 1])) number = " " + number;
+    if (value_end < text.size() && text[value_end] == ';') number += " ";  // an inline comment stays one
+    return out.replace(value_at, value_end - value_at, number);
+  }
+  std::string line = "volume = " + number + "\n";
+  if (sound_end != std::string::npos) {
+    if (sound_end > 0 && text[sound_end - 1] != '\n') line = "\n" + line;
+    return out.insert(sound_end, line);
+  }
+  if (!out.empty() && out.back() != '\n') out += "\n";
+  return out + "\n[sound]\n" + line;
+}
+
+int SaveVolumeSetting(const std::string& path, int volume, std::string* why) {
+  std::string text;
+  int cut = 0;
+  int r = ReadConfigFile(path, MAX_SETTINGS_BYTES, &text, &cut, why);
+  // A file that cannot be read whole is the player's: never replaced by what was read.
+  if (r == CONFIG_FAILED) return 0;
+  if (cut) {
+    *why = "the file is over 1 MiB";
     return 0;
   }
-  return 1;
+  return WriteWhole(path, WithVolume(text, volume), why);
 }

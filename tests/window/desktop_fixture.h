@@ -109,6 +109,7 @@ struct Game {
   int exit_status = -2;  // -2 running, -1 killed, else the status
   size_t shots_seen = 0;
   bool pictures_variable = true;  // XDG_PICTURES_DIR set (to dir/pictures) for the program
+  const char* program_display = nullptr;  // the program's DISPLAY: ours unless set ("" unsets it)
 
   Game() {
     char tmpl[] = "/tmp/vantorel_desk_XXXXXX";
@@ -197,7 +198,10 @@ struct Game {
         setenv("XDG_PICTURES_DIR", (dir + "/pictures").c_str(), 1);
       else
         unsetenv("XDG_PICTURES_DIR");
-      setenv("DISPLAY", display.c_str(), 1);
+      if (program_display && !*program_display)
+        unsetenv("DISPLAY");
+      else
+        setenv("DISPLAY", program_display ? program_display : display.c_str(), 1);
       if (dummy_audio) setenv("SDL_AUDIODRIVER", "dummy", 1);
       std::vector<char*> argv{(char*)program.c_str()};
       for (std::string& a : args) argv.push_back((char*)a.c_str());

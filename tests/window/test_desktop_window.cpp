@@ -72,11 +72,15 @@ TEST(DesktopWindow, SizeComesFromScaleAndCommandLineAndCloseEndsTheSplash) {
     const char* settings;
     std::vector<std::string> args;
     int w, h;
+    const char* said;  // on stderr
   } cases[] = {
-      {"[window]\nscale = 3\n", {}, 960, 720},
-      {"[window]\nscale = 3\n", {"--scale", "2"}, 640, 480},
-      {"", {}, 1280, 960},  // auto on 1920x1080: 4 fits with room for a frame
-      {"[window]\nscale = 9\n", {}, 1280, 960},  // named on stderr, auto used
+      {"[window]\nscale = 3\n", {}, 960, 720, ""},
+      {"[window]\nscale = 3\n", {"--scale", "2"}, 640, 480, ""},
+      {"", {}, 1280, 960, ""},  // auto on 1920x1080: 4 fits with room for a frame
+      {"[window]\nscale = 9\n", {}, 1280, 960, "window.scale = 9"},  // auto used
+      {"[window]\nscale = 2\nscale = 9\n", {}, 1280, 960, "settings.ini:3: window.scale = 9"},
+      {"", {"--scale", "8"}, 1280, 960,
+       "vantorel: a window of scale 8 (2560x1920) does not fit the screen (1920x1080); using scale 4\n"},
   };
   for (const Case& c : cases) {
     Game g;
@@ -95,10 +99,40 @@ TEST(DesktopWindow, SizeComesFromScaleAndCommandLineAndCloseEndsTheSplash) {
     EXPECT_TRUE(desk::WaitFor(10, [&] { return g.WindowGone(); }));
     EXPECT_LT(desk::Now() - closed, 2.0) << "the splash is 4.5 s long: the close ended it";
     EXPECT_EQ(g.WaitExit(30), 0);
-    if (std::string(c.settings).find("9") != std::string::npos) {
-      EXPECT_NE(desk::ReadAll(g.dir + "/stderr.txt").find("window.scale = 9"), std::string::npos);
-    }
+    std::string err = desk::ReadAll(g.dir + "/stderr.txt");
+    if (*c.said) EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), *c.said ? 1 : 0) << err;
   }
+}
+
+// The window carries its icon as task bars read it: _NET_WM_ICON at 32 and 64 pixels,
+// ARGB, with the mask's transparent corners.
+TEST(DesktopWindow, TheWindowHasItsIconForTaskBars) {
+  Game g;
+  g.Settings(SMALL);
+  g.Start();
+  g.WaitWindow();
+  Atom type;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(g.dpy, g.window, XInternAtom(g.dpy, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data),
+            Success);
+  ASSERT_TRUE(data != nullptr);
+  const unsigned long* v = (const unsigned long*)data;
+  ASSERT_EQ(count, 2 + 32 * 32 + 2 + 64 * 64u);
+  EXPECT_EQ(v[0], 32u);
+  EXPECT_EQ(v[1], 32u);
+  EXPECT_EQ(v[2 + 32 * 32], 64u);
+  int opaque = 0;
+  for (int i = 0; i < 32 * 32; i++) opaque += ((v[2 + i] >> 24) & 0xff) == 0xff;  // Xlib widens to long
+  EXPECT_GT(opaque, 100);
+  EXPECT_LT(opaque, 32 * 32) << "the mask leaves some pixels out";
+  XFree(data);
+  g.TakeShot();
+  g.Close();
+  EXPECT_EQ(g.WaitExit(30), 0);
 }
 
 TEST(DesktopWindow, AResizedWindowKeepsWholeFactors) {
@@ -138,6 +172,113 @@ TEST(DesktopWindow, EscClosesTheHelpAndACloseThereOpensThePrompt) {
   g.Tap(XK_F1);
   ASSERT_TRUE(g.WaitShot(15, desk::ShowsHelp));
   CloseTwice(g);  // the first close ends the help and opens the prompt
+}
+
+inline bool ShowsMap(const Shot& s) { return s.At(1, 100) == 198 && s.At(100, 30) == 198; }
+
+// A close with the map open shuts the map and opens the prompt: one Esc then plays on.
+TEST(DesktopWindow, ACloseWithTheMapOpenShutsItForThePrompt) {
+  Game g;
+  ToPlay(g);
+  g.Tap(XK_r);
+  ASSERT_TRUE(g.WaitShot(15, ShowsMap));
+  g.Close();
+  EXPECT_TRUE(g.WaitShot(15, [](const Shot& s) { return desk::ShowsPrompt(s) && !ShowsMap(s); }));
+  g.Tap(XK_Escape);
+  EXPECT_TRUE(g.WaitShot(15, [](const Shot& s) { return desk::ShowsPlay(s) && !desk::ShowsPrompt(s) && !ShowsMap(s); }));
+  EXPECT_TRUE(g.Running());
+}
+
+// SIGINT, SIGTERM and SIGHUP end the program at every screen as the quit prompt's B
+// does: the volume kept, nothing saved; then it dies of the signal.
+TEST(DesktopWindow, ASignalEndsTheProgramCleanlyAtEveryScreen) {
+  struct Case {
+    const char* where;
+    int sig;
+  } cases[] = {{"title", SIGHUP}, {"play", SIGINT}, {"prompt", SIGTERM}, {"help", SIGTERM}};
+  for (const Case& c : cases) {
+    Game g;
+    g.Settings(SMALL);
+    ToTitle(g);
+    int shown = RaiseVolume(g);
+    if (strcmp(c.where, "title") != 0) StartGame(g);
+    if (!strcmp(c.where, "prompt")) {
+      g.Tap(XK_Escape);
+      ASSERT_TRUE(g.WaitShot(15, [](const Shot& s) { return desk::ShowsPrompt(s); }));
+    }
+    if (!strcmp(c.where, "help")) {
+      g.Tap(XK_l);
+      ASSERT_TRUE(g.WaitShot(15, desk::ShowsHelp));
+    }
+    kill(g.game, c.sig);
+    int status = 0;
+    EXPECT_TRUE(desk::WaitFor(10, [&] { return waitpid(g.game, &status, WNOHANG) == g.game; })) << c.where;
+    g.exit_status = -1;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << c.where << " " << status;
+    std::string settings = desk::ReadAll(g.dir + "/config/vantorel/settings.ini");
+    EXPECT_NE(settings.find("volume = " + std::to_string(shown)), std::string::npos) << c.where;
+    EXPECT_NE(access((g.dir + "/data/vantorel/SaveFile.sav").c_str(), F_OK), 0) << c.where;
+    EXPECT_EQ(desk::ReadAll(g.dir + "/stderr.txt"), "") << c.where;
+  }  // A second signal before the first is acted on ends it at once: both arrive together
+  // when the stopped program goes on, and the volume changed is not kept.
+  Game g;
+  g.Settings(SMALL);
+  ToTitle(g);
+  RaiseVolume(g);
+  kill(g.game, SIGSTOP);
+  EXPECT_TRUE(desk::WaitFor(5, [&] {  // stopped ('T' in its stat line)
+    std::string stat = desk::ReadAll("/proc/" + std::to_string(g.game) + "/stat");
+    size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+  }));
+  kill(g.game, SIGINT);
+  kill(g.game, SIGTERM);
+  kill(g.game, SIGCONT);
+  int status = 0;
+  EXPECT_TRUE(desk::WaitFor(10, [&] { return waitpid(g.game, &status, WNOHANG) == g.game; }));
+  g.exit_status = -1;
+  EXPECT_TRUE(WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM)) << status;
+  EXPECT_EQ(desk::ReadAll(g.dir + "/config/vantorel/settings.ini"), SMALL) << "ended cleanly, not at once";
+}
+
+// A window icon mask that will not do is named once; the window opens without it.
+TEST(DesktopWindow, ABadIconMaskIsNamedAndTheGameGoesOn) {
+  struct Case {
+    int kind;  // 0 a file of `bytes` bytes, 1 a folder
+    int bytes;
+    const char* said;
+  } cases[] = {
+      {0, 0, "vantorel: dat/d/icon_bitmask.dat is 0 bytes, not 128\n"},
+      {0, 100, "vantorel: dat/d/icon_bitmask.dat is 100 bytes, not 128\n"},
+      {1, 0, "vantorel: cannot read dat/d/icon_bitmask.dat: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    Game g;
+    g.Settings(SMALL);
+    // The build's data, with dat/d a folder of links but for the mask.
+    std::string data = g.dir + "/game";
+    mkdir(data.c_str(), 0755);
+    mkdir((data + "/dat").c_str(), 0755);
+    mkdir((data + "/dat/d").c_str(), 0755);
+    for (const char* sub : {"a", "i", "m"})
+      ASSERT_EQ(symlink((std::string(VANTOREL_BUILD_DAT) + "/" + sub).c_str(), (data + "/dat/" + sub).c_str()), 0);
+    DIR* d = opendir(VANTOREL_BUILD_DAT "/d");
+    while (struct dirent* e = d ? readdir(d) : nullptr)
+      if (e->d_name[0] != '.' && strcmp(e->d_name, "icon_bitmask.dat") != 0)
+        symlink((std::string(VANTOREL_BUILD_DAT) + "/d/" + e->d_name).c_str(), (data + "/dat/d/" + e->d_name).c_str());
+    if (d) closedir(d);
+    std::string mask = data + "/dat/d/icon_bitmask.dat";
+    if (c.kind == 1)
+      mkdir(mask.c_str(), 0755);
+    else
+      desk::WriteFile(mask, std::string((size_t)c.bytes, '\xff'));
+    g.Start({"--data", data});
+    g.WaitWindow();
+    g.TakeShot();
+    g.Close();
+    EXPECT_EQ(g.WaitExit(30), 0);
+    EXPECT_EQ(desk::ReadAll(g.dir + "/stderr.txt"), c.said);
+  }
 }
 
 TEST(DesktopWindow, LosingFocusInPlayPauses) {
@@ -375,9 +516,9 @@ TEST(DesktopWindow, APlaybackLeavesThePlayersSaveAndVolumeAlone) {
 
 // Whether the desktop's note at the top left of a window at scale 1 reads text: the
 // overlay font's covered pixels white, the rest of each glyph cell black.
-bool NoteReads(Game& g, const std::string& text) {
+bool NoteReads(Game& g, const std::string& text, int line = 0) {
   static std::string font = desk::ReadAll(VANTOREL_BUILD_DAT "/d/font.dat");
-  XImage* image = XGetImage(g.dpy, g.window, 4, 4, 8 * (unsigned)text.size(), 8, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(g.dpy, g.window, 4, 4 + 10 * line, 8 * (unsigned)text.size(), 8, AllPlanes, ZPixmap);
   if (!image || font.size() != 8192) return false;
   bool reads = true;
   for (size_t i = 0; i < text.size() && reads; i++)
@@ -429,18 +570,22 @@ TEST(DesktopWindow, AScreenshotThatCannotBeWrittenSaysSo) {
 // the shot goes to the save folder.
 TEST(DesktopWindow, F12TakesThePicturesFolderFromUserDirs) {
   struct Case {
-    const char* line;
+    const char* line;    // nullptr: user-dirs.dirs is a pipe, named and passed over
     const char* folder;  // below the home
   } cases[] = {
       {"XDG_PICTURES_DIR=\"$HOME/Bilder\"", "/Bilder/vantorel"},
       {"XDG_PICTURES_DIR=\"$HOME/\"", "/data/vantorel"},
+      {nullptr, "/data/vantorel"},
   };
   for (const Case& c : cases) {
     Game g;
     g.pictures_variable = false;
     g.Settings(SMALL);
-    desk::WriteFile(g.dir + "/config/user-dirs.dirs",
-                    std::string("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n") + c.line + "\n");
+    if (c.line)
+      desk::WriteFile(g.dir + "/config/user-dirs.dirs",
+                      std::string("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n") + c.line + "\n");
+    else
+      ASSERT_EQ(mkfifo((g.dir + "/config/user-dirs.dirs").c_str(), 0644), 0);
     ToTitle(g);
     bool shot = desk::WaitFor(20, [&] {
       g.Tap(XK_F12);
@@ -450,9 +595,14 @@ TEST(DesktopWindow, F12TakesThePicturesFolderFromUserDirs) {
       if (d) closedir(d);
       return png;
     }, 300);
-    EXPECT_TRUE(shot) << c.line << ": " << desk::ReadAll(g.dir + "/stdout.txt");
+    EXPECT_TRUE(shot) << (c.line ? c.line : "a pipe") << ": " << desk::ReadAll(g.dir + "/stdout.txt");
+    // The note says where the shot went (the home shown as ~).
+    EXPECT_TRUE(desk::WaitFor(3, [&] { return NoteReads(g, "Screenshot saved in", 0) && NoteReads(g, std::string("~") + c.folder, 1); }));
     g.Close();
     EXPECT_EQ(g.WaitExit(30), 0);
+    if (!c.line)
+      EXPECT_EQ(desk::ReadAll(g.dir + "/stderr.txt"),
+                "vantorel: cannot read " + g.dir + "/config/user-dirs.dirs: it is a pipe; ignored\n");
   }
 }
 

@@ -49,14 +49,25 @@ TEST(DesktopInstall, TheInstalledGameRunsFromItsPrefixAndItsFilesValidate) {
                         "/share/doc/vantorel/copyright"})
     EXPECT_TRUE(Exists(prefix + f)) << f;
   EXPECT_FALSE(Exists(prefix + "/share/vantorel/dat/.stamp"));
-  for (int size : {32, 64, 128, 256}) {
+  for (int size : {32, 48, 64, 128, 256}) {
     std::string icon = share + "/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/vantorel.png";
     EXPECT_EQ(PngSize(icon), std::make_pair(size, size)) << icon;
   }
+  std::string svg = desk::ReadAll(share + "/icons/hicolor/scalable/apps/vantorel.svg");
+  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+  EXPECT_NE(svg.find("viewBox=\"0 0 64 64\""), std::string::npos);
+  EXPECT_GT(std::count(svg.begin(), svg.end(), '\n'), 100);
+  // The metainfo's screenshots are the replay tool's pictures of the build.
+  std::string metainfo = desk::ReadAll(share + "/metainfo/vantorel.metainfo.xml");
+  for (const char* shot : {"title.png", "play.png", "map.png"}) {
+    EXPECT_NE(metainfo.find(std::string("/screenshots/") + shot + "</image>"), std::string::npos) << shot;
+    EXPECT_EQ(PngSize(VANTOREL_BINARY_DIR "/screenshots/" + std::string(shot)), std::make_pair(320, 240)) << shot;
+  }
   ShellRun desktop = Shell("desktop-file-validate " + share + "/applications/vantorel.desktop");
   EXPECT_EQ(desktop.status, 0) << desktop.out;
-  ShellRun meta = Shell("appstreamcli validate --no-net " + share + "/metainfo/vantorel.metainfo.xml");
+  ShellRun meta = Shell("appstreamcli validate --pedantic --no-net " + share + "/metainfo/vantorel.metainfo.xml");
   EXPECT_EQ(meta.status, 0) << meta.out;
+  EXPECT_EQ(meta.out.find("pedantic"), std::string::npos) << meta.out;  // not even a pedantic note
 
   // ShellRun from a folder without data: the game finds its prefix's, and keeps its settings
   // and save in the XDG folders.
@@ -85,9 +96,9 @@ TEST(DesktopInstall, TheInstalledGameRunsFromItsPrefixAndItsFilesValidate) {
       {"--speed 3", 2, "unknown option --speed"},
       {"--record a --play b", 2, "cannot be used together"},
       {"--data /nonexistent", 1, "give its folder with --data DIR"},
-      // A recording is read as the replay tool reads a script: bounded, files only.
-      {"--play /dev/zero", 2, "longer than 16 MiB"},
-      {"--play " + g.dir, 2, "it is a directory"},
+      // A recording is read bounded, regular files only.
+      {"--play /dev/zero", 2, "vantorel: cannot read the recording /dev/zero: it is not a regular file"},
+      {"--play " + g.dir, 2, "vantorel: cannot read the recording " + g.dir + ": it is a folder"},
       // A recording, or the save kept beside it, never takes the player's save's place.
       {"--save-dir " + g.dir + "/s --record " + g.dir + "/s/SaveFile.sav", 2, "would write over the saved game"},
       {"--save-dir " + g.dir + "/s --record " + g.dir + "/s/../s/SaveFile", 2, "would write over the saved game"},
@@ -98,7 +109,7 @@ TEST(DesktopInstall, TheInstalledGameRunsFromItsPrefixAndItsFilesValidate) {
        "HOME= XDG_DATA_HOME= XDG_CONFIG_HOME="},
       {"--play " + g.dir + "/quit.txt", 0,
        "cannot make the settings folder " + g.dir + "/afile/vantorel: Not a directory; the settings are the defaults",
-       "XDG_CONFIG_HOME=" + g.dir + "/afile"},
+       "XDG_CONFIG_HOME=" + g.dir + "/afile DISPLAY=" + g.display},
   };
   for (const Case& c : cases) {
     ShellRun r = Shell("DISPLAY= HOME=" + g.dir + " " + c.env + " timeout 60 " + prefix + "/bin/vantorel " + c.args);

@@ -136,23 +136,38 @@ void TheEnd(Canvas& c) {
   StrokeTextCentred(c, "the end", 320, 170, 56, 6, Const(250));
 }
 
+// The sun breaking over the horizon, the seal shattered into the sky, and the title
+// above them on clear sky: the rays stop short of the letters and no shard falls on them.
 void TrueEnd(Canvas& c) {
+  const char* title = "the true end";
+  const float size = 52, top = 150, margin = 12, half = StrokeTextWidth(title, size) / 2 + margin;
+  auto in_title = [&](float x, float y, float r) {
+    return x + r > 320 - half && x - r < 320 + half && y + r > top - margin && y - r < top + size + margin;
+  };
   NightSky(c, 611, 90);
-  // the sun breaking over the horizon, the seal shattered into the sky
   for (int k = 0; k < 24; k++) {
-    float a = PI + k * PI / 23;
-    Capsule(c, 320 + 90 * cosf(a), 380 + 90 * sinf(a), 320 + 300 * cosf(a), 380 + 300 * sinf(a), 4, 150 + (k % 2) * 40);
+    float a = PI + k * PI / 23, reach = 300;
+    for (float d = 90; d <= 300; d += 1)
+      if (in_title(320 + d * cosf(a), 380 + d * sinf(a), 4)) {
+        reach = d - 1;
+        break;
+      }
+    if (reach > 110)
+      Capsule(c, 320 + 90 * cosf(a), 380 + 90 * sinf(a), 320 + reach * cosf(a), 380 + reach * sinf(a), 4,
+              150 + (k % 2) * 40);
   }
   Disc(c, 320, 380, 80, 254);
   AssetRandom r(612);
-  for (int k = 0; k < 14; k++) {
+  for (int k = 0; k < 14;) {
     float x = 100 + r.Below(440), y = 60 + r.Below(200), s = 6 + r.Below(10);
+    if (in_title(x, y, s)) continue;
     Polygon(c, {{x, y - s}, {x + s * 0.6f, y}, {x, y + s * 0.8f}, {x - s * 0.5f, y + s * 0.1f}}, 220);
+    k++;
   }
   Hills(c, 400, 24, 613);
   Disc(c, 320, 404, 4, 6);
   Polygon(c, {{315, 408}, {325, 408}, {327, 426}, {313, 426}}, 6);
-  StrokeTextCentred(c, "the true end", 320, 150, 52, 6, Const(250));
+  StrokeTextCentred(c, title, 320, top, size, 6, Const(250));
 }
 
 }  // namespace

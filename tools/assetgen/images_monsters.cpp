@@ -1,6 +1,7 @@
 // The monster sheets mons1..mons10: one row per hit the kind can take (each row more
 // battered), four animation frames per row, square frames. Keyed on 255.
-// Kinds grow larger and more menacing with their number:
+// Kinds grow larger and more menacing with their number (sides and rows: the game's
+// table, rules_monsters.h):
 //   mons1  kind 0 (and the invisible kind 9)  shade wisp         24 px
 //   mons2  kind 1  bat                                          28 px
 //   mons3  kind 2  spined eye                                   32 px
@@ -12,8 +13,10 @@
 //   mons9  kind 8  horned golem, 4 rows                         44 px
 //   mons10 kind 10 winged archdemon, 8 rows                     48 px
 #include <math.h>
+#include <string.h>
 
 #include "images_kit.h"
+#include "rules_monsters.h"
 
 namespace art {
 namespace {
@@ -313,20 +316,20 @@ Pose Archdemon(Canvas& s, int f) {
 
 typedef Pose (*DrawFn)(Canvas&, int);
 
+// The drawing of each sheet of the game's table (its file, frame side and rows).
 struct Kind {
-  const char* file;
+  int sheet;
   DrawFn draw;
-  int side;
-  int rows;
   uint32_t seed;
 };
 
 const Kind KINDS[] = {
-    {"mons1.png", Wisp, 24, 1, 11},       {"mons2.png", Bat, 28, 1, 12},     {"mons3.png", SpinedEye, 32, 1, 13},
-    {"mons4.png", Beetle, 32, 2, 14},     {"mons5.png", Skull, 36, 1, 15},   {"mons6.png", Sentinel, 36, 1, 16},
-    {"mons7.png", Spider, 40, 2, 17},     {"mons8.png", Wraith, 40, 1, 18},  {"mons9.png", Golem, 44, 4, 19},
-    {"mons10.png", Archdemon, 48, 8, 20},
+    {SHEET_WISP, Wisp, 11},     {SHEET_BAT, Bat, 12},       {SHEET_SPINED_EYE, SpinedEye, 13},
+    {SHEET_BEETLE, Beetle, 14}, {SHEET_SKULL, Skull, 15},   {SHEET_SENTINEL, Sentinel, 16},
+    {SHEET_SPIDER, Spider, 17}, {SHEET_WRAITH, Wraith, 18}, {SHEET_GOLEM, Golem, 19},
+    {SHEET_ARCHDEMON, Archdemon, 20},
 };
+static_assert(sizeof KINDS / sizeof KINDS[0] == MONSTER_SHEETS, "a drawing for every sheet");
 
 // Damage state row of rows: a little darker, cracked and chipped, the marks fixed to the
 // body so they move with it from frame to frame; the body stays light enough to stand
@@ -374,17 +377,18 @@ void Batter(Canvas& s, const Pose& p, int row, int rows, uint32_t seed) {
 
 bool GenerateMonsterImages(const std::string& dat) {
   for (const Kind& k : KINDS) {
-    Canvas sheet(k.side * FRAMES, k.side * k.rows);
-    for (int row = 0; row < k.rows; row++)
+    const MonsterSheet& t = kMonsterSheets[k.sheet];
+    Canvas sheet(t.side * FRAMES, t.side * t.rows);
+    for (int row = 0; row < t.rows; row++)
       for (int f = 0; f < FRAMES; f++) {
-        Canvas s(k.side, k.side);
+        Canvas s(t.side, t.side);
         Pose p = k.draw(s, f);
-        Batter(s, p, row, k.rows, k.seed * 10 + row);
-        Outline(s, 0, 0, k.side, k.side, INK);
-        CloseHoles(s, 0, 0, k.side, k.side, 20);
-        Blit(sheet, s, k.side * f, k.side * row);
+        Batter(s, p, row, t.rows, k.seed * 10 + row);
+        Outline(s, 0, 0, t.side, t.side, INK);
+        CloseHoles(s, 0, 0, t.side, t.side, 20);
+        Blit(sheet, s, t.side * f, t.side * row);
       }
-    if (!SaveImage(dat, k.file, sheet, 255)) return false;
+    if (!SaveImage(dat, strrchr(t.file, '/') + 1, sheet, 255)) return false;
   }
   return true;
 }

@@ -2,6 +2,8 @@
 // markers, the warp-in flash, the crystals and the star shots.
 #include <math.h>
 
+#include <algorithm>
+
 #include "images_kit.h"
 
 namespace art {
@@ -13,20 +15,25 @@ const float INK = 10;  // outline of sprites keyed on 0 or 255
 // 16x24 frames: columns are walk frames 0..3, rows face up, down, right, left.
 enum { FACE_UP, FACE_DOWN, FACE_RIGHT, FACE_LEFT };
 
-// Pixel-drawn in clusters of flat tone, light all over so the hero stands off every
-// floor, inside a dark outline: ash hair with a lit crown, skin 232, a pale robe lit from
-// the left, a darker scarf and belt as accents; arms and legs swing against each other.
+// Pixel-drawn in clusters of flat tone, the brightest figure on screen so the hero is
+// found at once on every floor: near-white hair, skin and robe, lighter accents (scarf,
+// belt, boots) than any monster's body, and a one-pixel bright rim inside the dark
+// outline. The walk has four poses: a stride on each leg, each followed by a passing
+// pose with the other foot lifted and the body dipped.
 void PlayerFrame(Canvas& c, int ox, int oy, int dir, int frame) {
   Canvas s(16, 24);
-  const float HAIR = 140, HAIR_LIT = 176, SKIN = 232, ROBE = 224, ROBE_SHADE = 188, ROBE_LIT = 246,
-              SCARF = 118, BELT = 92, LEG = 156, BOOT = 104, SLEEVE = 206;
-  int step = frame == 1 ? 1 : (frame == 3 ? -1 : 0);  // +1 left leg forward, -1 right leg
-  int bob = (frame == 1 || frame == 3) ? 1 : 0;       // the body dips on a stride
+  const float HAIR = 204, HAIR_LIT = 236, SKIN = 238, ROBE = 238, ROBE_SHADE = 220, ROBE_LIT = 248,
+              SCARF = 168, BELT = 150, LEG = 214, BOOT = 164, SLEEVE = 230, RIM = 252;
+  // step: +1 left leg forward, -1 right leg forward, 0 legs passing; lift: the foot off
+  // the ground while passing (+1 left, -1 right).
+  const int STEP[4] = {1, 0, -1, 0}, LIFT[4] = {0, -1, 0, 1};
+  int step = STEP[frame & 3], lift = LIFT[frame & 3];
+  int bob = step == 0 ? 1 : 0;  // the body dips while the legs pass
   bool side = dir == FACE_RIGHT || dir == FACE_LEFT;
   int t = bob;
   // legs and boots
   if (!side) {
-    int l = step > 0 ? 1 : 0, r = step < 0 ? 1 : 0;  // a lifted foot is drawn shorter
+    int l = step > 0 || lift > 0 ? 1 : 0, r = step < 0 || lift < 0 ? 1 : 0;  // a lifted foot is drawn shorter
     Rect(s, 5, 19 + t, 2, 3 - l, LEG);
     Rect(s, 9, 19 + t, 2, 3 - r, LEG);
     Rect(s, 4, 22 + t - l, 3, 1, BOOT);
@@ -35,8 +42,8 @@ void PlayerFrame(Canvas& c, int ox, int oy, int dir, int frame) {
     int a = 2 * step;
     Rect(s, 7 + a, 19 + t, 2, 3, LEG);
     Rect(s, 7 - a, 19 + t, 2, 3, LEG - 16);
-    Rect(s, 7 + a, 22 + t - (step != 0), 3, 1, BOOT);
-    Rect(s, 6 - a, 22 + t, 3, 1, BOOT);
+    Rect(s, 7 + a, 22 + t - (step != 0 || lift > 0), 3, 1, BOOT);
+    Rect(s, 6 - a, 22 + t - (lift < 0), 3, 1, BOOT);
   }
   // robe
   if (!side) {
@@ -47,17 +54,18 @@ void PlayerFrame(Canvas& c, int ox, int oy, int dir, int frame) {
     }
     Rect(s, 4, 14 + t, 8, 1, BELT);
     if (dir == FACE_DOWN) {
-      Rect(s, 7, 11 + t, 2, 3, 170);  // the clasp and the opening of the robe
-      Rect(s, 7, 15 + t, 2, 4, 170);
+      Rect(s, 7, 11 + t, 2, 3, 196);  // the clasp and the opening of the robe
+      Rect(s, 7, 15 + t, 2, 4, 196);
     } else {
       Rect(s, 6, 10 + t, 4, 4, SCARF);  // the scarf's ends down the back
       Rect(s, 7, 14 + t, 2, 2, SCARF);
     }
     // arms swing opposite to the legs
-    Rect(s, 3, 11 + t - step, 1, 5, SLEEVE);
-    Rect(s, 12, 11 + t + step, 1, 5, SLEEVE - 30);
-    s.Put(3, 16 + t - step, SKIN);
-    s.Put(12, 16 + t + step, SKIN);
+    int swing = step != 0 ? step : lift;
+    Rect(s, 3, 11 + t - swing, 1, 5, SLEEVE);
+    Rect(s, 12, 11 + t + swing, 1, 5, SLEEVE - 14);
+    s.Put(3, 16 + t - swing, SKIN);
+    s.Put(12, 16 + t + swing, SKIN);
   } else {
     for (int y = 10; y <= 18; y++) {
       int w0 = 5 - (y > 14 ? 1 : 0), w1 = 11 + (y > 15 ? 1 : 0);
@@ -66,7 +74,7 @@ void PlayerFrame(Canvas& c, int ox, int oy, int dir, int frame) {
     Rect(s, 5, 14 + t, 6, 1, BELT);
     Rect(s, 4, 10 + t, 3, 2, SCARF);  // scarf blowing behind
     s.Put(3, 11 + t, SCARF);
-    int ax = 8 + step;  // the near arm
+    int ax = 8 + (step != 0 ? step : lift);  // the near arm
     Rect(s, ax, 11 + t, 2, 4, SLEEVE);
     Rect(s, ax + (step > 0 ? 1 : 0), 15 + t, 1, 1, SKIN);
   }
@@ -102,6 +110,14 @@ void PlayerFrame(Canvas& c, int ox, int oy, int dir, int frame) {
     s.Put(9, hy + 5, 20);
     Rect(s, 5, hy + 8, 6, 1, SCARF);
   }
+  CloseHoles(s, 0, 0, 16, 24, HAIR);
+  // The rim: every body pixel that touches the outside, lit.
+  Canvas rim = s;
+  for (int y = 0; y < 24; y++)
+    for (int x = 0; x < 16; x++)
+      if (s.On(x, y) && (!s.On(x - 1, y) || !s.On(x + 1, y) || !s.On(x, y - 1) || !s.On(x, y + 1)))
+        rim.Put(x, y, RIM);
+  s = rim;
   Outline(s, 0, 0, 16, 24, INK);
   CloseHoles(s, 0, 0, 16, 24, INK);
   if (dir == FACE_LEFT) {
@@ -409,17 +425,22 @@ void TeleFlash(Canvas& c) {
 // --- Crystals and stars --------------------------------------------------------------------
 
 // Crystals, frame = anim % 4 + 4 * class; class 0 big (value above 4), 1 medium, 2 small.
+// A mid-grey faceted crystal, tall and pointed at both ends (the shots are bright round stars):
+// a lit left facet, a shaded right one, a dark cleft between, and one bright glint that
+// runs down the left facet.
 void Gems(Canvas& c) {
   const float half[3] = {3.6f, 2.7f, 1.8f};
   for (int cls = 0; cls < 3; cls++)
     for (int f = 0; f < 4; f++) {
       Canvas s(8, 8);
-      float h = half[cls], cx = 4, cy = 4;
-      Polygon(s, {{cx, cy - h}, {cx + h * 0.8f, cy}, {cx, cy + h}, {cx - h * 0.8f, cy}}, 170);
-      Polygon(s, {{cx, cy - h}, {cx, cy + h}, {cx - h * 0.8f, cy}}, 216);
-      // a glint that runs round the facets
-      int gx = f == 0 ? -1 : (f == 1 ? 0 : (f == 2 ? 1 : 0)), gy = f == 3 ? 1 : (f == 1 ? -1 : 0);
-      s.Put((int)cx + gx - (cls == 2 ? 0 : 1), (int)cy + gy - 1, 254);
+      float h = half[cls], cx = 4, cy = 4, wx = h * (cls == 1 ? 0.5f : 0.62f), sh = h * 0.3f;
+      std::vector<Pt> hex = {{cx, cy - h}, {cx + wx, cy - sh}, {cx + wx, cy + sh},
+                             {cx, cy + h}, {cx - wx, cy + sh}, {cx - wx, cy - sh}};
+      Polygon(s, hex, 104);
+      Polygon(s, {{cx, cy - h}, {cx, cy + h}, {cx - wx, cy + sh}, {cx - wx, cy - sh}}, 150);
+      if (cls < 2) Rect(s, 3, 4 - (int)sh, 1, 2 * (int)sh + 1, 128);
+      int gy = (int)(cy - sh) + (f < 3 ? f : 1) - (cls == 2 ? 1 : 0);
+      s.Put(cls == 2 ? 3 : 2, std::min(gy, 5), 254);
       Outline(s, 0, 0, 8, 8, 36);
       CloseHoles(s, 0, 0, 8, 8, 36);
       Blit(c, s, 8 * (f + 4 * cls), 0);

@@ -37,7 +37,7 @@ static const char ice_b2[] =
   "34 54 68 | 52 62 54 38 | 44 54 68 | 54 44 28 |"
   "66 82 98 | 86 62 48 | 54 34 24 5,4 | 112 r4";
 static const SectionSpec ice_sections[] = {
-  {'I', "12 5s", 4, 2, L_PAD | L_BELL | L_BASS, 0, 1, nullptr},
+  {'I', "12 5s", 4, 2, L_PAD | L_BELL | L_BASS | L_DRUMS | L_ARP, 0, 3, nullptr},
   {'A', "1 2 6 5", 8, 2, L_PAD | L_BASS | L_LEAD | L_ECHO | L_BELL | L_DRUMS, 1, 1, ice_a},
   {'D', "1 2 6 5", 8, 2, L_PAD | L_BASS | L_LEAD | L_ECHO | L_BELL | L_DRUMS, 1, 2, ice_a2},
   {'B', "6 7 2 5s", 8, 2, L_ALL, 2, 2, ice_b},
@@ -76,7 +76,7 @@ static const char cavern_b2[] =
   "84 72 54 62 | 52 34 16 | 74 92 84 72 | 56 36 |"
   "64 82 94 82 | 62 52 42 66 | 54 32 26 | 112";
 static const SectionSpec cavern_sections[] = {
-  {'I', "1 4", 4, 2, L_PAD | L_ARP | L_BELL, 0, 1, nullptr},
+  {'I', "1 4", 4, 2, L_PAD | L_ARP | L_BELL | L_DRUMS | L_BASS, 0, 3, nullptr},
   {'A', "1 4 1 7", 8, 2, L_DRUMS | L_BASS | L_PAD | L_LEAD | L_ECHO | L_ARP, 1, 2, cavern_a},
   {'D', "1 4 1 7", 8, 2, L_DRUMS | L_BASS | L_PAD | L_LEAD | L_ECHO | L_ARP, 1, 2, cavern_a2},
   {'B', "3 7 4 5", 8, 2, L_ALL, 2, 3, cavern_b},
@@ -109,7 +109,7 @@ static const char cave_b[] =
   "68 74 64 | 512 44 | 54 64 88 | 712 r4 |"
   "66 52 48 | 54 64 48 | 34 24 18 | 212 r4";
 static const SectionSpec cave_sections[] = {
-  {'I', "1 4", 4, 2, L_DRONE | L_PAD | L_BELL, 0, 1, nullptr},
+  {'I', "1 4", 4, 2, L_DRONE | L_PAD | L_BELL | L_BASS | L_DRUMS, 0, 2, nullptr},
   {'A', "1 4 3 5", 8, 2, L_DRONE | L_BASS | L_PAD | L_LEAD | L_ECHO | L_DRUMS, 1, 1, cave_a},
   {'D', "1 4 3 5", 8, 2, L_DRONE | L_BASS | L_PAD | L_LEAD | L_ECHO | L_DRUMS, 1, 2, cave_a2},
   {'B', "1 5 4 2", 8, 2, L_ALL, 2, 2, cave_b},
@@ -121,7 +121,7 @@ static const SectionSpec cave_sections[] = {
 static const VoiceSpec deep_voices[] = {
   {ROLE_DRONE, {INS_PAD_DARK, N, N}, 37, 40, 128, 0, 3, NOPAT},
   {ROLE_BASS, {INS_BASS_GRIT, N, N}, 37, 38, 128, BASS_HOLD, 0, NOPAT},
-  {ROLE_PAD, {INS_PAD_DARK, N, N}, 52, 34, 60, PAD_SWELL, 0, NOPAT},
+  {ROLE_PAD, {INS_PAD_DARK, N, N}, 52, 34, 60, PAD_SUSTAIN, 0, NOPAT},
   {ROLE_PAD, {INS_STRINGS, N, N}, 55, 28, 196, PAD_SWELL, 0, NOPAT},
   {ROLE_LEAD, {INS_PAD_CHOIR, N, N}, 61, 38, 128, MELODY_SPARSE, 0, NOPAT},
   {ROLE_DRUMS, {INS_HEART, INS_METAL, INS_GONG}, 60, 40, 128, 0, 0,
@@ -139,8 +139,8 @@ static const char deep_a2[] =
 static const char deep_b[] =
   "68 84 68 | 48 64 88 | 712 64 44 | 512 38 | 64 74 812 | 68 44 28";
 static const SectionSpec deep_sections[] = {
-  {'I', "1", 3, 3, L_DRONE | L_DRUMS | L_PAD, 0, 1, nullptr},
-  {'A', "1 2 1 5", 6, 1, L_DRONE | L_BASS | L_PAD | L_DRUMS | L_LEAD, 1, 1, deep_a},
+  {'I', "1", 3, 3, L_DRONE | L_DRUMS | L_PAD | L_BASS | L_BELL, 0, 3, nullptr},
+  {'A', "1 2 1 5", 6, 1, L_DRONE | L_BASS | L_PAD | L_DRUMS | L_LEAD, 1, 2, deep_a},
   {'D', "1 2 1 5", 6, 1, L_DRONE | L_BASS | L_PAD | L_DRUMS | L_LEAD, 1, 2, deep_a2},
   {'B', "6 2 7 1", 6, 1, L_ALL, 2, 2, deep_b},
   {'C', "1 5", 6, 3, L_DRONE | L_PAD | L_COUNTER | L_BELL | L_DRUMS, 3, 3, nullptr},
@@ -182,7 +182,7 @@ static const VoiceSpec title_voices[] = {
    {nullptr, "................", "A..............."}, "........2.2.2.22"},
 };
 static const SectionSpec title_sections[] = {
-  {'I', "1 6 3 7", 4, 1, L_PAD | L_ARP | L_BELL, 0, 1, nullptr},
+  {'I', "1 6 3 7", 4, 1, L_PAD | L_ARP | L_BELL | L_DRUMS | L_BASS, 0, 2, nullptr},
   {'A', "1 6 3 7", 8, 1, L_DRUMS | L_BASS | L_PAD | L_LEAD | L_ECHO | L_ARP, 1, 2, nullptr},
   {'B', "4 6 7 1", 8, 1, L_ALL, 2, 3, nullptr},
   {'C', "6 7", 8, 2, L_PAD | L_ARP | L_BELL | L_LEAD | L_ECHO, 3, 1, nullptr},
@@ -191,11 +191,11 @@ static const SectionSpec title_sections[] = {
 // ---- 6 fear2.mod: the cursed seal is held. Four channels of dread: octatonic, a
 // heartbeat, wind and a thin high line.
 static const VoiceSpec fear_voices[] = {
-  {ROLE_DRUMS, {INS_HEART, INS_METAL, INS_GONG}, 60, 48, 128, 0, 0,
+  {ROLE_DRUMS, {INS_HEART, INS_METAL, INS_GONG}, 60, 54, 128, 0, 0,
    {"A...............", "A.......2.......", "A...1...A...1..2"}, "A...A...A.A.AAAA"},
-  {ROLE_DRONE, {INS_PAD_DARK, N, N}, 35, 46, 128, 0, 2, NOPAT},
-  {ROLE_LEAD, {INS_STRINGS, N, N}, 71, 36, 128, MELODY_SPARSE, 0, NOPAT},
-  {ROLE_PAD, {INS_WIND, N, N}, 59, 34, 128, PAD_SWELL, 0, NOPAT},
+  {ROLE_DRONE, {INS_PAD_DARK, N, N}, 35, 58, 128, 0, 2, NOPAT},
+  {ROLE_LEAD, {INS_STRINGS, N, N}, 71, 38, 128, MELODY_SPARSE, 0, NOPAT},
+  {ROLE_PAD, {INS_WIND, N, N}, 59, 42, 128, PAD_SWELL, 0, NOPAT},
 };
 static const SectionSpec fear_sections[] = {
   {'A', "1 2", 8, 2, L_DRUMS | L_DRONE | L_PAD, 0, 1, nullptr},
@@ -271,7 +271,7 @@ static const VoiceSpec bat_voices[] = {
   {ROLE_BELL, {INS_BELL, N, N}, 79, 20, 128, 0, 0, NOPAT},
 };
 static const SectionSpec bat_sections[] = {
-  {'I', "1 6", 4, 2, L_DRUMS | L_PAD | L_BELL | L_BASS, 0, 1, nullptr},
+  {'I', "1 6", 4, 2, L_DRUMS | L_PAD | L_BELL | L_BASS | L_ARP, 0, 3, nullptr},
   {'A', "1 6 5 1", 8, 1, L_DRUMS | L_BASS | L_PAD | L_LEAD | L_ECHO | L_ARP, 1, 2, nullptr},
   {'B', "6 3 5 1", 8, 1, L_ALL, 2, 3, nullptr},
   {'C', "1 2", 8, 2, L_DRUMS | L_PAD | L_COUNTER | L_BELL | L_BASS, 3, 2, nullptr},
@@ -290,7 +290,7 @@ static const VoiceSpec end_voices[] = {
    {nullptr, "3...1...2...1...", "3.1.1.1.2.1.1.1."}, "3.1.1.1.2.2.2.1."},
 };
 static const SectionSpec end_sections[] = {
-  {'I', "1 5", 4, 2, L_PAD | L_ARP, 0, 1, nullptr},
+  {'I', "1 5", 4, 2, L_PAD | L_ARP | L_BASS | L_BELL | L_DRUMS, 0, 3, nullptr},
   {'A', "1 5 6 4", 8, 1, L_PAD | L_BASS | L_ARP | L_LEAD | L_ECHO, 1, 1, nullptr},
   {'B', "4 5 3 6", 8, 1, L_ALL, 2, 2, nullptr},
   {'C', "6 4 1 5", 8, 1, L_PAD | L_BASS | L_ARP | L_BELL | L_DRUMS, 3, 2, nullptr},
@@ -300,9 +300,9 @@ static const SectionSpec end_sections[] = {
 // minor, three drum lanes, strings and choir, brass countermelody.
 static const VoiceSpec final_voices[] = {
   {ROLE_DRUMS, {INS_KICK_HARD, INS_SNARE, INS_CRASH}, 60, 54, 128, 0, 0,
-   {"A.....B.....", "A..1..B..1..", "A.1A..B.1.B."}, "B.BB.BB.BBBB"},
+   {"A..1..B..1..", "A.1A.1B.1A.1", "A11A.1B1AA1B"}, "B.BB.BBBBBBB"},
   {ROLE_DRUMS, {INS_HAT, INS_OPENHAT, INS_TOM}, 60, 34, 170, 0, 0,
-   {"1..1..1..1..", "1.11.11.11.1", "A11A11A11A11"}, "3.33.33.3333"},
+   {"1.11.11.11.1", "111211121112", "A11A11A11A21"}, "3333333B3333"},
   {ROLE_DRUMS, {INS_TIMPANI, INS_GONG, INS_TOM}, 60, 40, 90, 0, 0,
    {"A...........", "A.....1.....", "A..1..A..1.."}, nullptr},
   {ROLE_BASS, {INS_BASS_GRIT, N, N}, 37, 50, 128, BASS_RIFF, 0,
@@ -329,11 +329,11 @@ static const SectionSpec final_sections[] = {
 static const TrackSpec tracks[] = {
   TRACK("ICEFRONT.S3M", FORMAT_S3M, "Ice Front", 101, 84, 4, 4, 52, SCALE_LYDIAN, "IADBCAE",
         ice_sections, ice_voices, 76),
-  TRACK("cavern.xm", FORMAT_XM, "Cavern", 202, 66, 2, 6, 50, SCALE_DORIAN, "IADBACDE",
-        cavern_sections, cavern_voices, 72),
+  TRACK("cavern.xm", FORMAT_XM, "Cavern", 202, 66, 2, 6, 50, SCALE_DORIAN, "ADBACDE",
+        cavern_sections, cavern_voices, 76),
   TRACK("cave.xm", FORMAT_XM, "Cave", 303, 70, 4, 4, 45, SCALE_PENTATONIC_MINOR, "IADBAC",
         cave_sections, cave_voices, 72),
-  TRACK("cave06.s3m", FORMAT_S3M, "Cave 06", 404, 58, 5, 4, 37, SCALE_LOCRIAN, "IADBAC",
+  TRACK("cave06.s3m", FORMAT_S3M, "Cave 06", 404, 58, 5, 4, 37, SCALE_LOCRIAN, "ADBAC",
         deep_sections, deep_voices, 89),
   TRACK("Wood.s3m", FORMAT_S3M, "Wood", 505, 72, 3, 4, 53, SCALE_WHOLE_TONE, "ABACAB",
         wood_sections, wood_voices, 92),
@@ -351,8 +351,8 @@ static const TrackSpec tracks[] = {
         "IAABACAB", bat_sections, bat_voices, 78),
   TRACK("amblight.xm", FORMAT_XM, "Amber Light", 1212, 80, 4, 4, 53, SCALE_IONIAN, "IAABCAB",
         end_sections, end_voices, 85),
-  TRACK("FINALBAT.s3m", FORMAT_S3M, "Final Battle", 1313, 104, 4, 3, 49, SCALE_HARMONIC_MINOR,
-        "IAABACAB", final_sections, final_voices, 72),
+  TRACK("FINALBAT.s3m", FORMAT_S3M, "Final Battle", 1313, 128, 4, 3, 49, SCALE_HARMONIC_MINOR,
+        "IAABACAB", final_sections, final_voices, 83),
 };
 
 bool GenerateMusic(const std::string& dat) {

@@ -756,6 +756,9 @@ bool ComposeSong(const TrackSpec& spec, TrackerSong* song, double* seconds) {
   }
   std::vector<TrackerPattern> sequence;
   int form_len = (int)strlen(spec.form);
+  // A first section that never comes back is an intro: the piece loops to what follows it.
+  bool intro = form_len > 1 && strchr(spec.form + 1, spec.form[0]) == nullptr;
+  size_t loop_order = 0;
   long total_rows = 0;
   for (int f = 0; f < form_len; f++) {
     const SectionSpec* sec = nullptr;
@@ -770,6 +773,7 @@ bool ComposeSong(const TrackSpec& spec, TrackerSong* song, double* seconds) {
       return false;
     }
     if (!comp.WriteSection(*sec, prev)) return false;
+    if (intro && f == 1) loop_order = sequence.size();
     for (int bar = 0; bar < sec->bars; bar += bars_per_pattern) {
       int nbars = sec->bars - bar < bars_per_pattern ? sec->bars - bar : bars_per_pattern;
       TrackerPattern p;
@@ -782,10 +786,12 @@ bool ComposeSong(const TrackSpec& spec, TrackerSong* song, double* seconds) {
       total_rows += p.rows;
     }
   }
-  // Tempo at the start (MOD has no header field for it); back to the start at the end.
+  // Tempo at the start (MOD has no header field for it); back to the main section (past
+  // the intro) at the end, also as the restart position where the format has one.
+  song->restart = (int)loop_order;
   if (!PlaceEffect(sequence.front(), 0, FX_SPEED, song->speed) ||
       !PlaceEffect(sequence.front(), 0, FX_TEMPO, song->tempo) ||
-      !PlaceEffect(sequence.back(), sequence.back().rows - 1, FX_JUMP, 0)) {
+      !PlaceEffect(sequence.back(), sequence.back().rows - 1, FX_JUMP, (int)loop_order)) {
     fprintf(stderr, "assetgen: %s: no free effect slot for tempo or loop\n", spec.file);
     return false;
   }

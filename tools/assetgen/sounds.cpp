@@ -88,22 +88,25 @@ static Signal EnemyHit() {
   return s;
 }
 
-// The player is hurt: a buzzy falling cry over a noise burst.
+// The player is hurt: a crack of noise and a high snap, then a buzzy falling cry, so
+// the hit cuts through a fight's volleys from its first milliseconds.
 static Signal PlayerHurt() {
-  Signal s = Silence(0.38);
+  Signal s = Silence(0.3);
   AssetRandom rng(0xbad);
   OnePole lp;
   lp.SetCutoff(1800, RATE);
-  double ph = 0, ph2 = 0;
+  double ph = 0, ph2 = 0, snap = 0;
   for (size_t i = 0; i < s.size(); i++) {
     double t = (double)i / RATE;
     double f = 150 + 500 * exp(-t / 0.09);
     ph += f / RATE;
     ph2 += f * 1.5 / RATE;
+    snap += 1300.0 / RATE;
     float buzz = 0.6f * SawCycles(ph) + 0.3f * SquareCycles(ph2, 0.3);
-    float env = AttackRamp(t, 0.004) * ExpDecay(t, 0.12);
-    float n = NoiseValue(rng) * ExpDecay(t, 0.04) * 0.5f;
-    s[i] = lp.Low(SoftClip(2.0f * buzz * env) + n);
+    float env = AttackRamp(t, 0.001) * ExpDecay(t, 0.3);
+    float body = lp.Low(SoftClip(2.0f * buzz * env));
+    float crack = (0.2f * NoiseValue(rng) + 0.8f * SquareCycles(snap, 0.5)) * ExpDecay(t, 0.025);
+    s[i] = body * 0.6f + crack * AttackRamp(t, 0.0005);
   }
   FadeEnds(s, 4, 500);
   Normalise(s, 0.9f);
@@ -228,14 +231,18 @@ struct HumVoice {
   double shimmer_hz;    // a high voice beating against itself
 };
 
-// The components start at scattered phases: started together they would all rise at
-// once where the loop wraps, a tick once a loop.
+// The partials start at scattered phases: started together they would all rise at once
+// where the loop wraps, a tick once a loop.
 static Signal Hum(const HumVoice& h, uint32_t seed) {
   int n = (int)lround(h.seconds * RATE);
   Signal s(n, 0.0f);
   AssetRandom rng(seed);
   double ph[9];
   for (double& p : ph) p = rng.Unit();
+  // The swells crest where the loop wraps, so its last moments are as loud as its first
+  // (on a swell's slope the wrap is heard as a step in level, once a loop).
+  ph[6] = 0.25;
+  ph[8] = 0.25;
   for (int i = 0; i < n; i++) {
     double t = (double)i / RATE;
     double v = 0;
@@ -248,21 +255,49 @@ static Signal Hum(const HumVoice& h, uint32_t seed) {
   return s;
 }
 
+// The charge's rising layer: a Shepard glide, tones an octave apart that each rise one
+// octave over the loop under a fixed bell of loudness (centred at 800 Hz, in octaves), so
+// the pitch seems to climb for ever. Each tone ends the loop on the next one's frequency
+// and phase, so the loop wraps without a seam.
+static Signal RisingLayer(double seconds) {
+  int n = (int)lround(seconds * RATE);
+  Signal s(n, 0.0f);
+  const double F0 = 27.5, LN2 = 0.6931471805599453;
+  double start_phase[10];
+  start_phase[0] = 0.25;
+  for (int k = 1; k < 10; k++)  // where tone k-1 ends its loop
+    start_phase[k] = fmod(start_phase[k - 1] + F0 * pow(2.0, k - 1) * seconds / LN2, 1.0);
+  for (int i = 0; i < n; i++) {
+    double u = (double)i / n, v = 0;
+    for (int k = 0; k < 10; k++) {
+      double f = F0 * pow(2.0, k + u);
+      if (f > 10000) continue;
+      double oct = log2(f / 800.0);
+      double ph = start_phase[k] + F0 * pow(2.0, k) * seconds * (pow(2.0, u) - 1) / LN2;
+      v += exp(-oct * oct / (2 * 0.8 * 0.8)) * SineCycles(ph);
+    }
+    s[i] = (float)v;
+  }
+  Normalise(s, 0.7f);
+  return s;
+}
+
 // How loud each effect sits beside the music: the level of its loudest 100 ms and the
 // ceiling of its peaks, dB below full scale. The music runs at about -19 dB through the
-// mixer; a heavy fight layers four to eight of these over it, so one alone sits well
-// below the music and eight at once still leave room before the mixer clips.
+// mixer; a heavy fight layers four to eight of these over it, so together they sit a
+// little over the music and eight at once still leave room before the mixer clips. The
+// player's hurt cue stands well over the monsters' shots, so a hit is never missed.
 struct EffectLevel {
   const char* name;
   double loudness, ceiling;
 };
 static const EffectLevel levels[] = {
-  {"crystal", -25, -19},      {"crystal2", -23, -18},   {"tone", -25, -19},
-  {"enemyhit", -24, -18},     {"playerhurt", -22, -17}, {"shieldhit", -27, -20},
-  {"mons0shot", -27, -20},    {"mons1shot", -26, -19},  {"mons2shot", -26, -19},
-  {"mons3shot", -26, -19},    {"mons4shot", -26, -19},  {"mons5shot", -29, -22},
-  {"mons6shot", -24, -18},    {"mons7shot", -25, -19},  {"mons8shot", -26, -20},
-  {"mons9shot", -27, -20},    {"mons10shot", -26, -19}, {"circuitrelease", -22, -17},
+  {"crystal", -22.6, -18.5},      {"crystal2", -20.6, -17.5},   {"tone", -22.6, -18.5},
+  {"enemyhit", -21.6, -17.5},     {"playerhurt", -14, -13}, {"shieldhit", -24.6, -19.5},
+  {"mons0shot", -24.6, -19.5},    {"mons1shot", -23.6, -18.5},  {"mons2shot", -23.6, -18.5},
+  {"mons3shot", -23.6, -18.5},    {"mons4shot", -23.6, -18.5},  {"mons5shot", -26.6, -21.5},
+  {"mons6shot", -21.6, -17.5},    {"mons7shot", -22.6, -18.5},  {"mons8shot", -23.6, -19.5},
+  {"mons9shot", -24.6, -19.5},    {"mons10shot", -23.6, -18.5}, {"circuitrelease", -19.6, -16.5},
   {"circuitcharge", -26, -19}, {"circuitrecover", -28, -21},
 };
 
@@ -292,13 +327,16 @@ bool GenerateSounds(const std::string& dat) {
     ok = WriteEffect(a, name, ShotSound(shot_voices[k], 0x5100u + (uint32_t)k)) && ok;
   }
   ok = WriteEffect(a, "circuitrelease", CircuitRelease()) && ok;
-  // Charge: a rising, bright hum, 1 s loop at 55 Hz with its harmonics and a 4 Hz throb.
+  // Charge: a bright hum, 1 s loop at 55 Hz with its harmonics and a 4 Hz throb.
   const HumVoice charge = {1.0, {2, 3, 4, 6, 8, 12}, {0.5, 0.3, 0.35, 0.15, 0.12, 0.05}, 55.0,
                            4.0, 1762.0};
   // Refill: a low, slow hum, 2 s loop at 36.5 Hz with a 1.5 Hz swell.
   const HumVoice recover = {2.0, {1, 2, 3, 5, 7, 9}, {0.6, 0.45, 0.2, 0.12, 0.06, 0.03}, 36.5,
                             1.5, 880.5};
-  ok = WriteEffect(a, "circuitcharge", Hum(charge, 0xc4a6)) && ok;
+  // Over it the rising layer, so the charge is heard climbing, not only growing louder.
+  Signal charging = Hum(charge, 0xc4a6), rising = RisingLayer(charge.seconds);
+  for (size_t i = 0; i < charging.size(); i++) charging[i] = 0.8f * charging[i] + 0.55f * rising[i];
+  ok = WriteEffect(a, "circuitcharge", charging) && ok;
   ok = WriteEffect(a, "circuitrecover", Hum(recover, 0x4ec0)) && ok;
   return ok;
 }

@@ -67,6 +67,7 @@ struct TrackerSong {
   std::vector<int> channel_pan;  // 0 left .. 255 right per channel (S3M)
   std::vector<TrackerPattern> patterns;
   std::vector<int> order;
+  int restart = 0;  // the order position the song loops back to
   std::vector<TrackerInstrument> instruments;
 };
 

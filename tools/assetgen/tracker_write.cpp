@@ -103,6 +103,10 @@ static bool CheckSong(const TrackerSong& song, int max_rows, const char* what) {
     fprintf(stderr, "assetgen: %s: empty order list\n", what);
     return false;
   }
+  if (song.restart < 0 || song.restart >= (int)song.order.size()) {
+    fprintf(stderr, "assetgen: %s: restart position past the order list\n", what);
+    return false;
+  }
   for (const TrackerInstrument& ins : song.instruments) {
     if (ins.loop_length > 0 && ins.loop_start + ins.loop_length > (int)ins.pcm.size()) {
       fprintf(stderr, "assetgen: %s: loop past the end of %s\n", what, ins.name.c_str());
@@ -406,7 +410,7 @@ static bool BuildXm(const TrackerSong& song, std::vector<uint8_t>& b) {
   PutLe16(b, 0x0104);
   PutLe32(b, 276);
   PutLe16(b, (int)song.order.size());
-  PutLe16(b, 0);  // restart position
+  PutLe16(b, song.restart);  // restart position
   PutLe16(b, song.channels);
   PutLe16(b, npat);
   PutLe16(b, nins);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "assets.h"
 #include "gfx.h"
 #include "mapgen.h"
 #include "worldgen.h"
@@ -56,7 +57,7 @@ static std::string Absolute(const std::string& path) {
 // The templates are read from dat/ below the working directory. When there is none,
 // the build directory next to this program is used instead.
 static bool FindData(std::string* png, std::string* dump) {
-  if (Readable("dat/d/centre.loc")) return true;
+  if (Readable(DAT_D_CENTRE)) return true;
   char exe[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n <= 0) return false;

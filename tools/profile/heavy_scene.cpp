@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "assets.h"
 #include "demon.h"
 #include "game.h"
 #include "gfx.h"
@@ -43,7 +44,7 @@ void BuildHeavyScene() {
   static bool done = false;
   if (done) return;
   done = true;
-  if (access("dat/i/mons1.png", R_OK) != 0 && chdir(VANTOREL_BUILD_DAT "/..") != 0) abort();
+  if (access(DAT_I_MONS1, R_OK) != 0 && chdir(VANTOREL_BUILD_DAT "/..") != 0) abort();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   PlatformInit();

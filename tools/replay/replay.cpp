@@ -26,7 +26,8 @@
 static int Usage(const char* why) {
   if (why) fprintf(stderr, "vantorel-replay: %s\n", why);
   fprintf(stderr,
-          "usage: vantorel-replay [--seed N] [--workdir DIR] [--trace FILE] [--frame-marks] SCRIPT\n"
+          "usage: vantorel-replay [--seed N] [--workdir DIR] [--trace FILE] [--frame-marks]\n"
+          "                       [--allow-outside] SCRIPT\n"
           "       vantorel-replay --monkey FRAMES [--seed N] [--workdir DIR] [--out FILE]\n"
           "  --seed N       seed the random generator with N instead of the clock\n"
           "  --workdir DIR  run in DIR (save files go there; dat/ is linked in if missing)\n"
@@ -46,7 +47,9 @@ static int Usage(const char* why) {
           "  dump PATH       write the state (JSON)\n"
           "  quit            send the window's close request\n"
           "  seed N          seed the random generator with N (--seed wins)\n"
-          "Relative PATHs are taken from the directory the tool was started in.\n"
+          "Relative PATHs are taken from the directory the tool was started in; a PATH\n"
+          "outside it (absolute, through .. or a link) is refused unless --allow-outside\n"
+          "is given. What is at a PATH is overwritten.\n"
           "A recording that began with a saved game has it beside it as SCRIPT.sav: the run\n"
           "starts from a copy, in a new temporary directory unless --workdir is given.\n");
   return 2;
@@ -97,6 +100,41 @@ static int MakeOwnDir(const char* kind) {
   return 1;
 }
 
+// The real place of a path: the file's own when it exists (through links), else its
+// folder's with the name; "" when neither can be resolved (nor then written).
+static std::string RealPlace(const std::string& path) {
+  char buf[PATH_MAX];
+  if (realpath(path.c_str(), buf)) return buf;
+  size_t slash = path.rfind('/');
+  std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+  if (!realpath(dir.c_str(), buf)) return "";
+  std::string name = path.substr(slash + 1);
+  if (name == "." || name == "..") return "";
+  return std::string(buf) + "/" + name;
+}
+
+// A script writes its shots and dumps only below the directory the tool was started in
+// unless --allow-outside says otherwise. 0, or 2 with the first path that would not be.
+static int CheckWrites(const char* script, const char* start_dir) {
+  std::string text;
+  ScriptText parsed;
+  if (ReadScriptFile(script, &text) != 0 || ParseScriptText(text, script, &parsed) != 0) return 2;
+  char base[PATH_MAX];
+  if (!realpath(start_dir, base)) return 2;
+  std::string inside = std::string(base) == "/" ? "/" : std::string(base) + "/";
+  for (const ScriptLine& l : parsed.lines) {
+    if (l.kind != SCRIPT_SHOT && l.kind != SCRIPT_DUMP) continue;
+    std::string full = l.path[0] == '/' ? l.path : std::string(start_dir) + "/" + l.path;
+    std::string real = RealPlace(full);
+    if (real.empty() || real.compare(0, inside.size(), inside) == 0) continue;
+    fprintf(stderr,
+            "vantorel-replay: %s: '%s %s' writes outside %s; give --allow-outside to let it\n", script,
+            l.kind == SCRIPT_SHOT ? "shot" : "dump", l.path.c_str(), base);
+    return 2;
+  }
+  return 0;
+}
+
 int ReplayMain(int argc, char** argv) {
   const char* workdir = nullptr;
   const char* script = nullptr;
@@ -105,6 +143,7 @@ int ReplayMain(int argc, char** argv) {
   unsigned seed = 0;
   int have_seed = 0;
   long long monkey_frames = 0;
+  int allow_outside = 0;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
     if (!strcmp(a, "--monkey")) {
@@ -120,6 +159,8 @@ int ReplayMain(int argc, char** argv) {
     } else if (!strcmp(a, "--workdir")) {
       if (i + 1 >= argc || !*argv[i + 1]) return Usage("--workdir needs a directory");
       workdir = argv[++i];
+    } else if (!strcmp(a, "--allow-outside")) {
+      allow_outside = 1;
     } else if (!strcmp(a, "--frame-marks")) {
       MarkFrames();
     } else if (!strcmp(a, "--trace")) {
@@ -146,6 +187,7 @@ int ReplayMain(int argc, char** argv) {
   }
   ScriptSetPathBase(start_dir);
   if (script && ScriptLoadFile(script) != 0) return 2;
+  if (script && !allow_outside && CheckWrites(script, start_dir) != 0) return 2;
   if (have_seed) ScriptSetSeed(seed);
   if (trace && !TraceOpen(trace)) {
     fprintf(stderr, "vantorel-replay: cannot write %s: %s\n", trace, strerror(errno));

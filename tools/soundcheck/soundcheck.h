@@ -62,6 +62,8 @@ struct PitchReading {
 bool ModulePitches(const std::string& path, std::vector<PitchReading>* out);
 // True for the instruments that carry a pitch, by the names the generator gives them.
 bool IsMelodicName(const std::string& name, bool* struck);
+// Drum notes (every instrument that is not a melodic one) per second over one pass.
+double DrumHitsPerSecond(const std::string& path);
 
 // ---- the game's mix (SDL_mixer on the disk driver, the game's audio module) ----------
 
@@ -80,10 +82,14 @@ struct MixRender {
 };
 // Plays `music` (empty: none) from its start and the events through the game's
 // PlaySound, with the master volume reset every 33 ms frame as the game does, and
-// records `seconds` of what the mixer puts out. Paths are taken from the working
-// directory. False when the mixer cannot be opened on the disk driver.
+// records `seconds` of what the mixer puts out; loop_music plays the music looping as the
+// game does. Paths are taken from the working directory. False when the mixer cannot be
+// opened on the disk driver.
 bool RenderGameMix(const std::string& music, const std::vector<MixEvent>& events,
-                   double seconds, int master_volume, MixRender* out);
+                   double seconds, int master_volume, MixRender* out, bool loop_music = false);
+// The level of a looping piece through the game's mix in the 2 s before the point where it
+// loops and in the 2 s after (full volume).
+bool MusicLoopLevels(const std::string& path, double* before_db, double* after_db);
 // A fight of `seconds`: volleys of the deeper monsters, shield and player hits, blows on
 // a boss, circuit releases and hearts, as a heavy fight brings them (fixed seed).
 std::vector<MixEvent> BusyFight(double seconds, uint32_t seed);

@@ -85,7 +85,7 @@ static double BothDb(const MixRender& r) {
 
 static void Music() {
   printf("== music through the game's mixer at full volume (one pass of each piece)\n");
-  printf("%-28s %7s %8s %8s %13s\n", "module", "seconds", "rms dB", "peak dB", "4 s stretches");
+  printf("%-28s %7s %8s %8s %13s %9s\n", "module", "seconds", "rms dB", "peak dB", "4 s stretches", "drums/s");
   for (const char* path : music_tracks) {
     double secs = std::min(240.0, ModuleSeconds(path));
     MixRender r;
@@ -97,7 +97,15 @@ static void Music() {
     both.insert(both.end(), r.right.begin(), r.right.end());
     double lo, hi;
     Stretches(r, &lo, &hi);
-    printf("%-28s %7.1f %8.1f %8.1f %6.1f..%5.1f\n", path + 6, secs, RmsDb(both), PeakDb(both), lo, hi);
+    printf("%-28s %7.1f %8.1f %8.1f %6.1f..%5.1f %9.1f\n", path + 6, secs, RmsDb(both), PeakDb(both), lo, hi,
+           DrumHitsPerSecond(path));
+  }
+  printf("\n== the loop: the level in the 2 s before the point where each piece loops and after it\n");
+  printf("%-28s %9s %9s %8s\n", "module", "before dB", "after dB", "diff dB");
+  for (const char* path : music_tracks) {
+    double before, after;
+    if (MusicLoopLevels(path, &before, &after))
+      printf("%-28s %9.1f %9.1f %+8.1f\n", path + 6, before, after, after - before);
   }
   printf("\n");
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 
+#include "assets.h"
 #include "audio.h"
 #include "input.h"
 #include "soundcheck.h"
@@ -66,7 +67,7 @@ void CatchMix(void*, Uint8* stream, int len) {
 }  // namespace
 
 bool RenderGameMix(const std::string& music_path, const std::vector<MixEvent>& events,
-                   double seconds, int master_volume, MixRender* out) {
+                   double seconds, int master_volume, MixRender* out, bool loop_music) {
   *out = MixRender();
   if (Mix_QuerySpec(nullptr, nullptr, nullptr)) return false;  // the game's own mixer is open
   int keep_master = MusicVolume();  // the closed mixer's volume, given back at the end
@@ -87,7 +88,7 @@ bool RenderGameMix(const std::string& music_path, const std::vector<MixEvent>& e
   volume_offset = 128 - master_volume;
   SetMasterVolume(master_volume);
   Mix_Music* music = music_path.empty() ? nullptr : Mix_LoadMUS(music_path.c_str());
-  if (music) Mix_PlayMusic(music, 0);
+  if (music) Mix_PlayMusic(music, loop_music ? -1 : 0);
   state = MixState();
   state.events = &events;
   state.wanted = (long)(seconds * MIX_RATE);
@@ -149,16 +150,16 @@ std::vector<MixEvent> BusyFight(double seconds, uint32_t seed) {
     t += volley_gap[k] / 1000.0 + d.Unit() * 0.15;
   }
   // Shots thrown back by the shield: the game plays at most one every 150 ms.
-  for (double t = 0.05; t < seconds; t += 0.15 + d.Unit() * 0.1) Add(ev, t, "dat/a/shieldhit.wav", 50, 0);
+  for (double t = 0.05; t < seconds; t += 0.15 + d.Unit() * 0.1) Add(ev, t, DAT_A_SHIELDHIT, 50, 0);
   // The circuit released every one and a half to two and a half seconds, the monsters
   // it strikes (one blow sound every 100 ms at most), the hearts they leave; the player
   // hurt every few seconds.
   for (double t = 1.0; t < seconds; t += 1.5 + d.Unit()) {
-    Add(ev, t, "dat/a/circuitrelease.wav", 100, 0);
-    for (int i = 1; i <= 6; i++) Add(ev, t + 0.11 * i, "dat/a/enemyhit.wav", 128, 40 + d.Below(200));
-    if (d.Below(2)) Add(ev, t + 0.5, d.Below(2) ? "dat/a/crystal.wav" : "dat/a/tone.wav", 64, 0);
+    Add(ev, t, DAT_A_CIRCUITRELEASE, 100, 0);
+    for (int i = 1; i <= 6; i++) Add(ev, t + 0.11 * i, DAT_A_ENEMYHIT, 128, 40 + d.Below(200));
+    if (d.Below(2)) Add(ev, t + 0.5, d.Below(2) ? DAT_A_CRYSTAL : DAT_A_TONE, 64, 0);
   }
-  for (double t = 2.5; t < seconds; t += 3.0 + d.Unit() * 2) Add(ev, t, "dat/a/playerhurt.wav", 128, 0);
+  for (double t = 2.5; t < seconds; t += 3.0 + d.Unit() * 2) Add(ev, t, DAT_A_PLAYERHURT, 128, 0);
   std::stable_sort(ev.begin(), ev.end(), [](const MixEvent& a, const MixEvent& b) { return a.at < b.at; });
   return ev;
 }
@@ -180,4 +181,19 @@ std::vector<MixEvent> LoudestBarrage(const std::string& dat_a, double seconds, d
   for (double t = 0.05; t < seconds; t += every)
     for (const auto& r : ranked) ev.push_back({t, "dat/a/" + r.second + ".wav", 128, 0});
   return ev;
+}
+
+bool MusicLoopLevels(const std::string& path, double* before_db, double* after_db) {
+  double pass = ModuleSeconds(path);
+  MixRender r;
+  if (pass < 4 || !RenderGameMix(path, {}, pass + 2.2, 128, &r, true)) return false;
+  auto level = [&](double from, double to) {
+    size_t a = (size_t)(from * MIX_RATE), b = (size_t)(to * MIX_RATE);
+    std::vector<float> both(r.left.begin() + a, r.left.begin() + b);
+    both.insert(both.end(), r.right.begin() + a, r.right.begin() + b);
+    return RmsDb(both);
+  };
+  *before_db = level(pass - 2, pass);
+  *after_db = level(pass, pass + 2);
+  return true;
 }

@@ -147,3 +147,32 @@ double ModuleSeconds(const std::string& path) {
   xmp_free_context(ctx);
   return s;
 }
+
+double DrumHitsPerSecond(const std::string& path) {
+  double seconds = ModuleSeconds(path);
+  xmp_context ctx = xmp_create_context();
+  long hits = 0;
+  if (seconds > 0 && xmp_load_module(ctx, (char*)path.c_str()) == 0) {
+    xmp_module_info mi;
+    xmp_get_module_info(ctx, &mi);
+    const xmp_module* m = mi.mod;
+    for (int pos = 0; pos < m->len; pos++) {
+      if (m->xxo[pos] >= m->pat) continue;
+      const xmp_pattern* p = m->xxp[m->xxo[pos]];
+      for (int ch = 0; ch < m->chn; ch++) {
+        if (p->index[ch] >= m->trk) continue;
+        const xmp_track* t = m->xxt[p->index[ch]];
+        for (int row = 0; row < t->rows && row < p->rows; row++) {
+          const xmp_event& e = t->event[row];
+          bool struck;
+          if (e.note > 0 && e.note <= 0x80 && e.ins > 0 && e.ins <= m->ins &&
+              !IsMelodicName(m->xxi[e.ins - 1].name, &struck))
+            hits++;
+        }
+      }
+    }
+    xmp_release_module(ctx);
+  }
+  xmp_free_context(ctx);
+  return seconds > 0 ? hits / seconds : 0;
+}
