@@ -1,8 +1,11 @@
 // Start-up, splash, title menu and shutdown: the whole program on the scripted backend,
 // watched and steered by a hook at the end of every frame.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <math.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -410,7 +413,7 @@ TEST(ShellMenu, TheTitleRingsAreBackAfterAGame) {
 
 // The menu frame built from scratch: rings, then the texts and the cursor strokes at
 // their places and colours, in their order (glyph edges blend with what lies beneath).
-void ComposeMenuFrame(const IndexedImage& title, int frame, int phase, int save, int cursor) {
+void ComposeMenuFrame(const IndexedImage& title, int frame, int phase, int save, int cursor, bool in_use) {
   for (int l = 0; l < 320 * 240; l++)
     ((uint8_t*)Screen->pixels)[(l / 320) * Screen->pitch + l % 320] =
         (uint8_t)ExpectedTitlePixel(title, l, phase);
@@ -419,6 +422,10 @@ void ComposeMenuFrame(const IndexedImage& title, int frame, int phase, int save,
   if (save) DrawText(104, 155, "Continue", 255);
   DrawText(104, 155 + 10 * save, "New Game", 255);
   DrawText(104, 165 + 10 * save, "New Game (Wuss mode)", 255);
+  if (in_use) {  // another game holds the save folder
+    DrawText(64, 196, "The saved game is in use", 255);
+    DrawText(80, 206, "by another vantorel.", 255);
+  }
   DrawText(84, 230, "press start to quit", 255);
   if (frame < 30) return;
   float s = TableSin((float)frame / 5.0f) * 24.0f;
@@ -430,14 +437,21 @@ void ComposeMenuFrame(const IndexedImage& title, int frame, int phase, int save,
   DrawText(82, cursor, " >", byte(s + 165.0f));
 }
 
-// One program run per case (each run loads its own images): with and without a save,
-// frames before the cursor, with it on the first item, and after each of two downs.
+// One program run per case (each run loads its own images): without a save, with one,
+// and with one whose folder another game holds; frames before the cursor, with it on the
+// first item, and after each of two downs.
 class ShellMenuFrame : public ::testing::TestWithParam<int> {};
 
 TEST_P(ShellMenuFrame, ShowsVersionItemsAndCursorAsLaidOut) {
-  const int save = GetParam();
+  const int save = GetParam() ? 1 : 0;
+  const bool in_use = GetParam() == 2;
   TempWorkdir dir;
   if (save) dir.Write("SaveFile.sav", "x");
+  int other_game = -1;
+  if (in_use) {
+    other_game = open("SaveFile.sav.lock", O_RDWR | O_CREAT, 0644);
+    ASSERT_EQ(flock(other_game, LOCK_EX | LOCK_NB), 0);
+  }
   IndexedImage title;
   if (!LoadTitle(&title)) GTEST_SKIP() << "no 320x240 title image";
   struct Check {
@@ -454,7 +468,7 @@ TEST_P(ShellMenuFrame, ShowsVersionItemsAndCursorAsLaidOut) {
     EXPECT_EQ(cursor_y, 155 + 10 * c.item) << "frame " << c.frame;
     // The Screen is drawn over from scratch next frame, so it can hold the expectation.
     ComposeMenuFrame(title, c.frame, wave_phase + (10 - wave_phase % 10) % 10, save,
-                     155 + 10 * c.item);
+                     155 + 10 * c.item, in_use);
     int wrong = 0, first = -1;
     for (int l = 0; l < 320 * 240; l++) {
       if (shown[l] == ((uint8_t*)Screen->pixels)[(l / 320) * Screen->pitch + l % 320]) continue;
@@ -466,9 +480,10 @@ TEST_P(ShellMenuFrame, ShowsVersionItemsAndCursorAsLaidOut) {
     if (++next == sizeof checks / sizeof checks[0]) throw StopProgram();
   });
   EXPECT_EQ(next, sizeof checks / sizeof checks[0]);
+  if (other_game >= 0) close(other_game);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShellMenu, ShellMenuFrame, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(ShellMenu, ShellMenuFrame, ::testing::Values(0, 1, 2));
 
 TEST(ShellMenu, CursorAppearsAtFrame30) {
   TempWorkdir dir;
