@@ -202,17 +202,27 @@ static int CheckByte(Checker& c, const char* what, int lo, int hi, int* out) {
 
 // Only what the writer produces passes: a sign byte of 0 or 1, no negative zero and
 // no magnitude beyond what an int holds.
-static int CheckInt(Checker& c, const char* what, int lo, int hi, int* out) {
-  size_t at = c.pos;
-  if (!Fill(c, 5)) return Short(c, what);
-  unsigned magnitude = 0;
-  for (int i = 0; i < 4; i++) magnitude |= (unsigned)((c.bytes[c.pos + i] ^ SaveKey(c.pos + i)) & 255) << (8 * i);
-  int sign = (c.bytes[c.pos + 4] ^ SaveKey(c.pos + 4)) & 255;
+static __attribute__((noinline)) int NotAnInt(Checker& c, size_t at, const char* what) {
+  return Fail(c, at, "%s is not a stored integer", what);
+}
+
+static __attribute__((noinline)) int OutOfRange(Checker& c, size_t at, const char* what, int v, int lo, int hi) {
+  return Fail(c, at, "%s is %d, not in %d..%d", what, v, lo, hi);
+}
+
+// (Inline: a save holds a hundred thousand of them besides its cells.)
+static inline __attribute__((always_inline)) int CheckInt(Checker& c, const char* what, int lo, int hi, int* out) {
+  if (!Fill(c, SAVED_INT_BYTES)) return Short(c, what);
+  const size_t at = c.pos;
+  const unsigned char* p = c.bytes + at;
+  unsigned magnitude = (p[0] ^ SaveKey(at)) | (unsigned)(p[1] ^ SaveKey(at + 1)) << 8 |
+                       (unsigned)(p[2] ^ SaveKey(at + 2)) << 16 | (unsigned)(p[3] ^ SaveKey(at + 3)) << 24;
+  unsigned sign = p[4] ^ SaveKey(at + 4);
   if (sign > 1 || (sign == 0 && magnitude > 0x7fffffffu) || (sign == 1 && (magnitude == 0 || magnitude > 0x80000000u)))
-    return Fail(c, at, "%s is not a stored integer", what);
-  c.pos += 5;
+    return NotAnInt(c, at, what);
   int v = (int)(sign ? 0u - magnitude : magnitude);
-  if (v < lo || v > hi) return Fail(c, at, "%s is %d, not in %d..%d", what, v, lo, hi);
+  if (v < lo || v > hi) return OutOfRange(c, at, what, v, lo, hi);
+  c.pos += SAVED_INT_BYTES;
   if (out) *out = v;
   return 1;
 }
@@ -221,7 +231,7 @@ static int CheckInt(Checker& c, const char* what, int lo, int hi, int* out) {
 // its range, under the field's own name (so that later bounds can use it).
 #define SAVED_ROOMS saved_rooms
 #define CHECK_FIELD(name, lo, hi, what) \
-  int name;                             \
+  int name = 0;                         \
   size_t name##_at = c.pos;             \
   (void)name##_at;                      \
   if (!CheckInt(c, what, lo, hi, &name)) return 0;
@@ -282,7 +292,7 @@ static int RowIsSound(Checker& c, int total) {
 }
 
 static int CheckMap(Checker& c, int* total_rooms) {
-  int total, unused;
+  int total = 0, unused = 0;
   if (!CheckInt(c, "the map width", MAP_CELLS, MAP_CELLS, &unused) ||
       !CheckInt(c, "the map height", MAP_CELLS, MAP_CELLS, &unused) ||
       !CheckInt(c, "the number of rooms", 1, MAX_ROOMS, &total) ||
@@ -303,7 +313,7 @@ static int CheckMap(Checker& c, int* total_rooms) {
 }
 
 static int CheckEntities(Checker& c, int total_rooms) {
-  int n;
+  int n = 0;
   if (!CheckInt(c, "the number of monsters made", 0, MAX_MONSTERS, nullptr) ||
       !CheckInt(c, "the number of monsters killed", 0, MAX_MONSTERS, nullptr) ||
       !CheckInt(c, "the number of monsters", 0, MAX_MONSTERS, &n))
