@@ -164,12 +164,14 @@ void WriteByte(int value) {
 // megabyte at a time: the map is most of the file, and the world read after it needs
 // the room. Only whole pages inside the block are released (they are never read
 // again); the block itself is freed as usual.
-static void ReleaseReadPart() {
+static void ReleaseReadPart(size_t upto) {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
   const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
   const uintptr_t from = ((uintptr_t)in_bytes + page - 1) / page * page;
-  const uintptr_t to = ((uintptr_t)in_bytes + in_pos) / page * page;
+  const uintptr_t to = ((uintptr_t)in_bytes + upto) / page * page;
   if (page > 1 && to > from) madvise((void*)from, to - from, MADV_DONTNEED);
+#else
+  (void)upto;
 #endif
 }
 
@@ -177,48 +179,28 @@ int ReadByte() {
   if (!in_bytes || in_pos >= in_size) return -1;
   int value = (in_bytes[in_pos++] ^ SaveKey((unsigned)save_counter)) & 255;
   save_counter++;
-  if ((in_pos & 0x3ffff) == 0) ReleaseReadPart();
+  if ((in_pos & 0x3ffff) == 0) ReleaseReadPart(in_pos);
   return value;
 }
 
-// The keys of 256 positions in a row from any multiple of 256, twice over: the key of
-// position at + i is scramble_keys[(at & 255) + i] for i below 256.
-static const struct ScrambleKeys {
-  unsigned char key[512];
-  ScrambleKeys() {
-    for (int i = 0; i < 512; i++) key[i] = (unsigned char)SaveKey((size_t)i);
-  }
-} scramble_keys;
-
-// XORs n bytes with the keys of positions at.. (the same both ways).
-static void Scramble(unsigned char* out, const unsigned char* in, size_t n, size_t at) {
-  while (n > 0) {
-    const unsigned char* key = scramble_keys.key + (at & 255);
-    size_t run = n < 256 ? n : 256;
-    for (size_t i = 0; i < run; i++) out[i] = (unsigned char)(in[i] ^ key[i]);
-    out += run;
-    in += run;
-    at += run;
-    n -= run;
-  }
-}
-
-void WriteBlock(const unsigned char* values, size_t n) {
-  size_t at = (unsigned)save_counter;
+unsigned char* WriteRaw(size_t n) {
   save_counter += (int)n;
-  if (out_fd < 0 || (out_cap - out_size < n && !GrowOut(n))) return;
-  Scramble(out_bytes + out_size, values, n, at);
+  if (out_fd < 0 || (out_cap - out_size < n && !GrowOut(n))) return nullptr;
+  unsigned char* p = out_bytes + out_size;
   out_size += n;
+  return p;
 }
 
-int ReadBlock(unsigned char* out, size_t n) {
-  if (!in_bytes || in_size - in_pos < n) return 0;
-  Scramble(out, in_bytes + in_pos, n, (unsigned)save_counter);
+const unsigned char* ReadRaw(size_t n) {
+  if (!in_bytes || in_size - in_pos < n) return nullptr;
+  const unsigned char* p = in_bytes + in_pos;
   size_t before = in_pos;
   in_pos += n;
   save_counter += (int)n;
-  if ((in_pos >> 18) != (before >> 18)) ReleaseReadPart();
-  return 1;
+  // What was read before this block goes back to the system; the block stays for the
+  // caller.
+  if ((before >> 18) != (in_pos >> 18)) ReleaseReadPart(before);
+  return p;
 }
 
 // The five bytes of an integer at the counter's position, unscrambled.
@@ -255,6 +237,6 @@ int ReadInt() {
   unsigned sign = Unscrambled(p, at, 4);
   in_pos += SAVED_INT_BYTES;
   save_counter += SAVED_INT_BYTES;
-  if ((in_pos & 0x3ffff) < SAVED_INT_BYTES) ReleaseReadPart();
+  if ((in_pos & 0x3ffff) < SAVED_INT_BYTES) ReleaseReadPart(in_pos);
   return (int)(sign ? 0u - magnitude : magnitude);
 }

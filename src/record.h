@@ -36,10 +36,13 @@ void WriteByte(int value);
 int ReadByte();
 void WriteInt(int value);
 int ReadInt();
-// n bytes at once: written from values, or read unscrambled into out (0, nothing read,
-// when fewer are left).
-void WriteBlock(const unsigned char* values, size_t n);
-int ReadBlock(unsigned char* out, size_t n);
+// n bytes at once, for a record of many: WriteRaw gives room for them in the stream, to be
+// filled with stored bytes (each value XOR SaveKey of its position; the first is at the
+// save_counter before the call), nullptr when nothing is kept (no stream, no memory);
+// ReadRaw gives the n stored bytes there, nullptr (nothing read) when fewer are left.
+// The counter moves on by n.
+unsigned char* WriteRaw(size_t n);
+const unsigned char* ReadRaw(size_t n);
 
 // The streams under the primitives. BeginSaveStream creates path as a new file (a file
 // or link left under that name is removed, never written through) and returns 0 when it

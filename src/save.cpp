@@ -41,16 +41,24 @@ void WriteMap() {
   WriteInt(room_table.final_room);
   int cells = map.w * map.h;
   // A row of cells at a time (the map is MAP_CELLS wide): a tile byte and a room integer
-  // each.
-  unsigned char row[MAP_CELLS * SAVE_CELL_BYTES];
+  // each, scrambled in place.
+  unsigned char* row = nullptr;
+  size_t at = 0;
   for (int i = 0; i < cells && map.tiles && map.room_ids; i++) {
-    unsigned char* cell = row + (i % MAP_CELLS) * SAVE_CELL_BYTES;
-    int id = map.room_ids[i];
-    unsigned magnitude = id < 0 ? 0u - (unsigned)id : (unsigned)id;
-    cell[0] = map.tiles[i];
-    for (int k = 0; k < 4; k++) cell[1 + k] = (unsigned char)(magnitude >> (8 * k));
-    cell[5] = id < 0 ? 1 : 0;
-    if (i % MAP_CELLS == MAP_CELLS - 1 || i == cells - 1) WriteBlock(row, (size_t)(i % MAP_CELLS + 1) * SAVE_CELL_BYTES);
+    if (i % MAP_CELLS == 0) {
+      int left = cells - i < MAP_CELLS ? cells - i : MAP_CELLS;
+      at = (unsigned)save_counter;
+      row = WriteRaw((size_t)left * SAVE_CELL_BYTES);
+    }
+    if (row) {
+      int id = map.room_ids[i];
+      unsigned magnitude = id < 0 ? 0u - (unsigned)id : (unsigned)id;
+      unsigned char* cell = row + (i % MAP_CELLS) * SAVE_CELL_BYTES;
+      size_t pos = at + (size_t)(i % MAP_CELLS) * SAVE_CELL_BYTES;
+      cell[0] = (unsigned char)(map.tiles[i] ^ SaveKey(pos));
+      for (int k = 0; k < 4; k++) cell[1 + k] = (unsigned char)((magnitude >> (8 * k)) ^ SaveKey(pos + 1 + k));
+      cell[5] = (unsigned char)((id < 0 ? 1 : 0) ^ SaveKey(pos + 5));
+    }
     if (i % 7447 == 7446) ShowSaving(0, (float)i / (float)cells);
   }
   int total = map.total_rooms;
@@ -83,14 +91,20 @@ void ReadMap() {
 
   int cells = w * h;
   // A row of cells at a time (w is MAP_CELLS): a tile byte and a room integer each.
-  unsigned char row[MAP_CELLS * SAVE_CELL_BYTES];
   for (int y = 0, i = 0; y < h; y++) {
-    if (!ReadBlock(row, sizeof row)) memset(row, 0, sizeof row);
-    const unsigned char* cell = row;
-    for (int x = 0; x < w; x++, i++, cell += SAVE_CELL_BYTES) {
-      map.tiles[i] = cell[0];
-      unsigned magnitude = cell[1] | (unsigned)cell[2] << 8 | (unsigned)cell[3] << 16 | (unsigned)cell[4] << 24;
-      int id = (int)(cell[5] ? 0u - magnitude : magnitude);
+    size_t at = (unsigned)save_counter;
+    const unsigned char* cell = ReadRaw((size_t)w * SAVE_CELL_BYTES);
+    for (int x = 0; x < w; x++, i++, at += SAVE_CELL_BYTES) {
+      unsigned tile = 0, magnitude = 0, sign = 0;
+      if (cell) {
+        tile = cell[0] ^ SaveKey(at);
+        magnitude = (cell[1] ^ SaveKey(at + 1)) | (unsigned)(cell[2] ^ SaveKey(at + 2)) << 8 |
+                    (unsigned)(cell[3] ^ SaveKey(at + 3)) << 16 | (unsigned)(cell[4] ^ SaveKey(at + 4)) << 24;
+        sign = cell[5] ^ SaveKey(at + 5);
+        cell += SAVE_CELL_BYTES;
+      }
+      map.tiles[i] = (unsigned char)tile;
+      int id = (int)(sign ? 0u - magnitude : magnitude);
       // OpenSaveFile has checked the ids (-1 .. total - 1); one that is not would be
       // narrowed into another room's number, so it is taken as no room instead.
       map.room_ids[i] = (int16_t)((unsigned)(id + 1) <= (unsigned)total ? id : -1);
