@@ -510,8 +510,13 @@ TEST(DesktopWindow, APlaybackLeavesThePlayersSaveAndVolumeAlone) {
   EXPECT_EQ(g.WaitExit(60), 0) << desk::ReadAll(g.dir + "/stderr.txt");
   EXPECT_TRUE(desk::ReadAll(save) == before) << "the playback wrote the player's save";
   EXPECT_EQ(desk::ReadAll(g.dir + "/config/vantorel/settings.ini"), SMALL);
-  struct stat st;
-  EXPECT_NE(stat((save + ".tmp").c_str(), &st), 0);
+  // Nothing of a save in progress (SaveFile.sav.tmp or SaveFile.sav.tmp.PID) stays
+  // beside the player's save.
+  std::string folder = save.substr(0, save.rfind('/'));
+  DIR* d = opendir(folder.c_str());
+  ASSERT_TRUE(d != nullptr) << folder;
+  while (struct dirent* e = readdir(d)) EXPECT_EQ(strstr(e->d_name, ".sav.tmp"), nullptr) << e->d_name;
+  closedir(d);
 }
 
 // Whether the desktop's note at the top left of a window at scale 1 reads text: the
