@@ -24,10 +24,14 @@ class FloatStepper {
   }
   void Step() {
     const uint32_t t = bits_ + add_;
-    if ((t >> 23) == top_)
+    if ((t >> 23) == top_) {
       bits_ = t + ((t & tie_) | up_);
-    else
+      // Rounding up from the binade's last value carries into the next binade (the bits
+      // are then that binade's first value, the right sum): take its constants.
+      if ((bits_ >> 23) != top_) Prepare(Value());
+    } else {
       Prepare(Value() + d_);
+    }
   }
   // (int)x, (int)(x * (1.0f / 32)) and (int)(x - (float)s), from the bits when x lies in
   // [1, 2^24) (its whole part is then its mantissa shifted by the binade's amount; the
