@@ -1,9 +1,10 @@
-// vantorel-stage --seed N --out FILE (--depth D | --boss K | --save-point)
+// vantorel-stage --seed N --out FILE (--depth D | --boss K | --save-point) [--visited]
 //
 // Writes a saved game, through the game's own save code, that continues at a chosen
 // place: in a room of depth D with its monsters waiting (the first room at that depth
 // with a crowd in it), inside the boss room of boss K (0..2) with its weapon in hand, or
-// on the first save point of the complex (B there saves again).
+// on the first save point of the complex (B there saves again). --visited marks every
+// room visited (the largest Continue).
 // The player has a strong shield and some circuit, so a short script of the real game
 // (vantorel-replay) can show a fight anywhere in the complex.
 #include <errno.h>
@@ -26,7 +27,7 @@
 #include "save.h"
 
 static int Usage() {
-  fprintf(stderr, "usage: vantorel-stage --seed N --out FILE (--depth D | --boss K | --save-point)\n");
+  fprintf(stderr, "usage: vantorel-stage --seed N --out FILE (--depth D | --boss K | --save-point) [--visited]\n");
   return 2;
 }
 
@@ -95,7 +96,7 @@ static int OnSavePoint() {
 
 int main(int argc, char** argv) {
   long seed = -1, depth = -1, boss = -1;
-  bool save_point = false;
+  bool save_point = false, visited = false;
   std::string out;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     else if (!strcmp(a, "--depth") && Number(v, 0, 1000, &depth)) i++;
     else if (!strcmp(a, "--boss") && Number(v, 0, 2, &boss)) i++;
     else if (!strcmp(a, "--save-point")) save_point = true;
+    else if (!strcmp(a, "--visited")) visited = true;
     else if (!strcmp(a, "--out") && v && *v) out = argv[++i];
     else return Usage();
   }
@@ -150,6 +152,8 @@ int main(int argc, char** argv) {
   charge_level = 8;
   refill_level = 8;
   crystals = 500;
+  if (visited)
+    for (int i = 0; i < room_table.room_count; i++) rooms[i].visited = 1;
   int ok = WriteSaveFile(out.c_str());
   printf("%s: room %d, depth %d, %d monsters\n", out.c_str(), room, rooms[room].depth, rooms[room].enemy_count);
   ReleaseEntities();
