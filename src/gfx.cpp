@@ -147,6 +147,35 @@ void DrawRingExact(int cx, int cy, int r_out, int r_in, int colour) {
   Ring(cx, cy, r_out, r_in, colour, true);
 }
 
+void PutPixel(int x, int y, int colour) {
+  if (!Screen) return;
+  if (SDL_MUSTLOCK(Screen)) return FillRect(x, y, 1, 1, colour);
+  const SDL_Rect& c = Screen->clip_rect;
+  const int px = (Sint16)x, py = (Sint16)y;
+  if (px < c.x || px >= c.x + c.w || py < c.y || py >= c.y + c.h) return;
+  ((Uint8*)Screen->pixels)[py * Screen->pitch + px] = (Uint8)(colour & 255);
+}
+
+// The pixels of a sloped line, (a + i, b + i * d / n) for i < n with 0 < |d| < n, or
+// the same with the axes swapped (steep): the quotient is stepped by its remainder (C's
+// division truncates toward zero, so a negative d steps the quotient of |d| downward).
+static void SlopedLine(int a, int b, int n, int d, bool steep, Uint8 colour) {
+  const SDL_Rect& c = Screen->clip_rect;
+  Uint8* const pixels = (Uint8*)Screen->pixels;
+  const int pitch = Screen->pitch, xl = c.x, xr = c.x + c.w, yt = c.y, yb = c.y + c.h;
+  const int ad = d < 0 ? -d : d, dir = d < 0 ? -1 : 1;
+  int q = 0, rem = 0;
+  for (int i = 0; i < n; i++) {
+    const int x = steep ? b + q : a + i, y = steep ? a + i : b + q;
+    if (x >= xl && x < xr && y >= yt && y < yb) pixels[y * pitch + x] = colour;
+    rem += ad;
+    if (rem >= n) {
+      rem -= n;
+      q += dir;
+    }
+  }
+}
+
 void DrawLine(int x1, int y1, int x2, int y2, int colour) {
   int dx = x2 - x1, dy = y2 - y1;
   int x_major = abs(dx) > abs(dy);
@@ -163,18 +192,22 @@ void DrawLine(int x1, int y1, int x2, int y2, int colour) {
     dy = y2 - y1;
   }
   // The far end point is drawn only for horizontal and vertical lines.
+  if (x_major ? dy == 0 : dx == 0) {
+    FillRect(x1, y1, x_major ? dx + 1 : 1, x_major ? 1 : dy + 1, colour);
+    return;
+  }
+  // Points within the 16-bit range draw as their 1x1 rectangles would (farther ones wrap
+  // there, and the product i * d might overflow).
+  auto near = [](int v) { return v >= -16384 && v < 16384; };
+  if (Screen && !SDL_MUSTLOCK(Screen) && near(x1) && near(y1) && near(x2) && near(y2)) {
+    if (x_major) SlopedLine(x1, y1, dx, dy, false, (Uint8)(colour & 255));
+    else SlopedLine(y1, x1, dy, dx, true, (Uint8)(colour & 255));
+    return;
+  }
   if (x_major) {
-    if (dy == 0) {
-      FillRect(x1, y1, dx + 1, 1, colour);
-    } else {
-      for (int i = 0; i < dx; i++) FillRect(x1 + i, y1 + i * dy / dx, 1, 1, colour);
-    }
+    for (int i = 0; i < dx; i++) FillRect(x1 + i, y1 + i * dy / dx, 1, 1, colour);
   } else {
-    if (dx == 0) {
-      FillRect(x1, y1, 1, dy + 1, colour);
-    } else {
-      for (int i = 0; i < dy; i++) FillRect(x1 + i * dx / dy, y1 + i, 1, 1, colour);
-    }
+    for (int i = 0; i < dy; i++) FillRect(x1 + i * dx / dy, y1 + i, 1, 1, colour);
   }
 }
 

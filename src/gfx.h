@@ -78,6 +78,8 @@ float RampS(int j);
 
 // Drawing kit.
 void FillRect(int x, int y, int w, int h, int colour);
+// FillRect(x, y, 1, 1, colour), written in place.
+void PutPixel(int x, int y, int colour);
 // FillBytes's form for processors without unaligned word stores (ARMv4/v5): aligned
 // words, the ends by single stores (the compiler would turn a byte loop into a call of
 // memset). For 1 <= n < 64.

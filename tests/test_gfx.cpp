@@ -5,6 +5,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <utility>
 #include <vector>
 
 #include "gfx.h"
@@ -357,6 +358,52 @@ TEST_F(GfxTest, RingsMatchTheirRowByRowDefinition) {
       DrawRingFast(cx, cy, r_out, r_in, colour);
     grab(got);
     ASSERT_EQ(want, got) << cx << "," << cy << " " << r_out << "/" << r_in << " exact " << exact;
+  }
+}
+
+// Lines as their definition reads: a 1x1 FillRect per step of the longer axis at the
+// divided position (the far end only for straight lines), and PutPixel as a 1x1 FillRect.
+void ReferenceLine(int x1, int y1, int x2, int y2, int colour) {
+  int dx = x2 - x1, dy = y2 - y1;
+  bool x_major = abs(dx) > abs(dy);
+  if ((x_major ? dx : dy) < 0) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+    dx = -dx;
+    dy = -dy;
+  }
+  if (x_major && dy == 0) return FillRect(x1, y1, dx + 1, 1, colour);
+  if (!x_major && dx == 0) return FillRect(x1, y1, 1, dy + 1, colour);
+  if (x_major)
+    for (int i = 0; i < dx; i++) FillRect(x1 + i, y1 + i * dy / dx, 1, 1, colour);
+  else
+    for (int i = 0; i < dy; i++) FillRect(x1 + i * dx / dy, y1 + i, 1, 1, colour);
+}
+
+TEST_F(GfxTest, LinesAndPixelsMatchTheirRectangleDefinition) {
+  std::vector<uint8_t> want(SCREEN_W * SCREEN_H), got(SCREEN_W * SCREEN_H);
+  auto grab = [&](std::vector<uint8_t>& v) {
+    for (int y = 0; y < SCREEN_H; y++) memcpy(&v[y * SCREEN_W], Pixel(0, y), SCREEN_W);
+  };
+  // Short and long, every octant, straight, diagonal, partly and wholly off the screen,
+  // and far enough out that the rectangles' 16-bit positions wrap.
+  SeedRandom(11);
+  for (int k = 0; k < 3000; k++) {
+    const int span = k % 10 == 9 ? 80000 : k % 3 ? 700 : 40;
+    const int x1 = Rand() % span - span / 3, y1 = Rand() % span - span / 3;
+    int x2 = x1 + Rand() % span - span / 2, y2 = y1 + Rand() % span - span / 2;
+    if (k % 7 == 0) y2 = y1 + (k % 2 ? x2 - x1 : x1 - x2);  // diagonal: y steps
+    if (k % 11 == 0) (k % 2 ? x2 : y2) = k % 2 ? x1 : y1;  // straight
+    const int colour = Rand() % 300;
+    Clear(0);
+    ReferenceLine(x1, y1, x2, y2, colour);
+    FillRect(x2, y1, 1, 1, colour + 1);
+    grab(want);
+    Clear(0);
+    DrawLine(x1, y1, x2, y2, colour);
+    PutPixel(x2, y1, colour + 1);
+    grab(got);
+    ASSERT_EQ(want, got) << x1 << "," << y1 << " to " << x2 << "," << y2;
   }
 }
 
