@@ -159,19 +159,31 @@ void PutPixel(int x, int y, int colour) {
 // The pixels of a sloped line, (a + i, b + i * d / n) for i < n with 0 < |d| < n, or
 // the same with the axes swapped (steep): the quotient is stepped by its remainder (C's
 // division truncates toward zero, so a negative d steps the quotient of |d| downward).
+// The steps off the clip rectangle along the longer axis are skipped at once.
 static void SlopedLine(int a, int b, int n, int d, bool steep, Uint8 colour) {
   const SDL_Rect& c = Screen->clip_rect;
-  Uint8* const pixels = (Uint8*)Screen->pixels;
-  const int pitch = Screen->pitch, xl = c.x, xr = c.x + c.w, yt = c.y, yb = c.y + c.h;
+  const int pitch = Screen->pitch;
+  const int lo = steep ? c.y : c.x, hi = steep ? c.y + c.h : c.x + c.w;  // along i
+  const int side_lo = steep ? c.x : c.y, side_n = steep ? c.w : c.h;     // across
   const int ad = d < 0 ? -d : d, dir = d < 0 ? -1 : 1;
-  int q = 0, rem = 0;
-  for (int i = 0; i < n; i++) {
-    const int x = steep ? b + q : a + i, y = steep ? a + i : b + q;
-    if (x >= xl && x < xr && y >= yt && y < yb) pixels[y * pitch + x] = colour;
+  const int along = steep ? pitch : 1, across = steep ? dir : dir * pitch;
+  int i = a < lo ? lo - a : 0;
+  const int end = hi - a < n ? hi - a : n;
+  if (i >= end) return;
+  // The quotient and remainder of i * ad / n at the first step drawn (i * ad < 2^31 for
+  // the lines that come here).
+  int q = i * ad / n, rem = i * ad - q * n;
+  int side = b + dir * q;
+  // The pixel's offset in the Screen, used only while the pixel is on it.
+  Uint8* const pixels = (Uint8*)Screen->pixels;
+  int at = steep ? (a + i) * pitch + side : side * pitch + a + i;
+  for (; i < end; i++, at += along) {
+    if ((unsigned)(side - side_lo) < (unsigned)side_n) pixels[at] = colour;
     rem += ad;
     if (rem >= n) {
       rem -= n;
-      q += dir;
+      side += dir;
+      at += across;
     }
   }
 }
