@@ -101,6 +101,28 @@ struct SpanTarget {
 };
 }  // namespace
 
+// The rows of a ring with r_in <= r_out < 128 around centre, all on the Screen: rows i
+// above and below, two spans where the inner ring cuts them, else one.
+static void WholeRing(Uint8* centre, int pitch, int r_out, int r_in, const Uint8* outer, const Uint8* inner,
+                      Uint8 colour) {
+  for (int i = 0; i < r_out; i++) {
+    const int o = outer[i];
+    Uint8* up = centre - i * pitch;
+    Uint8* down = centre + i * pitch;
+    if (i < r_in) {
+      const int n = inner[i];
+      FillBytes(up - o, o - n, colour);
+      FillBytes(up + n, o - n, colour);
+      if (i == 0) continue;  // one centre row
+      FillBytes(down - o, o - n, colour);
+      FillBytes(down + n, o - n, colour);
+    } else {
+      FillBytes(up - o, 2 * o, colour);
+      if (i > 0) FillBytes(down - o, 2 * o, colour);
+    }
+  }
+}
+
 static void Ring(int cx, int cy, int r_out, int r_in, int colour, bool exact) {
   if (!Screen || r_out <= 0) return;
   const SDL_Rect& c = Screen->clip_rect;
@@ -118,6 +140,15 @@ static void Ring(int cx, int cy, int r_out, int r_in, int colour, bool exact) {
                (Uint8)(colour & 255)};
   const Uint8* outer = r_out < 128 ? RingRows(r_out, exact) : nullptr;
   const Uint8* inner = r_in > 0 && r_in < 128 ? RingRows(r_in, exact) : nullptr;
+  // Both roots grow with their argument: the widest row is row 0, and an inner row is
+  // never wider than its outer one. A ring whose every row and span lies inside the clip
+  // rectangle is drawn by rows without clipping.
+  if (outer && r_in <= r_out && cy - r_out + 1 >= t.y0 && cy + r_out <= t.y1 && cx - outer[0] >= t.x0 &&
+      cx + outer[0] <= t.x1) {
+    WholeRing(t.pixels + cy * t.pitch + cx, t.pitch, r_out, r_in, outer, inner, t.colour);
+    if (SDL_MUSTLOCK(Screen)) SDL_UnlockSurface(Screen);
+    return;
+  }
   for (int i = 0; i < r_out; i++) {
     // Rows that the fill would clip away cost nothing.
     Sint16 above = (Sint16)(cy - i), below = (Sint16)(cy + i);

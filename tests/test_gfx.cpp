@@ -343,9 +343,17 @@ TEST_F(GfxTest, RingsMatchTheirRowByRowDefinition) {
     for (int y = 0; y < SCREEN_H; y++) memcpy(&v[y * SCREEN_W], Pixel(0, y), SCREEN_W);
   };
   SeedRandom(5);
-  for (int k = 0; k < 300; k++) {
+  for (int k = 0; k < 900; k++) {
     int cx = Rand() % 600 - 140, cy = Rand() % 500 - 130;
     int r_out = Rand() % 140 - 5, r_in = Rand() % 150 - 20;  // inner beyond outer too
+    if (k >= 300) {
+      // A shot's small ring, wholly on the screen or just over one of its edges.
+      int margin = Rand() % 24 - 2;
+      cx = k % 4 == 0 ? margin : k % 4 == 1 ? SCREEN_W - margin : Rand() % SCREEN_W;
+      cy = k % 4 == 2 ? margin : k % 4 == 3 ? SCREEN_H - margin : Rand() % SCREEN_H;
+      r_out = Rand() % 20 + 1;
+      r_in = r_out - Rand() % 12;
+    }
     bool exact = k % 3 == 0;
     int colour = Rand() % 300;
     Clear(0);
