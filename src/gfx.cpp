@@ -627,13 +627,17 @@ SDL_Surface* LoadImage(const char* path, int colour_key) {
       fprintf(stderr, "vantorel: cannot load %s%s\n", path, too_large ? ": larger than 4096 pixels a side" : "");
     return nullptr;
   }
+  AdoptImage(image, colour_key);
+  return image;
+}
+
+void AdoptImage(SDL_Surface* image, int colour_key) {
   if (colour_key >= 0) {
     SDL_SetColorKey(image, SDL_SRCCOLORKEY, (Uint32)colour_key);
     MakeRuns(image, (Uint8)colour_key);
   } else {
     NotePlain(image);
   }
-  return image;
 }
 
 void FreeImage(SDL_Surface*& image) {

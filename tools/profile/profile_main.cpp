@@ -3,7 +3,7 @@
 //   vantorel-profile heavy|heavy_charging|room_palette FRAMES [--print]
 //   vantorel-profile save|save_over|continue SAVE    (one mark; dat/ in the working dir)
 //   vantorel-profile worldgen FIRST LAST             (one mark a seed)
-//   vantorel-profile ending|ending_knife FRAMES      (one mark a frame)
+//   vantorel-profile ending|ending_knife FRAMES [--print]  (one mark a frame)
 //   vantorel-profile track_starts                    (one mark a track)
 // heavy: DrawEntities plus MoveEntities in the heavy scene, each frame from the same state;
 // heavy_charging: the same while the circuit charges; room_palette: one RoomPalette.
@@ -31,8 +31,9 @@ static int Scene(int argc, char** argv) {
   if (argc == 3 && !strcmp(mode, "continue")) return ProfileContinue(argv[2]);
   if (argc == 4 && !strcmp(mode, "worldgen") && atoi(argv[2]) > 0 && atoi(argv[3]) >= atoi(argv[2]))
     return ProfileWorldgen((unsigned)atoi(argv[2]), (unsigned)atoi(argv[3]));
-  if (argc == 3 && (!strcmp(mode, "ending") || !strcmp(mode, "ending_knife")) && atoi(argv[2]) > 0)
-    return ProfileEnding(!strcmp(mode, "ending_knife"), atoi(argv[2]));
+  if ((argc == 3 || (argc == 4 && !strcmp(argv[3], "--print"))) &&
+      (!strcmp(mode, "ending") || !strcmp(mode, "ending_knife")) && atoi(argv[2]) > 0)
+    return ProfileEnding(!strcmp(mode, "ending_knife"), atoi(argv[2]), argc == 4);
   if (argc == 2 && !strcmp(mode, "track_starts")) return ProfileTrackStarts();
   return -1;
 }
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
             "usage: vantorel-profile heavy|heavy_charging|room_palette FRAMES [--print]\n"
             "       vantorel-profile save|save_over|continue SAVE\n"
             "       vantorel-profile worldgen FIRST LAST\n"
-            "       vantorel-profile ending|ending_knife FRAMES\n"
+            "       vantorel-profile ending|ending_knife FRAMES [--print]\n"
             "       vantorel-profile track_starts\n");
     return 2;
   }

@@ -6,22 +6,26 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <string>
 
 #include "audio.h"
+#include "boss.h"
 #include "demon.h"
 #include "ending.h"
 #include "frame_mark.h"
 #include "game.h"
 #include "gfx.h"
 #include "mapgen.h"
+#include "music.h"
 #include "platform.h"
 #include "player.h"
 #include "rng.h"
 #include "rules.h"
 #include "save.h"
 #include "scripted.h"
+#include "view.h"
 #include "worldgen.h"
 
 namespace {
@@ -70,9 +74,15 @@ int ContinueFrom(const char* path) {
   return 1;
 }
 
-// Marks every presented frame of the scripted backend from now on.
+int print_steps;
+
+// Marks every presented frame of the scripted backend from now on (and prints its
+// checksums when asked).
 void MarkStep() {
   FrameMarkEnd();
+  if (print_steps)
+    printf("frame %d screen %08lx palette %08lx\n", ScriptStep(),
+           crc32(0, (const Bytef*)ScriptLastFrame(), 320 * 240), crc32(0, (const Bytef*)ScriptLastPalette(), 768));
   FrameMarkBegin();
 }
 
@@ -115,8 +125,19 @@ int ProfileWorldgen(unsigned first, unsigned last) {
   return 0;
 }
 
-int ProfileEnding(int knife, int frames) {
+int ProfileEnding(int knife, int frames, int print) {
+  print_steps = print;
   if (!StartProgram()) return 1;
+  // As after the final fight: a world whose view has been drawn, the aftermath playing.
+  SeedRandom(3);
+  StartGame(nullptr);
+  DrawRoomView(scroll_x, scroll_y, 1, 0);
+  DrawPlayer(156, 114, 1, 0);
+  DrawHud();
+  current_room = 0;
+  boss_progress = FINAL_BOSS;
+  boss_state = BOSS_SEQUENCE;
+  UpdateAudio();
   shield_level = knife ? TOP_LEVEL : TOP_LEVEL - 1;
   // The run ends (the process exits) when the script of plain frames runs out.
   if (ScriptLoadText(std::to_string(frames) + "\n", "ending") != 0) return 1;

@@ -11,8 +11,8 @@ int ProfileContinue(const char* path);
 // PrepareWorld for every seed first..last, one mark each.
 int ProfileWorldgen(unsigned first, unsigned last);
 // The ending (with or without the Agate Knife) and its credits, one mark a frame, for
-// frames frames.
-int ProfileEnding(int knife, int frames);
+// frames frames; print: each frame's checksums on the standard output.
+int ProfileEnding(int knife, int frames, int print);
 // PlayTrack of each of the tracks in turn, one mark each.
 int ProfileTrackStarts();
 
