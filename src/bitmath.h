@@ -110,14 +110,16 @@ inline int TruncMinusBits(float x, int s) {
 // than d <= 2^l), and m < 2^32.
 class Modulus {
  public:
+  Modulus() = default;  // no divisor yet (Ready() is false): Of must wait for one
   explicit Modulus(uint32_t d) : d_(d) {
     while ((1u << l_) < d) l_++;
     m_ = (uint32_t)((((uint64_t)1 << (31 + l_)) + d - 1) / d);
   }
   uint32_t Of(uint32_t n) const { return n - (uint32_t)(((uint64_t)n * m_) >> (31 + l_)) * d_; }
+  bool Ready() const { return d_ != 0; }
 
  private:
-  uint32_t d_, m_ = 0;
+  uint32_t d_ = 0, m_ = 0;
   int l_ = 0;
 };
 

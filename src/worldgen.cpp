@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "bitmath.h"
 #include "gfx.h"
 #include "rng.h"
 
@@ -29,7 +30,18 @@ void PrepareWorld() {
   while (!Generate());
 }
 
-int RandUpto(int n) { return Rand() % (n + 1); }
+// Rand() % (n + 1). The divisors the generator uses (spans of rooms and of the room
+// list) take Modulus's multiplication, each made on its first use: the console has no
+// divide instruction, and the generator draws hundreds of thousands of these.
+int RandUpto(int n) {
+  enum { CACHED = 4096 };
+  static Modulus moduli[CACHED + 1];
+  const int d = n + 1;
+  if (d < 1 || d > CACHED) return Rand() % d;
+  Modulus& m = moduli[d];
+  if (!m.Ready()) m = Modulus((uint32_t)d);
+  return (int)m.Of((uint32_t)Rand());
+}
 
 int RandBetween(int a, int b) {
   if (a == b) return a;
@@ -38,20 +50,34 @@ int RandBetween(int a, int b) {
   return lo + RandUpto(span);
 }
 
+// RandBetween(5, 12) and RandBetween(12, 15) are 5 + Rand() % 8 and 12 + Rand() % 4.
 void RandomRoomSize(int* nw, int* nh) {
-  int w = RandBetween(5, 12);
-  int h = RandBetween(5, 12);
-  if (w == 12) w = RandBetween(12, 15);
-  if (h == 12) h = RandBetween(12, 15);
+  int w = 5 + (int)((unsigned)Rand() % 8u);
+  int h = 5 + (int)((unsigned)Rand() % 8u);
+  if (w == 12) w = 12 + (int)((unsigned)Rand() % 4u);
+  if (h == 12) h = 12 + (int)((unsigned)Rand() % 4u);
   *nw = w;
   *nh = h;
 }
 
+// Whether a row of n cells from p holds nothing but outside.
+static bool RowOutside(const unsigned char* p, int n) {
+  for (int i = 0; i < n; i++)
+    if (p[i] != TILE_OUTSIDE) return false;
+  return true;
+}
+
 int RoomFits(int c, int r, int nw, int nh) {
   if (c < 0 || r < 0 || c + nw > map.w || r + nh > map.h) return 0;
-  for (int y = r; y < r + nh; y++)
-    for (int x = c; x < c + nw; x++)
-      if (tile_at(x, y) != TILE_OUTSIDE) return 0;
+  if (nw <= 0 || nh <= 0) return 1;
+  // Read from the map itself (the room lies on it). A place taken is nearly always
+  // taken at the rectangle's first or last row (next to the parent or to a neighbour):
+  // those are looked at first.
+  const unsigned char* top = map.tiles + r * map.w + c;
+  const unsigned char* bottom = top + (nh - 1) * map.w;
+  if (!RowOutside(top, nw) || !RowOutside(bottom, nw)) return 0;
+  for (int y = 1; y < nh - 1; y++)
+    if (!RowOutside(top + y * map.w, nw)) return 0;
   return 1;
 }
 
@@ -349,12 +375,18 @@ int Generate() {
   side_counter = Rand() % 4;
   NewRoom(map.w / 2 - 10, map.h / 2 - 7, 20, 15, -1);
   int attempts = 0;
+  int shown = -1;  // the room count the progress screen shows
   for (;;) {
     if (map.w != 512) MapgenAssert("map.w == 512", "Generate");
     int a = RandBetween(0, room_table.room_count - 1);
     int parent = RandBetween(a, room_table.room_count - 1);
     AttachRoom(parent);
-    if (room_table.room_count % 100 == 99) ShowLoading(0, (float)room_table.room_count / MAX_ROOMS);  // a fraction: the bar moves
+    // Every hundredth room moves the bar (a fraction). The attempts that add no room
+    // would show the very same screen again: it is drawn once per count.
+    if (room_table.room_count % 100 == 99 && room_table.room_count != shown) {
+      ShowLoading(0, (float)room_table.room_count / MAX_ROOMS);
+      shown = room_table.room_count;
+    }
     if (room_table.room_count == MAX_ROOMS) break;
     attempts++;
     if (attempts >= MAX_ATTACH_ATTEMPTS) {

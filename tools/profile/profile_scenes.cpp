@@ -119,7 +119,9 @@ int ProfileWorldgen(unsigned first, unsigned last) {
     FrameMarkBegin();
     PrepareWorld();
     FrameMarkEnd();
-    printf("seed %u: %d attempt%s\n", seed, generate_attempts, generate_attempts == 1 ? "" : "s");
+    RandomState r = GetRandomState();
+    printf("seed %u: %d attempt%s, random %08lx\n", seed, generate_attempts, generate_attempts == 1 ? "" : "s",
+           crc32(0, (const Bytef*)&r, sizeof r));
     MapRelease();
   }
   return 0;
