@@ -115,7 +115,13 @@ class Modulus {
     while ((1u << l_) < d) l_++;
     m_ = (uint32_t)((((uint64_t)1 << (31 + l_)) + d - 1) / d);
   }
-  uint32_t Of(uint32_t n) const { return n - (uint32_t)(((uint64_t)n * m_) >> (31 + l_)) * d_; }
+  // The product's high word shifted by l - 1 is the product shifted by 31 + l (a 64-bit
+  // shift by a variable amount is a library call on the console); d = 1 leaves nothing.
+  uint32_t Of(uint32_t n) const {
+    if (l_ == 0) return 0;
+    const uint32_t high = (uint32_t)(((uint64_t)n * m_) >> 32);
+    return n - (high >> (l_ - 1)) * d_;
+  }
   bool Ready() const { return d_ != 0; }
 
  private:
