@@ -342,11 +342,16 @@ void ReferenceRing(int cx, int cy, int r_out, int r_in, int colour, bool exact) 
   }
 }
 
+// The Screen's pixels, row after row.
+std::vector<uint8_t> ScreenPixels() {
+  std::vector<uint8_t> v(SCREEN_W * SCREEN_H);
+  for (int y = 0; y < SCREEN_H; y++) memcpy(&v[y * SCREEN_W], (Uint8*)Screen->pixels + y * Screen->pitch, SCREEN_W);
+  return v;
+}
+
 TEST_F(GfxTest, RingsMatchTheirRowByRowDefinition) {
-  std::vector<uint8_t> want(SCREEN_W * SCREEN_H), got(SCREEN_W * SCREEN_H);
-  auto grab = [&](std::vector<uint8_t>& v) {
-    for (int y = 0; y < SCREEN_H; y++) memcpy(&v[y * SCREEN_W], Pixel(0, y), SCREEN_W);
-  };
+  std::vector<uint8_t> want, got;
+  auto grab = [&](std::vector<uint8_t>& v) { v = ScreenPixels(); };
   SeedRandom(5);
   for (int k = 0; k < 900; k++) {
     int cx = Rand() % 600 - 140, cy = Rand() % 500 - 130;
@@ -394,10 +399,8 @@ void ReferenceLine(int x1, int y1, int x2, int y2, int colour) {
 }
 
 TEST_F(GfxTest, LinesAndPixelsMatchTheirRectangleDefinition) {
-  std::vector<uint8_t> want(SCREEN_W * SCREEN_H), got(SCREEN_W * SCREEN_H);
-  auto grab = [&](std::vector<uint8_t>& v) {
-    for (int y = 0; y < SCREEN_H; y++) memcpy(&v[y * SCREEN_W], Pixel(0, y), SCREEN_W);
-  };
+  std::vector<uint8_t> want, got;
+  auto grab = [&](std::vector<uint8_t>& v) { v = ScreenPixels(); };
   // Short and long, every octant, straight, diagonal, partly and wholly off the screen,
   // and far enough out that the rectangles' 16-bit positions wrap.
   SeedRandom(11);
