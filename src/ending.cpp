@@ -194,6 +194,7 @@ SDL_Surface* EndingCanvas() {
   }
   SDL_SetColors(canvas, grey, 0, 256);
   SDL_FillRect(canvas, nullptr, 0);
+  NoteGreyCanvas(canvas);
   return canvas;
 }
 
@@ -207,6 +208,13 @@ static void BeginCanvas() {
 // of two columns in the 16-bit halves of a word (at most 1022 each), from aligned word
 // loads. Returns how many pixels it did (the rest are the caller's); none unless the
 // rows are word-aligned.
+static inline uint32_t TwoAverages(uint32_t a, uint32_t b, uint32_t m, uint32_t round) {
+  // Little-endian: byte i of a word is pixel i; the halves hold pixels 0+1 and 2+3.
+  const uint32_t s = (a & m) + (b & m) + ((a >> 8) & m) + ((b >> 8) & m) + round;
+  const uint32_t t = (s >> 2) & m;  // the two averages, in bytes 0 and 2
+  return (t | (t >> 8)) & 0xffffu;
+}
+
 static int AverageQuads(const Uint8* a, const Uint8* b, Uint8* d, int w) {
   typedef uint32_t __attribute__((may_alias)) Word;
 #if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
@@ -216,16 +224,10 @@ static int AverageQuads(const Uint8* a, const Uint8* b, Uint8* d, int w) {
   const Word* wa = (const Word*)a;
   const Word* wb = (const Word*)b;
   Word* wd = (Word*)d;
-  const uint32_t m = 0x00ff00ffu;
+  const uint32_t m = 0x00ff00ffu, round = 0x00020002u;
   int x = 0;
-  for (; x + 4 <= w; x += 4, wa += 2, wb += 2) {
-    // Little-endian: byte i of a word is pixel i. Halves hold pixels 0+1 and 2+3.
-    uint32_t s0 = (wa[0] & m) + ((wa[0] >> 8) & m) + (wb[0] & m) + ((wb[0] >> 8) & m) + 0x00020002u;
-    uint32_t s1 = (wa[1] & m) + ((wa[1] >> 8) & m) + (wb[1] & m) + ((wb[1] >> 8) & m) + 0x00020002u;
-    s0 = (s0 >> 2) & m;  // two averages, in bytes 0 and 2
-    s1 = (s1 >> 2) & m;
-    *wd++ = (s0 & 0xff) | (s0 >> 8) | (s1 & 0xff) << 16 | (s1 & 0xff0000) << 8;
-  }
+  for (; x + 4 <= w; x += 4, wa += 2, wb += 2)
+    *wd++ = TwoAverages(wa[0], wb[0], m, round) | TwoAverages(wa[1], wb[1], m, round) << 16;
   return x;
 }
 
@@ -615,6 +617,7 @@ void ReleaseEndingImages() {
   FreeImage(true_end_image);
   for (ImageLoad*& load : picture_loads) CancelImageLoad(load);
   stream_tried = circuits_tried = credits_tried = 0;
+  NoteGreyCanvas(nullptr);
   if (canvas) SDL_FreeSurface(canvas);
   canvas = nullptr;
   canvas_tried = 0;

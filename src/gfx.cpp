@@ -415,6 +415,10 @@ struct KeyedRuns {
 std::map<const SDL_Surface*, KeyedRuns> keyed_runs;
 const SDL_Surface* grey_screen;
 const SDL_Palette* grey_screen_palette;
+// A drawing surface of the game's own with the whole grey ramp as its palette (the
+// ending's canvas): images blit onto it index for index too.
+const SDL_Surface* grey_canvas;
+const SDL_Palette* grey_canvas_palette;
 
 bool GreyPrefix(const SDL_Palette* p) {
   if (!p || p->ncolors > 256) return false;
@@ -523,8 +527,9 @@ inline __attribute__((always_inline)) bool ClipBlit(const SDL_Surface* image, in
 // Whether the Screen is the grey one that images blit onto index for index (and not
 // locked: the library refuses a blit to or from a locked surface).
 bool GreyTarget() {
-  return Screen == grey_screen && Screen->format->palette == grey_screen_palette &&
-         Screen->format->BitsPerPixel == 8 && !SDL_MUSTLOCK(Screen) && !Screen->locked;
+  const bool grey = (Screen == grey_screen && Screen->format->palette == grey_screen_palette) ||
+                    (Screen == grey_canvas && Screen->format->palette == grey_canvas_palette);
+  return grey && Screen->format->BitsPerPixel == 8 && !SDL_MUSTLOCK(Screen) && !Screen->locked;
 }
 
 bool BlitRuns(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) {
@@ -592,6 +597,15 @@ static void ForgetKeyedRuns() {
   plain_images.clear();
   grey_screen = nullptr;
   grey_screen_palette = nullptr;
+  grey_canvas = nullptr;
+  grey_canvas_palette = nullptr;
+}
+
+void NoteGreyCanvas(SDL_Surface* canvas) {
+  const bool grey = canvas && canvas->format->BitsPerPixel == 8 && canvas->format->palette &&
+                    canvas->format->palette->ncolors == 256 && GreyPrefix(canvas->format->palette);
+  grey_canvas = grey ? canvas : nullptr;
+  grey_canvas_palette = grey ? canvas->format->palette : nullptr;
 }
 
 static void NoteGreyScreen() {

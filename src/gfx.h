@@ -174,6 +174,10 @@ void ShowLoadingSave(int stage, float fraction);
 // transparent (run-length accelerated). A missing or unreadable file gives nullptr
 // after one message on the error stream; blits of nullptr draw nothing.
 SDL_Surface* LoadImage(const char* path, int colour_key);
+// A surface of the game's own, besides the Screen, whose palette is the whole grey ramp
+// (and stays so until the next call): images are blitted onto it index for index as onto
+// the Screen, without the library's blit. nullptr (or a surface that is not grey): none.
+void NoteGreyCanvas(SDL_Surface* canvas);
 // What LoadImage does to a decoded image: its colour key (and runs), or notes it plain.
 void AdoptImage(SDL_Surface* image, int colour_key);
 // A picture decoded a few rows at a time (src/gfx_png.cpp), to spread a large picture
