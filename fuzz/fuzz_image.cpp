@@ -1,7 +1,8 @@
 // Fuzz target: the images the game loads from its data and what it does with them. The
 // first input byte picks one of the images of play (monster sheets, markers, the tile
 // set, the player, the HUD and the automap), the rest is its PNG file; the image is
-// loaded where the game loads it and used in a few frames of play on a small world.
+// loaded where the game loads it and used in a few frames of play on a small world, then
+// read again a few rows at a time.
 #include <string.h>
 #include <unistd.h>
 
@@ -51,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzPlay(15);
   FuzzEndWorld();
   ReleaseImages();
+  // The same file read a few rows at a time, as the ending reads its pictures.
+  ImageLoad* load = StartImageLoad(path.c_str(), data[0] & 1 ? 0 : -1);
+  for (int steps = 0; !StepImageLoad(load, 1 + data[0] * 37) && steps < 100000; steps++) {
+  }
+  SDL_Surface* picture = FinishImageLoad(load);
+  FreeImage(picture);
   unlink(path.c_str());
   symlink((std::string(VANTOREL_BUILD_DAT) + "/i/" + images[data[0] % IMAGES]).c_str(), path.c_str());
   return 0;

@@ -24,10 +24,14 @@ class FloatStepper {
   }
   void Step() {
     const uint32_t t = bits_ + add_;
-    if ((t >> 23) == top_)
+    if ((t >> 23) == top_) {
       bits_ = t + ((t & tie_) | up_);
-    else
+      // Rounding up from the binade's last value carries into the next binade (the bits
+      // are then that binade's first value, the right sum): take its constants.
+      if ((bits_ >> 23) != top_) Prepare(Value());
+    } else {
       Prepare(Value() + d_);
+    }
   }
   // (int)x, (int)(x * (1.0f / 32)) and (int)(x - (float)s), from the bits when x lies in
   // [1, 2^24) (its whole part is then its mantissa shifted by the binade's amount; the
@@ -106,14 +110,22 @@ inline int TruncMinusBits(float x, int s) {
 // than d <= 2^l), and m < 2^32.
 class Modulus {
  public:
+  Modulus() = default;  // no divisor yet (Ready() is false): Of must wait for one
   explicit Modulus(uint32_t d) : d_(d) {
     while ((1u << l_) < d) l_++;
     m_ = (uint32_t)((((uint64_t)1 << (31 + l_)) + d - 1) / d);
   }
-  uint32_t Of(uint32_t n) const { return n - (uint32_t)(((uint64_t)n * m_) >> (31 + l_)) * d_; }
+  // The product's high word shifted by l - 1 is the product shifted by 31 + l (a 64-bit
+  // shift by a variable amount is a library call on the console); d = 1 leaves nothing.
+  uint32_t Of(uint32_t n) const {
+    if (l_ == 0) return 0;
+    const uint32_t high = (uint32_t)(((uint64_t)n * m_) >> 32);
+    return n - (high >> (l_ - 1)) * d_;
+  }
+  bool Ready() const { return d_ != 0; }
 
  private:
-  uint32_t d_, m_ = 0;
+  uint32_t d_ = 0, m_ = 0;
   int l_ = 0;
 };
 

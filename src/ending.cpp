@@ -10,6 +10,7 @@
 
 #include <limits.h>
 #include <math.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -133,11 +134,49 @@ static SDL_Surface* canvas;
 static int canvas_tried;
 static SDL_Surface* saved_screen;
 
+// The pictures are decoded ahead, a few rows every frame from the sequence's second, in
+// the order they are first shown (the circuits at frame 25): no frame decodes a whole
+// picture. One wanted before its load is done is finished at once.
+enum { PIC_CIRCUITS, PIC_STREAM, PIC_GLITTER, PIC_FIN, PIC_THEEND, PIC_TRUE_END, PICTURES };
+static const struct {
+  const char* path;
+  int key;
+} picture_files[PICTURES] = {{DAT_I_CIRCUITS_1, -1}, {DAT_I_STREAM, 0},   {DAT_I_GLITTER, 0},
+                             {DAT_I_FIN, -1},        {DAT_I_THEEND, -1}, {DAT_I_TRUE_END, -1}};
+static ImageLoad* picture_loads[PICTURES];
+// About 44 rows of the circuits a frame: done in 22 frames.
+static const int PICTURE_PIXELS_PER_FRAME = 56000;
+
+static SDL_Surface** const picture_slots[PICTURES] = {&circuits_image, &stream_image,  &glitter_image,
+                                                      &fin_image,      &theend_image, &true_end_image};
+
+static void StartPictureLoads() {
+  for (int k = 0; k < PICTURES; k++)
+    if (!picture_loads[k] && !*picture_slots[k])
+      picture_loads[k] = StartImageLoad(picture_files[k].path, picture_files[k].key);
+}
+
+// The picture as LoadImage gives it, from its load if one was started.
+static SDL_Surface* Picture(int k) {
+  if (picture_loads[k]) return FinishImageLoad(picture_loads[k]);
+  return LoadImage(picture_files[k].path, picture_files[k].key);
+}
+
+// One frame's share of the decoding, for the first picture not yet done; a finished
+// picture takes its place at once.
+static void LoadPicturesAhead() {
+  for (int k = 0; k < PICTURES; k++) {
+    if (!picture_loads[k]) continue;
+    if (StepImageLoad(picture_loads[k], PICTURE_PIXELS_PER_FRAME)) *picture_slots[k] = FinishImageLoad(picture_loads[k]);
+    return;
+  }
+}
+
 static void LoadStreamImages() {
   if (stream_tried) return;
   stream_tried = 1;
-  stream_image = LoadImage(DAT_I_STREAM, 0);
-  glitter_image = LoadImage(DAT_I_GLITTER, 0);
+  if (!stream_image) stream_image = Picture(PIC_STREAM);
+  if (!glitter_image) glitter_image = Picture(PIC_GLITTER);
 }
 
 SDL_Surface* EndingCanvas() {
@@ -156,6 +195,7 @@ SDL_Surface* EndingCanvas() {
   }
   SDL_SetColors(canvas, grey, 0, 256);
   SDL_FillRect(canvas, nullptr, 0);
+  NoteGreyCanvas(canvas);
   return canvas;
 }
 
@@ -163,6 +203,33 @@ SDL_Surface* EndingCanvas() {
 static void BeginCanvas() {
   saved_screen = Screen;
   if (EndingCanvas()) Screen = canvas;
+}
+
+// d[x] = (a[2x] + a[2x+1] + b[2x] + b[2x+1] + 2) / 4 four pixels at a time: the sums
+// of two columns in the 16-bit halves of a word (at most 1022 each), from aligned word
+// loads. Returns how many pixels it did (the rest are the caller's); none unless the
+// rows are word-aligned.
+static inline uint32_t TwoAverages(uint32_t a, uint32_t b, uint32_t m, uint32_t round) {
+  // Little-endian: byte i of a word is pixel i; the halves hold pixels 0+1 and 2+3.
+  const uint32_t s = (a & m) + (b & m) + ((a >> 8) & m) + ((b >> 8) & m) + round;
+  const uint32_t t = (s >> 2) & m;  // the two averages, in bytes 0 and 2
+  return (t | (t >> 8)) & 0xffffu;
+}
+
+static int AverageQuads(const Uint8* a, const Uint8* b, Uint8* d, int w) {
+  typedef uint32_t __attribute__((may_alias)) Word;
+#if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+  return 0;
+#endif
+  if (((uintptr_t)a | (uintptr_t)b | (uintptr_t)d) & 3) return 0;
+  const Word* wa = (const Word*)a;
+  const Word* wb = (const Word*)b;
+  Word* wd = (Word*)d;
+  const uint32_t m = 0x00ff00ffu, round = 0x00020002u;
+  int x = 0;
+  for (; x + 4 <= w; x += 4, wa += 2, wb += 2)
+    *wd++ = TwoAverages(wa[0], wb[0], m, round) | TwoAverages(wa[1], wb[1], m, round) << 16;
+  return x;
 }
 
 static void EndCanvas() {
@@ -175,7 +242,8 @@ static void EndCanvas() {
     const Uint8* a = (const Uint8*)canvas->pixels + 2 * y * canvas->pitch;
     const Uint8* b = a + canvas->pitch;
     Uint8* d = (Uint8*)Screen->pixels + y * Screen->pitch;
-    for (int x = 0; x < w; x++) d[x] = (Uint8)((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) >> 2);
+    int x = AverageQuads(a, b, d, w);
+    for (; x < w; x++) d[x] = (Uint8)((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) >> 2);
   }
   if (SDL_MUSTLOCK(Screen)) SDL_UnlockSurface(Screen);
 }
@@ -213,6 +281,7 @@ int EndingInput() {
 
 // The end of every frame of the sequence: 1 when the player leaves.
 static int EndFrame() {
+  LoadPicturesAhead();
   ApplyEndingPalette();
   PresentScreen();
   FrameDelay(0);
@@ -264,7 +333,7 @@ void DrawFlyover(int a) {
 void DrawCircuitFlash(int a, int mode) {
   if (!circuits_tried) {
     circuits_tried = 1;
-    circuits_image = LoadImage(DAT_I_CIRCUITS_1, -1);
+    if (!circuits_image) circuits_image = Picture(PIC_CIRCUITS);
   }
   if (a == 0) {
     if (mode == 1) {
@@ -413,9 +482,9 @@ void DrawEpilogue(int k, int variant) {
 void DrawCredits() {
   if (!credits_tried) {
     credits_tried = 1;
-    fin_image = LoadImage(DAT_I_FIN, -1);
-    theend_image = LoadImage(DAT_I_THEEND, -1);
-    true_end_image = LoadImage(DAT_I_TRUE_END, -1);
+    if (!fin_image) fin_image = Picture(PIC_FIN);
+    if (!theend_image) theend_image = Picture(PIC_THEEND);
+    if (!true_end_image) true_end_image = Picture(PIC_TRUE_END);
   }
   BeginCanvas();
   FillFrame(0);
@@ -472,13 +541,14 @@ static void StampStreamTiles() {
 void RunEnding() {
   screen_mode = "ending";
   true_ending = HasAgateKnife(shield_level);
-  LoadStreamImages();
 
   for (int i = 0; i < 500; i++) {
     int t = i % 60;
     if (t >= 24 && t <= 33) DrawCircuitFlash(t - 24, 0);
     else DrawFlyover(i);
     if (EndFrame()) return;
+    // The first frame makes the canvas; the pictures are decoded from the second on.
+    if (i == 0) StartPictureLoads();
   }
   for (int j = 0; j < 30; j++) {
     DrawCircuitFlash(j, 1);
@@ -546,7 +616,9 @@ void ReleaseEndingImages() {
   FreeImage(fin_image);
   FreeImage(theend_image);
   FreeImage(true_end_image);
+  for (ImageLoad*& load : picture_loads) CancelImageLoad(load);
   stream_tried = circuits_tried = credits_tried = 0;
+  NoteGreyCanvas(nullptr);
   if (canvas) SDL_FreeSurface(canvas);
   canvas = nullptr;
   canvas_tried = 0;

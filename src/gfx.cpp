@@ -102,6 +102,28 @@ struct SpanTarget {
 };
 }  // namespace
 
+// The rows of a ring with r_in <= r_out < 128 around centre, all on the Screen: rows i
+// above and below, two spans where the inner ring cuts them, else one.
+static void WholeRing(Uint8* centre, int pitch, int r_out, int r_in, const Uint8* outer, const Uint8* inner,
+                      Uint8 colour) {
+  for (int i = 0; i < r_out; i++) {
+    const int o = outer[i];
+    Uint8* up = centre - i * pitch;
+    Uint8* down = centre + i * pitch;
+    if (i < r_in) {
+      const int n = inner[i];
+      FillBytes(up - o, o - n, colour);
+      FillBytes(up + n, o - n, colour);
+      if (i == 0) continue;  // one centre row
+      FillBytes(down - o, o - n, colour);
+      FillBytes(down + n, o - n, colour);
+    } else {
+      FillBytes(up - o, 2 * o, colour);
+      if (i > 0) FillBytes(down - o, 2 * o, colour);
+    }
+  }
+}
+
 static void Ring(int cx, int cy, int r_out, int r_in, int colour, bool exact) {
   if (!Screen || r_out <= 0) return;
   const SDL_Rect& c = Screen->clip_rect;
@@ -119,6 +141,15 @@ static void Ring(int cx, int cy, int r_out, int r_in, int colour, bool exact) {
                (Uint8)(colour & 255)};
   const Uint8* outer = r_out < 128 ? RingRows(r_out, exact) : nullptr;
   const Uint8* inner = r_in > 0 && r_in < 128 ? RingRows(r_in, exact) : nullptr;
+  // Both roots grow with their argument: the widest row is row 0, and an inner row is
+  // never wider than its outer one. A ring whose every row and span lies inside the clip
+  // rectangle is drawn by rows without clipping.
+  if (outer && r_in <= r_out && cy - r_out + 1 >= t.y0 && cy + r_out <= t.y1 && cx - outer[0] >= t.x0 &&
+      cx + outer[0] <= t.x1) {
+    WholeRing(t.pixels + cy * t.pitch + cx, t.pitch, r_out, r_in, outer, inner, t.colour);
+    if (SDL_MUSTLOCK(Screen)) SDL_UnlockSurface(Screen);
+    return;
+  }
   for (int i = 0; i < r_out; i++) {
     // Rows that the fill would clip away cost nothing.
     Sint16 above = (Sint16)(cy - i), below = (Sint16)(cy + i);
@@ -148,6 +179,47 @@ void DrawRingExact(int cx, int cy, int r_out, int r_in, int colour) {
   Ring(cx, cy, r_out, r_in, colour, true);
 }
 
+void PutPixel(int x, int y, int colour) {
+  if (!Screen) return;
+  if (SDL_MUSTLOCK(Screen)) return FillRect(x, y, 1, 1, colour);
+  const SDL_Rect& c = Screen->clip_rect;
+  const int px = (Sint16)x, py = (Sint16)y;
+  if (px < c.x || px >= c.x + c.w || py < c.y || py >= c.y + c.h) return;
+  ((Uint8*)Screen->pixels)[py * Screen->pitch + px] = (Uint8)(colour & 255);
+}
+
+// The pixels of a sloped line, (a + i, b + i * d / n) for i < n with 0 < |d| < n, or
+// the same with the axes swapped (steep): the quotient is stepped by its remainder (C's
+// division truncates toward zero, so a negative d steps the quotient of |d| downward).
+// The steps off the clip rectangle along the longer axis are skipped at once.
+static void SlopedLine(int a, int b, int n, int d, bool steep, Uint8 colour) {
+  const SDL_Rect& c = Screen->clip_rect;
+  const int pitch = Screen->pitch;
+  const int lo = steep ? c.y : c.x, hi = steep ? c.y + c.h : c.x + c.w;  // along i
+  const int side_lo = steep ? c.x : c.y, side_n = steep ? c.w : c.h;     // across
+  const int ad = d < 0 ? -d : d, dir = d < 0 ? -1 : 1;
+  const int along = steep ? pitch : 1, across = steep ? dir : dir * pitch;
+  int i = a < lo ? lo - a : 0;
+  const int end = hi - a < n ? hi - a : n;
+  if (i >= end) return;
+  // The quotient and remainder of i * ad / n at the first step drawn (i * ad < 2^31 for
+  // the lines that come here).
+  int q = i * ad / n, rem = i * ad - q * n;
+  int side = b + dir * q;
+  // The pixel's offset in the Screen, used only while the pixel is on it.
+  Uint8* const pixels = (Uint8*)Screen->pixels;
+  int at = steep ? (a + i) * pitch + side : side * pitch + a + i;
+  for (; i < end; i++, at += along) {
+    if ((unsigned)(side - side_lo) < (unsigned)side_n) pixels[at] = colour;
+    rem += ad;
+    if (rem >= n) {
+      rem -= n;
+      side += dir;
+      at += across;
+    }
+  }
+}
+
 void DrawLine(int x1, int y1, int x2, int y2, int colour) {
   int dx = x2 - x1, dy = y2 - y1;
   int x_major = abs(dx) > abs(dy);
@@ -164,18 +236,22 @@ void DrawLine(int x1, int y1, int x2, int y2, int colour) {
     dy = y2 - y1;
   }
   // The far end point is drawn only for horizontal and vertical lines.
+  if (x_major ? dy == 0 : dx == 0) {
+    FillRect(x1, y1, x_major ? dx + 1 : 1, x_major ? 1 : dy + 1, colour);
+    return;
+  }
+  // Points within the 16-bit range draw as their 1x1 rectangles would (farther ones wrap
+  // there, and the product i * d might overflow).
+  auto near = [](int v) { return v >= -16384 && v < 16384; };
+  if (Screen && !SDL_MUSTLOCK(Screen) && near(x1) && near(y1) && near(x2) && near(y2)) {
+    if (x_major) SlopedLine(x1, y1, dx, dy, false, (Uint8)(colour & 255));
+    else SlopedLine(y1, x1, dy, dx, true, (Uint8)(colour & 255));
+    return;
+  }
   if (x_major) {
-    if (dy == 0) {
-      FillRect(x1, y1, dx + 1, 1, colour);
-    } else {
-      for (int i = 0; i < dx; i++) FillRect(x1 + i, y1 + i * dy / dx, 1, 1, colour);
-    }
+    for (int i = 0; i < dx; i++) FillRect(x1 + i, y1 + i * dy / dx, 1, 1, colour);
   } else {
-    if (dx == 0) {
-      FillRect(x1, y1, 1, dy + 1, colour);
-    } else {
-      for (int i = 0; i < dy; i++) FillRect(x1 + i * dx / dy, y1 + i, 1, 1, colour);
-    }
+    for (int i = 0; i < dy; i++) FillRect(x1 + i * dx / dy, y1 + i, 1, 1, colour);
   }
 }
 
@@ -340,6 +416,10 @@ struct KeyedRuns {
 std::map<const SDL_Surface*, KeyedRuns> keyed_runs;
 const SDL_Surface* grey_screen;
 const SDL_Palette* grey_screen_palette;
+// A drawing surface of the game's own with the whole grey ramp as its palette (the
+// ending's canvas): images blit onto it index for index too.
+const SDL_Surface* grey_canvas;
+const SDL_Palette* grey_canvas_palette;
 
 bool GreyPrefix(const SDL_Palette* p) {
   if (!p || p->ncolors > 256) return false;
@@ -448,8 +528,9 @@ inline __attribute__((always_inline)) bool ClipBlit(const SDL_Surface* image, in
 // Whether the Screen is the grey one that images blit onto index for index (and not
 // locked: the library refuses a blit to or from a locked surface).
 bool GreyTarget() {
-  return Screen == grey_screen && Screen->format->palette == grey_screen_palette &&
-         Screen->format->BitsPerPixel == 8 && !SDL_MUSTLOCK(Screen) && !Screen->locked;
+  const bool grey = (Screen == grey_screen && Screen->format->palette == grey_screen_palette) ||
+                    (Screen == grey_canvas && Screen->format->palette == grey_canvas_palette);
+  return grey && Screen->format->BitsPerPixel == 8 && !SDL_MUSTLOCK(Screen) && !Screen->locked;
 }
 
 bool BlitRuns(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) {
@@ -517,6 +598,15 @@ static void ForgetKeyedRuns() {
   plain_images.clear();
   grey_screen = nullptr;
   grey_screen_palette = nullptr;
+  grey_canvas = nullptr;
+  grey_canvas_palette = nullptr;
+}
+
+void NoteGreyCanvas(SDL_Surface* canvas) {
+  const bool grey = canvas && canvas->format->BitsPerPixel == 8 && canvas->format->palette &&
+                    canvas->format->palette->ncolors == 256 && GreyPrefix(canvas->format->palette);
+  grey_canvas = grey ? canvas : nullptr;
+  grey_canvas_palette = grey ? canvas->format->palette : nullptr;
 }
 
 static void NoteGreyScreen() {
@@ -552,13 +642,17 @@ SDL_Surface* LoadImage(const char* path, int colour_key) {
       fprintf(stderr, "vantorel: cannot load %s%s\n", path, too_large ? ": larger than 4096 pixels a side" : "");
     return nullptr;
   }
+  AdoptImage(image, colour_key);
+  return image;
+}
+
+void AdoptImage(SDL_Surface* image, int colour_key) {
   if (colour_key >= 0) {
     SDL_SetColorKey(image, SDL_SRCCOLORKEY, (Uint32)colour_key);
     MakeRuns(image, (Uint8)colour_key);
   } else {
     NotePlain(image);
   }
-  return image;
 }
 
 void FreeImage(SDL_Surface*& image) {

@@ -78,6 +78,8 @@ float RampS(int j);
 
 // Drawing kit.
 void FillRect(int x, int y, int w, int h, int colour);
+// FillRect(x, y, 1, 1, colour), written in place.
+void PutPixel(int x, int y, int colour);
 // FillBytes's form for processors without unaligned word stores (ARMv4/v5): aligned
 // words, the ends by single stores (the compiler would turn a byte loop into a call of
 // memset). For 1 <= n < 64.
@@ -172,6 +174,22 @@ void ShowLoadingSave(int stage, float fraction);
 // transparent (run-length accelerated). A missing or unreadable file gives nullptr
 // after one message on the error stream; blits of nullptr draw nothing.
 SDL_Surface* LoadImage(const char* path, int colour_key);
+// A surface of the game's own, besides the Screen, whose palette is the whole grey ramp
+// (and stays so until the next call): images are blitted onto it index for index as onto
+// the Screen, without the library's blit. nullptr (or a surface that is not grey): none.
+void NoteGreyCanvas(SDL_Surface* canvas);
+// What LoadImage does to a decoded image: its colour key (and runs), or notes it plain.
+void AdoptImage(SDL_Surface* image, int colour_key);
+// A picture decoded a few rows at a time (src/gfx_png.cpp), to spread a large picture
+// over frames ahead of its use. Start reads the file; Step decodes rows worth at least
+// `pixels` pixels and returns 1 once none is left; Finish decodes what is left and gives
+// the picture exactly as LoadImage(path, colour_key) would (LoadImage itself for a
+// picture not of the game's 8-bit palette kind or found damaged), ending the load.
+struct ImageLoad;
+ImageLoad* StartImageLoad(const char* path, int colour_key);
+int StepImageLoad(ImageLoad* load, int pixels);
+SDL_Surface* FinishImageLoad(ImageLoad*& load);
+void CancelImageLoad(ImageLoad*& load);
 void FreeImage(SDL_Surface*& image);
 // Blits the w x h part at (sx, sy) of image with its top-left at (dx, dy) on the
 // Screen; the rectangle fields are 16-bit as the library has them. A missing image or

@@ -105,8 +105,14 @@ void ReadRoom(Room& rec) {
   for (int i = 0; i < doors; i++) PushDoor(rec, ReadDoor());
 }
 
+// Doors of a world thrown away by the generator, kept for the next attempt (each is its
+// own allocation, as every door is: whoever frees a door frees it alone).
+static Door* spare_doors;
+
 void PushDoor(Room& room, const Door& door) {
-  Door* d = (Door*)malloc(sizeof(Door));
+  Door* d = spare_doors;
+  if (d) spare_doors = d->next;
+  else d = (Door*)malloc(sizeof(Door));
   if (!d) {
     fprintf(stderr, "vantorel: out of memory for the world's doors\n");
     exit(1);
@@ -175,17 +181,36 @@ static void ClearCells() {
   for (int i = 0; i < n; i++) map.room_ids[i] = -1;
 }
 
-void MapFreeDoors() {
+// Every room's doors freed, or (keep) put aside for the next world.
+static void DropDoors(bool keep) {
   for (int i = 0; i < room_table.room_count && i < MAX_ROOMS; i++) {
     Door* d = rooms[i].doors;
     while (d) {
       Door* next = d->next;
-      free(d);
+      if (keep) {
+        d->next = spare_doors;
+        spare_doors = d;
+      } else {
+        free(d);
+      }
       d = next;
     }
     rooms[i].doors = nullptr;
     rooms[i].door_count = 0;
   }
+}
+
+void MapFreeSpareDoors() {
+  while (spare_doors) {
+    Door* next = spare_doors->next;
+    free(spare_doors);
+    spare_doors = next;
+  }
+}
+
+void MapFreeDoors() {
+  DropDoors(false);
+  MapFreeSpareDoors();
 }
 
 void MapAlloc() {
@@ -208,7 +233,7 @@ void MapAlloc() {
 }
 
 void MapReset() {
-  MapFreeDoors();
+  DropDoors(true);  // the generator tries again: its doors are used again
   room_table.room_count = 0;
   side_counter = 0;
   if (map.tiles && map.room_ids) ClearCells();

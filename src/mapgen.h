@@ -135,6 +135,8 @@ void SealRoomDoors(int room);
 void MapAlloc();
 // Frees the door lists of rooms 0..room_count-1 and empties their links.
 void MapFreeDoors();
+// Frees the doors MapReset keeps for the next world (MapFreeDoors frees them too).
+void MapFreeSpareDoors();
 void MapReset();
 // Frees the world and empties the room table, as at program start.
 void MapRelease();

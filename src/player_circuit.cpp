@@ -124,8 +124,26 @@ void DrawChargePreview() {
 static int BoltX(int x, double a, int dist) { return (int)(x + TableCos((float)a) * (float)dist); }
 static int BoltY(int y, double a, int dist) { return (int)(y + TableSin((float)a) * (float)dist); }
 
+// The bolts' angle offsets k * M_PI / n for k = 0..15, made by that very expression (the
+// same doubles; a double division is a long library call on the console).
+namespace {
+struct BoltAngles {
+  double by120[16], by160[16], by80[16];
+  BoltAngles() {
+    for (int k = 0; k < 16; k++) {
+      by120[k] = k * M_PI / 120;
+      by160[k] = k * M_PI / 160;
+      by80[k] = k * M_PI / 80;
+    }
+  }
+};
+const BoltAngles bolt_angles;
+}  // namespace
+
 void DrawBolt(int x, int y, int r, float angle) {
   const double A = angle;
+  const double spark_from = A - M_PI / 10;
+  const BoltAngles& t = bolt_angles;
   int colour = Rand() % 128 + 63;
   if (r <= 0) return;
   int jx = x, jy = y;
@@ -134,11 +152,11 @@ void DrawBolt(int x, int y, int r, float angle) {
     int g1 = g + Rand() % 5 + 25;
     int k1 = Rand() % 16;
     int k2 = Rand() % 16;
-    double a1 = A + k1 * M_PI / 120;
-    double a2 = A - k2 * M_PI / 120;
+    double a1 = A + t.by120[k1];
+    double a2 = A - t.by120[k2];
     int k3 = Rand() % 16;
     int k4 = Rand() % 16;
-    double a3 = A + k3 * M_PI / 160 - k4 * M_PI / 160;
+    double a3 = A + t.by160[k3] - t.by160[k4];
     int brighter = Rand() % 30;
     int darker = Rand() % 30;
     colour = ClampByte(colour + brighter - darker);
@@ -152,8 +170,7 @@ void DrawBolt(int x, int y, int r, float angle) {
       int kx = Rand() % 16;
       int ky = Rand() % 16;
       int spark = Rand() % 128 + 63;
-      FillRect(BoltX(x, A - M_PI / 10 + kx * M_PI / 80, g1), BoltY(y, A - M_PI / 10 + ky * M_PI / 80, g1),
-               1, 1, spark);
+      PutPixel(BoltX(x, spark_from + t.by80[kx], g1), BoltY(y, spark_from + t.by80[ky], g1), spark);
     }
 
     int g2 = g1 + Rand() % 5 + 25;

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include "assets.h"
+#include "bitmath.h"
 #include "gfx.h"
 #include "rng.h"
 
@@ -28,33 +29,73 @@ void PrepareWorld() {
   generate_attempts = 0;
   do generate_attempts++;
   while (!Generate());
+  MapFreeSpareDoors();
 }
 
-int RandUpto(int n) { return Rand() % (n + 1); }
+// The generator's draws, inline in its loops (it makes hundreds of thousands a world).
+// Rand() % (n + 1): the divisors it uses (spans of rooms and of the room list) take
+// Modulus's multiplication, each made on its first use (the console has no divide
+// instruction).
+namespace {
+enum { CACHED_DIVISORS = 4096 };
+Modulus moduli[CACHED_DIVISORS + 1];
 
-int RandBetween(int a, int b) {
+inline int Upto(int n) {
+  const int d = n + 1;
+  if (d < 1 || d > CACHED_DIVISORS) return Rand() % d;
+  Modulus& m = moduli[d];
+  if (!m.Ready()) m = Modulus((uint32_t)d);
+  return (int)m.Of((uint32_t)Rand());
+}
+
+inline int Between(int a, int b) {
   if (a == b) return a;
   int lo = a < b ? a : b;
   int span = b > a ? b - a : a - b;
-  return lo + RandUpto(span);
+  return lo + Upto(span);
 }
 
-void RandomRoomSize(int* nw, int* nh) {
-  int w = RandBetween(5, 12);
-  int h = RandBetween(5, 12);
-  if (w == 12) w = RandBetween(12, 15);
-  if (h == 12) h = RandBetween(12, 15);
+// RandBetween(5, 12) and RandBetween(12, 15) are 5 + Rand() % 8 and 12 + Rand() % 4.
+inline void RoomSize(int* nw, int* nh) {
+  int w = 5 + (int)((unsigned)Rand() % 8u);
+  int h = 5 + (int)((unsigned)Rand() % 8u);
+  if (w == 12) w = 12 + (int)((unsigned)Rand() % 4u);
+  if (h == 12) h = 12 + (int)((unsigned)Rand() % 4u);
   *nw = w;
   *nh = h;
 }
+}  // namespace
 
-int RoomFits(int c, int r, int nw, int nh) {
-  if (c < 0 || r < 0 || c + nw > map.w || r + nh > map.h) return 0;
-  for (int y = r; y < r + nh; y++)
-    for (int x = c; x < c + nw; x++)
-      if (tile_at(x, y) != TILE_OUTSIDE) return 0;
-  return 1;
+int RandUpto(int n) { return Upto(n); }
+
+int RandBetween(int a, int b) { return Between(a, b); }
+
+void RandomRoomSize(int* nw, int* nh) { RoomSize(nw, nh); }
+
+namespace {
+// Whether a row of n cells from p holds nothing but outside.
+inline bool RowOutside(const unsigned char* p, int n) {
+  for (int i = 0; i < n; i++)
+    if (p[i] != TILE_OUTSIDE) return false;
+  return true;
 }
+
+inline bool Fits(int c, int r, int nw, int nh) {
+  if (c < 0 || r < 0 || c + nw > map.w || r + nh > map.h) return false;
+  if (nw <= 0 || nh <= 0) return true;
+  // Read from the map itself (the room lies on it). A place taken is nearly always
+  // taken at the rectangle's first or last row (next to the parent or to a neighbour):
+  // those are looked at first.
+  const unsigned char* top = map.tiles + r * map.w + c;
+  const unsigned char* bottom = top + (nh - 1) * map.w;
+  if (!RowOutside(top, nw) || !RowOutside(bottom, nw)) return false;
+  for (int y = 1; y < nh - 1; y++)
+    if (!RowOutside(top + y * map.w, nw)) return false;
+  return true;
+}
+}  // namespace
+
+int RoomFits(int c, int r, int nw, int nh) { return Fits(c, r, nw, nh); }
 
 void MakeDoor(int cx, int cy, int side) {
   int px = cx, py = cy, code, partner;
@@ -93,35 +134,49 @@ static void PlaceFeature(int c, int r, int nw, int nh, int i, int floor, int cod
   if (tile_at(x, y) == floor) set_cell(x, y, code, i);
 }
 
+// A cell of a room lying wholly on the map (set_cell without its checks).
+static inline void RoomCell(int x, int y, int code, int room) {
+  const int at = x + y * map.w;
+  map.tiles[at] = (unsigned char)code;
+  map.room_ids[at] = (int16_t)room;
+}
+
 void DrawRoom(int c, int r, int nw, int nh, int i) {
   static const int floors[4] = {TILE_FLOOR, 18, 19, 20};
   int floor = floors[Rand() % 4];
+  // A room placed by the generator lies on the map; any other goes through set_cell.
+  const bool on_map = map.tiles && map.room_ids && c >= 0 && r >= 0 && nw >= 2 && nh >= 2 && c + nw <= map.w &&
+                      r + nh <= map.h && i >= -1 && i < MAX_ROOMS;
+  auto cell = [on_map](int x, int y, int code, int room) {
+    if (on_map) RoomCell(x, y, code, room);
+    else set_cell(x, y, code, room);
+  };
 
-  set_cell(c, r, TILE_CORNER_NW, i);
-  set_cell(c + nw - 1, r, TILE_CORNER_NE, i);
-  set_cell(c, r + nh - 1, TILE_CORNER_SW, i);
-  set_cell(c + nw - 1, r + nh - 1, TILE_CORNER_SE, i);
+  cell(c, r, TILE_CORNER_NW, i);
+  cell(c + nw - 1, r, TILE_CORNER_NE, i);
+  cell(c, r + nh - 1, TILE_CORNER_SW, i);
+  cell(c + nw - 1, r + nh - 1, TILE_CORNER_SE, i);
 
   // Straight walls; one in sixteen carries one of two decorations.
   for (int cx = c + 1; cx <= c + nw - 2; cx++) {
     int bottom = TILE_WALL_S;
     if ((Rand() & 15) == 0) bottom = 45 + 4 * (Rand() % 2);
-    set_cell(cx, r + nh - 1, bottom, i);
+    cell(cx, r + nh - 1, bottom, i);
     int top = TILE_WALL_N;
     if ((Rand() & 15) == 0) top = 46 + 4 * (Rand() % 2);
-    set_cell(cx, r, top, i);
+    cell(cx, r, top, i);
   }
   for (int cy = r + 1; cy <= r + nh - 2; cy++) {
     int right = TILE_WALL_E;
     if ((Rand() & 15) == 0) right = 47 + 4 * (Rand() % 2);
-    set_cell(c + nw - 1, cy, right, i);
+    cell(c + nw - 1, cy, right, i);
     int left = TILE_WALL_W;
     if ((Rand() & 15) == 0) left = 48 + 4 * (Rand() % 2);
-    set_cell(c, cy, left, i);
+    cell(c, cy, left, i);
   }
 
   for (int cy = r + 1; cy <= r + nh - 2; cy++)
-    for (int cx = c + 1; cx <= c + nw - 2; cx++) set_cell(cx, cy, floor, i);
+    for (int cx = c + 1; cx <= c + nw - 2; cx++) cell(cx, cy, floor, i);
 
   if (i % 30 == 29) {
     int x, y;
@@ -205,30 +260,30 @@ int AttachRoom(int parent) {
       nw = 20;
       nh = 15;
     } else {
-      RandomRoomSize(&nw, &nh);
+      RoomSize(&nw, &nh);
     }
     int side = side_counter % 4;
     side_counter += 1;
     int c, r;
     switch (side) {
       case 0:
-        c = RandBetween(p.x - nw + 3, p.x + p.w - 3);
+        c = Between(p.x - nw + 3, p.x + p.w - 3);
         r = p.y - nh;
         break;
       case 1:
-        c = RandBetween(p.x - nw + 3, p.x + p.w - 3);
+        c = Between(p.x - nw + 3, p.x + p.w - 3);
         r = p.y + p.h;
         break;
       case 2:
-        r = RandBetween(p.y - nh + 3, p.y + p.h - 3);
+        r = Between(p.y - nh + 3, p.y + p.h - 3);
         c = p.x - nw;
         break;
       default:
-        r = RandBetween(p.y - nh + 3, p.y + p.h - 3);
+        r = Between(p.y - nh + 3, p.y + p.h - 3);
         c = p.x + p.w;
         break;
     }
-    if (RoomFits(c, r, nw, nh)) {
+    if (Fits(c, r, nw, nh)) {
       NewRoom(c, r, nw, nh, parent);
       return 1;
     }
@@ -350,12 +405,18 @@ int Generate() {
   side_counter = Rand() % 4;
   NewRoom(map.w / 2 - 10, map.h / 2 - 7, 20, 15, -1);
   int attempts = 0;
+  int shown = -1;  // the room count the progress screen shows
   for (;;) {
     if (map.w != 512) MapgenAssert("map.w == 512", "Generate");
-    int a = RandBetween(0, room_table.room_count - 1);
-    int parent = RandBetween(a, room_table.room_count - 1);
+    int a = Between(0, room_table.room_count - 1);
+    int parent = Between(a, room_table.room_count - 1);
     AttachRoom(parent);
-    if (room_table.room_count % 100 == 99) ShowLoading(0, (float)room_table.room_count / MAX_ROOMS);  // a fraction: the bar moves
+    // Every hundredth room moves the bar (a fraction). The attempts that add no room
+    // would show the very same screen again: it is drawn once per count.
+    if (room_table.room_count % 100 == 99 && room_table.room_count != shown) {
+      ShowLoading(0, (float)room_table.room_count / MAX_ROOMS);
+      shown = room_table.room_count;
+    }
     if (room_table.room_count == MAX_ROOMS) break;
     attempts++;
     if (attempts >= MAX_ATTACH_ATTEMPTS) {

@@ -99,6 +99,28 @@ TEST(BitMath, StepperWalksLikeRepeatedAddition) {
   }
 }
 
+// A walk whose rounding carries into the next binade lands exactly on a power of two;
+// every step after it must read its coordinate in the new binade. Starts a few steps
+// below (or, walking down, above) every binade boundary of the world's coordinates, steps
+// of a ray's size (at most 2 a step) in either direction.
+TEST(BitMath, StepperReadsTheNewBinadeAfterLandingOnItsFirstValue) {
+  SCOPED_TRACE("the walk found by the console's beams");
+  ExpectSameWalk(8163.72754f, 1.66301024f, 40, 8000);
+  SeedRandom(23);
+  for (int e = 1; e <= 24; e++) {
+    const float edge = ldexpf(1, e);
+    for (int i = 0; i < 4000; i++) {
+      const float d = FromBits(Bits(RandomFloat(118, 127)) & 0x7fffffff) * 2 * (1 - ldexpf(1, -24));
+      const float gap = d * (float)(1 + Rand() % 40) + (float)(Rand() % 1000) * ldexpf(d, -10);
+      const bool up = i % 2 == 0;
+      const float x = up ? edge - gap : edge + gap;
+      if (!(x > 0)) continue;
+      SCOPED_TRACE(e);
+      ExpectSameWalk(x, up ? d : -d, 64, Rand() % (int)(2 * edge + 1));
+    }
+  }
+}
+
 TEST(BitMath, SubtractionOfAnIntTruncatesLikeTheFloatOne) {
   struct Case {
     float x;

@@ -1,11 +1,17 @@
-// The drawing kit: table trigonometry, the fast square root, rings, glyphs, palettes
-// and the progress screen.
+// The drawing kit: table trigonometry, the fast square root, rings, lines, glyphs,
+// palettes, pictures loaded in steps and the progress screen.
+#include <dirent.h>
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
+
+#include <zlib.h>
 
 #include "gfx.h"
 #include "platform.h"
@@ -336,15 +342,28 @@ void ReferenceRing(int cx, int cy, int r_out, int r_in, int colour, bool exact) 
   }
 }
 
+// The Screen's pixels, row after row.
+std::vector<uint8_t> ScreenPixels() {
+  std::vector<uint8_t> v(SCREEN_W * SCREEN_H);
+  for (int y = 0; y < SCREEN_H; y++) memcpy(&v[y * SCREEN_W], (Uint8*)Screen->pixels + y * Screen->pitch, SCREEN_W);
+  return v;
+}
+
 TEST_F(GfxTest, RingsMatchTheirRowByRowDefinition) {
-  std::vector<uint8_t> want(SCREEN_W * SCREEN_H), got(SCREEN_W * SCREEN_H);
-  auto grab = [&](std::vector<uint8_t>& v) {
-    for (int y = 0; y < SCREEN_H; y++) memcpy(&v[y * SCREEN_W], Pixel(0, y), SCREEN_W);
-  };
+  std::vector<uint8_t> want, got;
+  auto grab = [&](std::vector<uint8_t>& v) { v = ScreenPixels(); };
   SeedRandom(5);
-  for (int k = 0; k < 300; k++) {
+  for (int k = 0; k < 900; k++) {
     int cx = Rand() % 600 - 140, cy = Rand() % 500 - 130;
     int r_out = Rand() % 140 - 5, r_in = Rand() % 150 - 20;  // inner beyond outer too
+    if (k >= 300) {
+      // A shot's small ring, wholly on the screen or just over one of its edges.
+      int margin = Rand() % 24 - 2;
+      cx = k % 4 == 0 ? margin : k % 4 == 1 ? SCREEN_W - margin : Rand() % SCREEN_W;
+      cy = k % 4 == 2 ? margin : k % 4 == 3 ? SCREEN_H - margin : Rand() % SCREEN_H;
+      r_out = Rand() % 20 + 1;
+      r_in = r_out - Rand() % 12;
+    }
     bool exact = k % 3 == 0;
     int colour = Rand() % 300;
     Clear(0);
@@ -357,6 +376,175 @@ TEST_F(GfxTest, RingsMatchTheirRowByRowDefinition) {
       DrawRingFast(cx, cy, r_out, r_in, colour);
     grab(got);
     ASSERT_EQ(want, got) << cx << "," << cy << " " << r_out << "/" << r_in << " exact " << exact;
+  }
+}
+
+// Lines as their definition reads: a 1x1 FillRect per step of the longer axis at the
+// divided position (the far end only for straight lines), and PutPixel as a 1x1 FillRect.
+void ReferenceLine(int x1, int y1, int x2, int y2, int colour) {
+  int dx = x2 - x1, dy = y2 - y1;
+  bool x_major = abs(dx) > abs(dy);
+  if ((x_major ? dx : dy) < 0) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+    dx = -dx;
+    dy = -dy;
+  }
+  if (x_major && dy == 0) return FillRect(x1, y1, dx + 1, 1, colour);
+  if (!x_major && dx == 0) return FillRect(x1, y1, 1, dy + 1, colour);
+  if (x_major)
+    for (int i = 0; i < dx; i++) FillRect(x1 + i, y1 + i * dy / dx, 1, 1, colour);
+  else
+    for (int i = 0; i < dy; i++) FillRect(x1 + i * dx / dy, y1 + i, 1, 1, colour);
+}
+
+TEST_F(GfxTest, LinesAndPixelsMatchTheirRectangleDefinition) {
+  std::vector<uint8_t> want, got;
+  auto grab = [&](std::vector<uint8_t>& v) { v = ScreenPixels(); };
+  // Short and long, every octant, straight, diagonal, partly and wholly off the screen,
+  // and far enough out that the rectangles' 16-bit positions wrap.
+  SeedRandom(11);
+  for (int k = 0; k < 3000; k++) {
+    const int span = k % 10 == 9 ? 80000 : k % 3 ? 700 : 40;
+    const int x1 = Rand() % span - span / 3, y1 = Rand() % span - span / 3;
+    int x2 = x1 + Rand() % span - span / 2, y2 = y1 + Rand() % span - span / 2;
+    if (k % 7 == 0) y2 = y1 + (k % 2 ? x2 - x1 : x1 - x2);  // diagonal: y steps
+    if (k % 11 == 0) (k % 2 ? x2 : y2) = k % 2 ? x1 : y1;  // straight
+    const int colour = Rand() % 300;
+    Clear(0);
+    ReferenceLine(x1, y1, x2, y2, colour);
+    FillRect(x2, y1, 1, 1, colour + 1);
+    grab(want);
+    Clear(0);
+    DrawLine(x1, y1, x2, y2, colour);
+    PutPixel(x2, y1, colour + 1);
+    grab(got);
+    ASSERT_EQ(want, got) << x1 << "," << y1 << " to " << x2 << "," << y2;
+  }
+}
+
+// Two surfaces alike in everything a blit or a palette reads: size, row layout,
+// colour key, palette and pixels (nullptr alike).
+void ExpectSameImage(SDL_Surface* a, SDL_Surface* b, const std::string& what) {
+  ASSERT_EQ(a == nullptr, b == nullptr) << what;
+  if (!a) return;
+  ASSERT_EQ(a->w, b->w) << what;
+  ASSERT_EQ(a->h, b->h) << what;
+  ASSERT_EQ(a->pitch, b->pitch) << what;
+  ASSERT_EQ(a->format->BitsPerPixel, b->format->BitsPerPixel) << what;
+  EXPECT_EQ(a->flags & SDL_SRCCOLORKEY, b->flags & SDL_SRCCOLORKEY) << what;
+  EXPECT_EQ(a->format->colorkey, b->format->colorkey) << what;
+  ASSERT_EQ(a->format->palette == nullptr, b->format->palette == nullptr) << what;
+  if (a->format->palette) {
+    ASSERT_EQ(a->format->palette->ncolors, b->format->palette->ncolors) << what;
+    for (int i = 0; i < a->format->palette->ncolors; i++) {
+      const SDL_Color &p = a->format->palette->colors[i], &q = b->format->palette->colors[i];
+      ASSERT_TRUE(p.r == q.r && p.g == q.g && p.b == q.b) << what << " colour " << i;
+    }
+  }
+  for (int y = 0; y < a->h; y++)
+    ASSERT_EQ(memcmp((Uint8*)a->pixels + y * a->pitch, (Uint8*)b->pixels + y * b->pitch,
+                     (size_t)a->w * a->format->BytesPerPixel), 0)
+        << what << " row " << y;
+}
+
+// An 8-bit palette PNG of w x h noisy pixels whose rows use the five filters in turn
+// (the game's own pictures are stored unfiltered).
+std::vector<char> FilteredPng(int w, int h) {
+  std::vector<uint8_t> px((size_t)w * h), raw;
+  for (uint8_t& p : px) p = (uint8_t)(Rand() % 7 * 40 + Rand() % 3);
+  auto at = [&](int x, int y) -> int { return x < 0 || y < 0 ? 0 : px[(size_t)y * w + x]; };
+  for (int y = 0; y < h; y++) {
+    const int f = y % 5;
+    raw.push_back((uint8_t)f);
+    for (int x = 0; x < w; x++) {
+      const int a = at(x - 1, y), b = at(x, y - 1), c = at(x - 1, y - 1);
+      const int p = a + b - c, pa = abs(p - a), pb = abs(p - b), pc = abs(p - c);
+      const int pred[5] = {0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+      raw.push_back((uint8_t)(at(x, y) - pred[f]));
+    }
+  }
+  std::vector<char> out = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    const uint32_t n = (uint32_t)data.size(), crc = (uint32_t)crc32(0, body.data(), (uInt)body.size());
+    for (int i = 3; i >= 0; i--) out.push_back((char)(n >> (8 * i)));
+    out.insert(out.end(), body.begin(), body.end());
+    for (int i = 3; i >= 0; i--) out.push_back((char)(crc >> (8 * i)));
+  };
+  chunk("IHDR", {0, 0, (uint8_t)(w >> 8), (uint8_t)w, 0, 0, (uint8_t)(h >> 8), (uint8_t)h, 8, 3, 0, 0, 0});
+  std::vector<uint8_t> palette;
+  for (int i = 0; i < 256; i++) palette.insert(palette.end(), {(uint8_t)i, (uint8_t)(255 - i), (uint8_t)(i * 7)});
+  chunk("PLTE", palette);
+  std::vector<uint8_t> packed(compressBound((uLong)raw.size()));
+  uLongf size = (uLongf)packed.size();
+  compress(packed.data(), &size, raw.data(), (uLong)raw.size());
+  packed.resize(size);
+  // Two data chunks: a row may be split between them.
+  chunk("IDAT", std::vector<uint8_t>(packed.begin(), packed.begin() + size / 2));
+  chunk("IDAT", std::vector<uint8_t>(packed.begin() + size / 2, packed.end()));
+  chunk("IEND", {});
+  return out;
+}
+
+// A picture loaded a few rows at a time is the one LoadImage gives: every picture the
+// game ships, with and without a colour key, in steps of every size; and pictures it does
+// not decode itself (RGB, cut short, altered, missing) come from LoadImage too.
+TEST_F(GfxTest, PicturesLoadedInStepsAreTheLoadedPictures) {
+  std::vector<std::string> files;
+  if (DIR* d = opendir("dat/i")) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".png") == 0) files.push_back("dat/i/" + n);
+    }
+    closedir(d);
+  }
+  ASSERT_GT(files.size(), 20u);
+  TempDir dir("gfxpng");
+  const std::string rgb = dir.path + "/rgb.png", cut = dir.path + "/cut.png", bent = dir.path + "/bent.png";
+  ASSERT_TRUE(WritePngRgb(rgb, 5, 3, std::vector<uint8_t>(45, 90)));
+  std::vector<char> bytes;
+  {
+    FILE* f = fopen("dat/i/title.png", "rb");
+    ASSERT_NE(f, nullptr);
+    for (int c; (c = fgetc(f)) != EOF;) bytes.push_back((char)c);
+    fclose(f);
+  }
+  auto write = [](const std::string& path, const std::vector<char>& b) {
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(b.data(), 1, b.size(), f);
+    fclose(f);
+  };
+  write(cut, std::vector<char>(bytes.begin(), bytes.begin() + bytes.size() / 2));
+  std::vector<char> altered = bytes;
+  altered[altered.size() / 2] ^= 0x10;
+  write(bent, altered);
+  SeedRandom(3);
+  for (int i = 0; i < 3; i++) {
+    files.push_back(dir.path + "/filtered" + std::to_string(i) + ".png");
+    write(files.back(), FilteredPng(37 + 50 * i, 23 + 9 * i));
+  }
+  for (const std::string& f : std::vector<std::string>{rgb, cut, bent, dir.path + "/none.png"}) files.push_back(f);
+  int k = 0;
+  for (const std::string& path : files) {
+    const int key = k % 2 ? 255 : -1, step = 1 + (k * 997) % 5000;
+    k++;
+    testing::internal::CaptureStderr();
+    SDL_Surface* want = LoadImage(path.c_str(), key);
+    ImageLoad* load = StartImageLoad(path.c_str(), key);
+    int steps = 0;
+    while (!StepImageLoad(load, step) && steps < 100000) steps++;
+    SDL_Surface* got = FinishImageLoad(load);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(load, nullptr);
+    // The shipped pictures are decoded here, in steps of at least `step` pixels.
+    if (want && k <= (int)files.size() - 4) {
+      EXPECT_EQ(steps, (want->h - 1) / std::max(1, step / want->w + (step % want->w != 0))) << path;
+    }
+    ExpectSameImage(got, want, path);
+    FreeImage(want);
+    FreeImage(got);
   }
 }
 

@@ -242,6 +242,46 @@ TEST(MapRandom, RandUptoAndRandBetweenIncludeBothEnds) {
   }
 }
 
+// The generator's remainders are taken by multiplication: each is the plain remainder
+// of its draw, for every divisor it caches (1..4096) and beyond.
+TEST(MapRandom, RandUptoIsTheRemainderOfItsDraw) {
+  std::vector<int> spans = {0, 1, 2, 3, 6, 7, 15, 99, 2999, 4094, 4095, 4096, 4097, 65535, 1 << 20, RAND_LIMIT - 1};
+  SeedRandom(31);
+  for (int i = 0; i < 2000; i++) spans.push_back(Rand() % 4200);
+  SeedRandom(5);
+  for (int k = 0; k < 40; k++)
+    for (int n : spans) {
+      const RandomState before = GetRandomState();
+      const int draw = Rand();
+      SetRandomState(before);
+      ASSERT_EQ(RandUpto(n), draw % (n + 1)) << "n " << n << " draw " << draw;
+    }
+}
+
+// A world thrown away gives its doors to the next one: the new doors hold their own
+// values, newest first, and nothing of the old lists.
+TEST_F(MapFixture, DoorsOfAResetWorldAreReusedCleanly) {
+  PaintRoom(0, 100, 100, 8, 8);
+  PaintRoom(1, 108, 100, 8, 8);
+  MakeDoor(107, 103, 3);
+  MakeDoor(107, 105, 3);
+  MapReset();
+  PaintRoom(0, 200, 200, 8, 8);
+  PaintRoom(1, 200, 208, 8, 8);
+  room_table.room_count = 2;
+  MakeDoor(203, 207, 1);
+  ASSERT_NE(rooms[0].doors, nullptr);
+  EXPECT_EQ(rooms[0].door_count, 1);
+  EXPECT_EQ(rooms[0].doors->next, nullptr);
+  EXPECT_EQ(rooms[0].doors->to_room, 1);
+  ASSERT_NE(rooms[1].doors, nullptr);
+  EXPECT_EQ(rooms[1].door_count, 1);
+  EXPECT_EQ(rooms[1].doors->next, nullptr);
+  EXPECT_EQ(rooms[1].doors->to_room, 0);
+  MapFreeDoors();
+  EXPECT_EQ(rooms[0].doors, nullptr);
+}
+
 TEST(MapRandom, RoomSizesFavourSmallRooms) {
   // Width and height are 5..12, and a 12 is redrawn over 12..15: 5..11 each have a
   // chance of 1/8, 12..15 share one eighth.

@@ -1,6 +1,10 @@
 // vantorel-profile: runs measured frames between frame marks, for instruction counts under
 // qemu with tools/profile/insn_plugin.c (scripts/console-profile drives it).
 //   vantorel-profile heavy|heavy_charging|room_palette FRAMES [--print]
+//   vantorel-profile save|save_over|continue SAVE    (one mark; dat/ in the working dir)
+//   vantorel-profile worldgen FIRST LAST             (one mark a seed)
+//   vantorel-profile ending|ending_knife FRAMES [--print]  (one mark a frame)
+//   vantorel-profile track_starts                    (one mark a track)
 // heavy: DrawEntities plus MoveEntities in the heavy scene, each frame from the same state;
 // heavy_charging: the same while the circuit charges; room_palette: one RoomPalette.
 // --print writes, after each frame, checksums of the Screen, the physical palette and the
@@ -14,15 +18,39 @@
 #include "gfx.h"
 #include "view.h"
 #include "heavy_scene.h"
+#include "profile_scenes.h"
 #include "platform.h"
 #include "rng.h"
 
 #include <zlib.h>
 
+static int Scene(int argc, char** argv) {
+  const char* mode = argv[1];
+  if (argc == 3 && !strcmp(mode, "save")) return ProfileSave(argv[2], 0);
+  if (argc == 3 && !strcmp(mode, "save_over")) return ProfileSave(argv[2], 1);
+  if (argc == 3 && !strcmp(mode, "continue")) return ProfileContinue(argv[2]);
+  if (argc == 4 && !strcmp(mode, "worldgen") && atoi(argv[2]) > 0 && atoi(argv[3]) >= atoi(argv[2]))
+    return ProfileWorldgen((unsigned)atoi(argv[2]), (unsigned)atoi(argv[3]));
+  if ((argc == 3 || (argc == 4 && !strcmp(argv[3], "--print"))) &&
+      (!strcmp(mode, "ending") || !strcmp(mode, "ending_knife")) && atoi(argv[2]) > 0)
+    return ProfileEnding(!strcmp(mode, "ending_knife"), atoi(argv[2]), argc == 4);
+  if (argc == 2 && !strcmp(mode, "track_starts")) return ProfileTrackStarts();
+  return -1;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 2) {
+    int status = Scene(argc, argv);
+    if (status >= 0) return status;
+  }
   int print = argc == 4 && !strcmp(argv[3], "--print");
   if ((argc != 3 && !print) || atoi(argv[2]) <= 0) {
-    fprintf(stderr, "usage: vantorel-profile heavy|heavy_charging|room_palette FRAMES [--print]\n");
+    fprintf(stderr,
+            "usage: vantorel-profile heavy|heavy_charging|room_palette FRAMES [--print]\n"
+            "       vantorel-profile save|save_over|continue SAVE\n"
+            "       vantorel-profile worldgen FIRST LAST\n"
+            "       vantorel-profile ending|ending_knife FRAMES [--print]\n"
+            "       vantorel-profile track_starts\n");
     return 2;
   }
   const char* mode = argv[1];

@@ -1,0 +1,19 @@
+// Scenes of vantorel-profile that run the game's own code once (or once a seed, a frame,
+// a track) between frame marks; each returns the program's exit status.
+#ifndef VANTOREL_PROFILE_SCENES_H
+#define VANTOREL_PROFILE_SCENES_H
+
+// SaveGame on a game continued from the save at path, with no SaveFile.sav in the
+// working directory, or (over) with a copy of that save there.
+int ProfileSave(const char* path, int over);
+// The whole Continue of the save at path (StartGame).
+int ProfileContinue(const char* path);
+// PrepareWorld for every seed first..last, one mark each.
+int ProfileWorldgen(unsigned first, unsigned last);
+// The ending (with or without the Agate Knife) and its credits, one mark a frame, for
+// frames frames; print: each frame's checksums on the standard output.
+int ProfileEnding(int knife, int frames, int print);
+// PlayTrack of each of the tracks in turn, one mark each.
+int ProfileTrackStarts();
+
+#endif
