@@ -2,12 +2,12 @@
 // gamepad through the key table (and vantorel.ini), the d-pad made of held directions;
 // on the GP2X joystick 0's own numbering.
 #include <gtest/gtest.h>
-#include <stdio.h>
 
 #include <string>
 #include <vector>
 
 #include "platform_console_local.h"
+#include "test_file_fixture.h"
 
 namespace {
 
@@ -153,21 +153,10 @@ TEST(ConsoleInput, VantorelIniBindsTheDevicesKeysAndNamesItsBadLines) {
 
 namespace {
 
-std::string PackagedIni() {
-  std::string text;
-  FILE* f = fopen(VANTOREL_SOURCE_DIR "/packaging/console/vantorel.ini", "rb");
-  if (!f) return text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
-
 // The package's vantorel.ini changes nothing as shipped, and each of its commented
 // example lines is one the settings code takes.
 TEST(ConsoleInput, ThePackagedIniKeepsTheDefaultsAndItsExamplesAreValid) {
-  std::string text = PackagedIni();
+  std::string text = file_test::ReadFile(VANTOREL_SOURCE_DIR "/packaging/console/vantorel.ini");
   ASSERT_FALSE(text.empty());
   Bindings shipped, defaults;
   DefaultBindings(&defaults);
