@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "audio_local.h"
 #include "gfx.h"
 #include "input.h"
 
@@ -205,6 +206,7 @@ static void FreeChannelChunk(int c) {
 
 static void StopMusic() {
   if (music) {
+    ForgetLoopedMusic();
     Mix_HaltMusic();
     Mix_FreeMusic(music);
     music = nullptr;
@@ -241,13 +243,13 @@ void ResetAudio() {
 void PlayTitleMusic() {
   if (!audio_open) return;
   if (current_track == TRACK_TITLE) {
-    if (music) Mix_PlayMusic(music, -1);  // from its beginning
+    PlayMusicLooped(music, TRACK_TITLE);  // from its beginning
     return;
   }
   StopMusic();
   music = LoadTrack(TRACK_TITLE);
   HaltAllChannels();
-  if (music) Mix_PlayMusic(music, -1);
+  PlayMusicLooped(music, TRACK_TITLE);
   current_track = TRACK_TITLE;
 }
 
@@ -263,7 +265,7 @@ void PlayTrack(int track) {
   if (track == current_track) return;
   StopMusic();
   music = LoadTrack(track);
-  if (music) Mix_PlayMusic(music, -1);
+  PlayMusicLooped(music, track);
   current_track = track;
 }
 

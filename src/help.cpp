@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "audio.h"
 #include "gfx.h"
 #include "input.h"
 #include "platform.h"
@@ -312,6 +313,7 @@ void RunHelp() {
     DrawHelp();
     int stay = HelpInput();
     PlatformSleep(30);
+    KeepMusicLooping();
     PlatformFrameDone();
     if (!stay) break;
   }
