@@ -171,6 +171,8 @@ TEST(AudioLoop, RestartOrderFromTheModulesOwnBytes) {
   EXPECT_EQ(ModuleRestartOrder(lying.data(), lying.size()), 0) << "S3M: a pattern longer than the file";
   Put16(lying, pattern, 1);
   EXPECT_EQ(ModuleRestartOrder(lying.data(), lying.size()), 0) << "S3M: a pattern shorter than its length";
+  Put16(lying, pattern, 2 + 63 + 2);  // 63 empty rows, then the jump's cell without its value
+  EXPECT_EQ(ModuleRestartOrder(lying.data(), lying.size()), 0) << "S3M: a pattern ending inside a cell";
   EXPECT_EQ(ModuleFileRestartOrder("no/such/module.xm"), 0);
 }
 
