@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "audio_local.h"
 #include "gfx.h"
 #include "input.h"
 
@@ -216,6 +217,7 @@ static void FreeChannelChunk(int c) {
 
 static void StopMusic() {
   if (music) {
+    ForgetLoopedMusic();
     Mix_HaltMusic();
     Mix_FreeMusic(music);
     music = nullptr;
@@ -253,13 +255,13 @@ void ResetAudio() {
 void PlayTitleMusic() {
   if (!audio_open) return;
   if (current_track == TRACK_TITLE) {
-    if (music) Mix_PlayMusic(music, -1);  // from its beginning
+    PlayMusicLooped(music, TRACK_TITLE);  // from its beginning
     return;
   }
   StopMusic();
   music = LoadTrack(TRACK_TITLE);
   HaltAllChannels();
-  if (music) Mix_PlayMusic(music, -1);
+  PlayMusicLooped(music, TRACK_TITLE);
   current_track = TRACK_TITLE;
 }
 
@@ -275,7 +277,7 @@ void PlayTrack(int track) {
   if (track == current_track) return;
   StopMusic();
   music = LoadTrack(track);
-  if (music) Mix_PlayMusic(music, -1);
+  PlayMusicLooped(music, track);
   current_track = track;
 }
 

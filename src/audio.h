@@ -19,6 +19,9 @@ void PlayTitleMusic();
 void ApplyVolume();
 // Plays track (looped) unless it already plays; TRACK_NONE stops the music.
 void PlayTrack(int track);
+// Once a frame: a track that has come to its end starts again at its main section (the
+// order its final jump names), not at its intro.
+void KeepMusicLooping();
 // The hum of a circuit at this charge of max: the charging hum, the refill hum, or none.
 void UpdateHum(int charge, int max);
 void PlaySound(const char* path, int volume, int distance);

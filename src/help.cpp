@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio.h"
 #include "gfx.h"
 #include "input.h"
 #include "platform.h"
@@ -392,6 +393,7 @@ void RunHelp() {
     DrawHelp();
     int stay = HelpInput();
     PlatformSleep(30);
+    KeepMusicLooping();
     PlatformFrameDone();
     if (!stay) break;
   }

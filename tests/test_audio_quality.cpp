@@ -156,9 +156,8 @@ TEST(SoundEffects, TheHurtCueStandsOverTheShots) {
   EXPECT_GE(RmsDb(hurt.s, 0, 20 * ms), RmsDb(hurt.s, 40 * ms, 140 * ms) + 1.5) << "the attack";
 }
 
-// Where a piece loops, through the game's own mixer, its level carries on: within 3 dB
-// in the 2 s on either side (the mixer restarts a module at its first order, so an intro
-// must not fall far below the piece's end).
+// Where a piece loops, through the game's own mixer and the game's restart at the
+// piece's main section, its level carries on: within 3 dB in the 2 s on either side.
 TEST(SoundMix, EveryPieceLoopsAtAnEvenLevel) {
   for (const char* path : music_tracks) {
     double before, after;

@@ -79,16 +79,34 @@ struct MixRender {
   int effects_played = 0;          // events that found a channel
   double busy_channels = 0;        // effect channels sounding, on average over the buffers
   long buffers = 0;
+  // Where the music was found ended after a buffer (the mixer's own loop would start it
+  // again there) and where the game started it again (frames).
+  std::vector<long> ends, restarts;
 };
-// Plays `music` (empty: none) from its start and the events through the game's
-// PlaySound, with the master volume reset every 33 ms frame as the game does, and
-// records `seconds` of what the mixer puts out; loop_music plays the music looping as the
-// game does. Paths are taken from the working directory. False when the mixer cannot be
-// opened on the disk driver.
+// How the music plays in a render: once; looping as the game loops it (played once and
+// started again at its restart order by the game's frame); or the mixer's own loop
+// (which starts a module again at its first order).
+enum MusicPlay { MUSIC_ONCE, MUSIC_GAME_LOOP, MUSIC_MIXER_LOOP };
+// Plays `music` (empty: none) from its start, or from order start_order, and the events
+// through the game's PlaySound, with the master volume reset every 33 ms frame as the
+// game does, and records `seconds` of what the mixer puts out. Paths are taken from the
+// working directory; the game's loop needs one of the game's tracks. False when the
+// mixer cannot be opened on the disk driver.
 bool RenderGameMix(const std::string& music, const std::vector<MixEvent>& events,
-                   double seconds, int master_volume, MixRender* out, bool loop_music = false);
-// The level of a looping piece through the game's mix in the 2 s before the point where it
-// loops and in the 2 s after (full volume).
+                   double seconds, int master_volume, MixRender* out, MusicPlay how = MUSIC_ONCE,
+                   int start_order = 0);
+// Where a looping piece comes round, through the game's mix at full volume: the level in
+// the 2 s before the point and the 2 s after, the longest run of silence within half a
+// second of it, and how long after the end the game started it again.
+struct LoopSeamReading {
+  double before_db = 0, after_db = 0;
+  double silent_ms = 0;  // every sample zero
+  double late_ms = 0;    // from the end to the game's restart (the mixer's own loop: 0)
+  double at_seconds = 0;  // the seam
+  int restart_order = 0;  // what the game reads from the file
+};
+bool MusicLoopSeam(const std::string& path, MusicPlay how, LoopSeamReading* out);
+// The level on either side of the loop point as the game loops the piece.
 bool MusicLoopLevels(const std::string& path, double* before_db, double* after_db);
 // A fight of `seconds`: volleys of the deeper monsters, shield and player hits, blows on
 // a boss, circuit releases and hearts, as a heavy fight brings them (fixed seed).

@@ -100,14 +100,25 @@ static void Music() {
     printf("%-28s %7.1f %8.1f %8.1f %6.1f..%5.1f %9.1f\n", path + 6, secs, RmsDb(both), PeakDb(both), lo, hi,
            DrumHitsPerSecond(path));
   }
-  printf("\n== the loop: the level in the 2 s before the point where each piece loops and after it\n");
-  printf("%-28s %9s %9s %8s\n", "module", "before dB", "after dB", "diff dB");
+  printf("\n== the loop: the level in the 2 s before the point where each piece loops and after it,\n"
+         "   the longest silence within 0.5 s of it, and how late after the end the music starts\n"
+         "   again; the mixer's own loop (back to order 0) and the game's (played once, started\n"
+         "   again at its restart order on the next frame)\n");
+  printf("%-28s %26s   %40s\n", "", "the mixer's loop", "the game's loop");
+  printf("%-28s %6s %6s %6s %6s   %5s %6s %6s %6s %6s %6s\n", "module", "before", "after", "diff",
+         "silent", "order", "before", "after", "diff", "silent", "late");
   for (const char* path : music_tracks) {
-    double before, after;
-    if (MusicLoopLevels(path, &before, &after))
-      printf("%-28s %9.1f %9.1f %+8.1f\n", path + 6, before, after, after - before);
+    LoopSeamReading mixer, game;
+    if (!MusicLoopSeam(path, MUSIC_MIXER_LOOP, &mixer) || !MusicLoopSeam(path, MUSIC_GAME_LOOP, &game)) {
+      printf("%-28s not measured\n", path + 6);
+      continue;
+    }
+    printf("%-28s %6.1f %6.1f %+6.1f %6.1f   %5d %6.1f %6.1f %+6.1f %6.1f %6.1f\n", path + 6,
+           mixer.before_db, mixer.after_db, mixer.after_db - mixer.before_db, mixer.silent_ms,
+           game.restart_order, game.before_db, game.after_db, game.after_db - game.before_db,
+           game.silent_ms, game.late_ms);
   }
-  printf("\n");
+  printf("   (dB through the game's mixer at full volume; silent and late in ms)\n\n");
 }
 
 static void Mix() {

@@ -12,6 +12,7 @@
 
 #include "assets.h"
 #include "audio.h"
+#include "audio_local.h"
 #include "input.h"
 #include "soundcheck.h"
 
@@ -25,6 +26,8 @@ struct MixState {
   long frames = 0, wanted = 0;  // stereo frames caught, and how many are wanted
   long next_update = 0;         // where the next 33 ms frame of the game begins
   int master = 128;
+  MusicPlay how = MUSIC_ONCE;
+  int music_playing = 0;
   MixRender* out = nullptr;
   volatile int done = 0;
 };
@@ -45,11 +48,20 @@ void CatchMix(void*, Uint8* stream, int len) {
     return;
   }
   for (int c = 8; c < 16; c++) st.out->busy_channels += Mix_Playing(c) != 0;
+  const int playing = Mix_PlayingMusic();
+  if (st.music_playing && !playing) st.out->ends.push_back(st.frames);
+  st.music_playing = playing;
   st.out->buffers++;
   // What the game does between this buffer and the next: its frames' UpdateAudio (every
-  // channel back to the master volume) and the effects that fall in.
+  // channel back to the master volume), the frame's look at whether the music has ended,
+  // and the effects that fall in.
   while (st.next_update <= st.frames) {
     SetMasterVolume(st.master);
+    if (st.how == MUSIC_GAME_LOOP) {
+      KeepMusicLooping();
+      if (!st.music_playing && Mix_PlayingMusic()) st.out->restarts.push_back(st.frames);
+      st.music_playing = Mix_PlayingMusic();
+    }
     st.next_update += MIX_RATE * 33 / 1000;
   }
   while (st.next_event < st.events->size() &&
@@ -67,7 +79,8 @@ void CatchMix(void*, Uint8* stream, int len) {
 }  // namespace
 
 bool RenderGameMix(const std::string& music_path, const std::vector<MixEvent>& events,
-                   double seconds, int master_volume, MixRender* out, bool loop_music) {
+                   double seconds, int master_volume, MixRender* out, MusicPlay how,
+                   int start_order) {
   *out = MixRender();
   if (Mix_QuerySpec(nullptr, nullptr, nullptr)) return false;  // the game's own mixer is open
   int keep_master = MusicVolume();  // the closed mixer's volume, given back at the end
@@ -87,9 +100,21 @@ bool RenderGameMix(const std::string& music_path, const std::vector<MixEvent>& e
   volume = master_volume;
   volume_offset = 128 - master_volume;
   SetMasterVolume(master_volume);
-  Mix_Music* music = music_path.empty() ? nullptr : Mix_LoadMUS(music_path.c_str());
-  if (music) Mix_PlayMusic(music, loop_music ? -1 : 0);
+  Mix_Music* music = nullptr;
+  if (how == MUSIC_GAME_LOOP) {
+    // The game's own track start: loaded and played by the mixer module.
+    int track = TRACK_NONE;
+    for (int t = 0; t < MUSIC_TRACKS; t++)
+      if (music_path == music_tracks[t]) track = t;
+    current_track = TRACK_NONE;
+    PlayTrack(track);
+  } else if (!music_path.empty()) {
+    music = Mix_LoadMUS(music_path.c_str());
+    if (music) Mix_FadeInMusicPos(music, how == MUSIC_MIXER_LOOP ? -1 : 0, 0, start_order);
+  }
   state = MixState();
+  state.how = how;
+  state.music_playing = Mix_PlayingMusic();
   state.events = &events;
   state.wanted = (long)(seconds * MIX_RATE);
   state.master = master_volume;
@@ -183,17 +208,48 @@ std::vector<MixEvent> LoudestBarrage(const std::string& dat_a, double seconds, d
   return ev;
 }
 
-bool MusicLoopLevels(const std::string& path, double* before_db, double* after_db) {
-  double pass = ModuleSeconds(path);
-  MixRender r;
-  if (pass < 4 || !RenderGameMix(path, {}, pass + 2.2, 128, &r, true)) return false;
+// The longest run of silence (every sample zero) in frames [from, to) of a render.
+static long SilentRun(const MixRender& r, long from, long to) {
+  long longest = 0, run = 0;
+  for (long i = std::max(0L, from); i < to && i < (long)r.left.size(); i++) {
+    run = r.left[i] == 0 && r.right[i] == 0 ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+bool MusicLoopSeam(const std::string& path, MusicPlay how, LoopSeamReading* out) {
+  *out = LoopSeamReading();
+  const double pass = ModuleSeconds(path);
+  // The game's loop shows where the first pass ends, the same in both.
+  MixRender game, mixer;
+  if (pass < 4 || !RenderGameMix(path, {}, pass + 2.6, 128, &game, MUSIC_GAME_LOOP)) return false;
+  if (game.ends.empty() || game.restarts.empty() || game.restarts[0] < game.ends[0]) return false;
+  if (how == MUSIC_MIXER_LOOP && !RenderGameMix(path, {}, pass + 2.6, 128, &mixer, how)) return false;
+  const MixRender& r = how == MUSIC_MIXER_LOOP ? mixer : game;
+  const long seam = how == MUSIC_MIXER_LOOP ? game.ends[0] : game.restarts[0];
+  const double at = (double)seam / MIX_RATE;
+  if (at < 2 || (size_t)((at + 2) * MIX_RATE) > r.left.size()) return false;
   auto level = [&](double from, double to) {
     size_t a = (size_t)(from * MIX_RATE), b = (size_t)(to * MIX_RATE);
     std::vector<float> both(r.left.begin() + a, r.left.begin() + b);
     both.insert(both.end(), r.right.begin() + a, r.right.begin() + b);
     return RmsDb(both);
   };
-  *before_db = level(pass - 2, pass);
-  *after_db = level(pass, pass + 2);
+  out->before_db = level(at - 2, at);
+  out->after_db = level(at, at + 2);
+  const long half = MIX_RATE / 2;
+  out->silent_ms = 1000.0 * SilentRun(r, seam - half, seam + half) / MIX_RATE;
+  out->late_ms = how == MUSIC_MIXER_LOOP ? 0 : 1000.0 * (game.restarts[0] - game.ends[0]) / MIX_RATE;
+  out->at_seconds = at;
+  out->restart_order = how == MUSIC_GAME_LOOP ? ModuleFileRestartOrder(path.c_str()) : 0;
+  return true;
+}
+
+bool MusicLoopLevels(const std::string& path, double* before_db, double* after_db) {
+  LoopSeamReading s;
+  if (!MusicLoopSeam(path, MUSIC_GAME_LOOP, &s)) return false;
+  *before_db = s.before_db;
+  *after_db = s.after_db;
   return true;
 }

@@ -1,0 +1,31 @@
+// Inside the mixer: where a looping module starts again (read from the module's own
+// bytes) and the music that plays once and is started again there.
+#ifndef VANTOREL_AUDIO_LOCAL_H
+#define VANTOREL_AUDIO_LOCAL_H
+
+#include <SDL_mixer.h>
+#include <stddef.h>
+
+// A module's bytes, fetched by range: a file is read only where the parser looks.
+class ModuleBytes {
+ public:
+  virtual ~ModuleBytes() = default;
+  // Copies n bytes from offset at into out; false when fewer are there.
+  virtual bool Read(unsigned long at, unsigned char* out, size_t n) const = 0;
+};
+
+// The order a module goes back to when it loops, as the mixer numbers its orders: XM the
+// header's restart position; MOD and S3M the order the jump at the end of the last
+// pattern names (a MOD without one its restart byte). 0 on anything unexpected: not a
+// module we know, cut short, a position past the song.
+int ModuleRestartOrder(const ModuleBytes& bytes);
+int ModuleRestartOrder(const unsigned char* data, size_t size);
+int ModuleFileRestartOrder(const char* path);
+
+// Plays m once from its start; KeepMusicLooping starts it again at track's restart
+// order. Null plays nothing (a track that failed to load stays silent).
+void PlayMusicLooped(Mix_Music* m, int track);
+// The music is about to be freed: no longer started again.
+void ForgetLoopedMusic();
+
+#endif
