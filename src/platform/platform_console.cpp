@@ -105,3 +105,5 @@ void PlatformHandOver() {
 
 const char* PlatformButtonLabel(int button) { return ConsoleButtonLabel(button); }
 const char* PlatformSaveFile() { return "SaveFile.sav"; }
+
+int PlatformKeepSave(const char*) { return 1; }

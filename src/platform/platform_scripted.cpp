@@ -383,3 +383,5 @@ void PlatformHandOver() { Log("handover"); }
 
 const char* PlatformButtonLabel(int button) { return ConsoleButtonLabel(button); }
 const char* PlatformSaveFile() { return "SaveFile.sav"; }
+
+int PlatformKeepSave(const char*) { return 1; }

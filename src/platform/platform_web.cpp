@@ -4,8 +4,10 @@
 // gamepads come through the browser's Gamepad API in its standard layout. Every wait of
 // FrameDelay yields to the browser (ASYNCIFY), and a frame that needed no wait yields
 // once anyway, so the page never freezes. The saved game is kept in IndexedDB: the page
-// mounts it at /save and copies it beside the data before the game starts, and after
-// every save the new file is copied back and synced, so a reload keeps it.
+// mounts it at /save and copies it beside the data before the game starts; a new save
+// is copied back and synced before the game hears that it was saved (PlatformKeepSave).
+// The page's touch controls hold buttons as one more source beside keys and pads, and
+// the page hears the game's screen and pause every frame (its body's data-* hooks).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <string.h>
@@ -40,14 +42,19 @@ unsigned char key_counted[SDLK_LAST];  // the button the key holds + 1, 0 for no
 int pad_held[BTN_COUNT];                // the button the pad's button holds + 1
 int (*help_open)();
 int (*volume_of)();
+const char* (*screen_of)();
+int (*paused_of)();
+int (*in_play)();
+const char* shown_screen;  // what the page last heard
+int shown_paused = -1;
+unsigned touch_mask;       // the buttons the touch controls hold (1 << BTN_*)
+int touch_held[BTN_COUNT]; // the button each touch bit holds + 1
 int shown_volume = -1;  // the volume the page last heard of
 int dpad = -1;
 
 PlatformEvent pending[64];
 int pending_head, pending_count;
 
-struct stat save_seen;
-int save_seen_ok;
 
 void Push(int type, int button) {
   if (pending_count >= 64) return;
@@ -143,21 +150,14 @@ void SamplePads() {
 
 // ---- the saved game ------------------------------------------------------------------
 
-// Called every frame: a save written since the last look goes to IndexedDB.
-void SyncSaveIfChanged() {
-  struct stat st;
-  int ok = stat(SAVE_NAME, &st) == 0 && S_ISREG(st.st_mode);
-  if (!ok) {
-    save_seen_ok = 0;
-    return;
-  }
-  if (save_seen_ok && st.st_ino == save_seen.st_ino && st.st_size == save_seen.st_size &&
-      st.st_mtime == save_seen.st_mtime)
-    return;
-  int first_look = !save_seen_ok && frames_done == 0;
-  save_seen = st;
-  save_seen_ok = 1;
-  if (!first_look) EM_ASM({ if (Module.webSaveWritten) Module.webSaveWritten(UTF8ToString($0)); }, SAVE_NAME);
+// The game's screen and pause as the page's hooks, when either changed.
+void TellState() {
+  const char* screen = screen_of ? screen_of() : "";
+  int paused = paused_of ? paused_of() : 0;
+  if (shown_screen && !strcmp(screen, shown_screen) && paused == shown_paused) return;
+  shown_screen = screen;
+  shown_paused = paused;
+  EM_ASM({ if (Module.webState) Module.webState(UTF8ToString($0), $1); }, screen, paused);
 }
 
 void Yield(uint32_t ms) {
@@ -195,8 +195,45 @@ EMSCRIPTEN_KEEPALIVE void WebReleaseAll() {
   for (int b = 0; b < BTN_COUNT; b++) {
     while (holders[b] > 0) Unhold(b);
     pad_held[b] = 0;
+    touch_held[b] = 0;
   }
+  touch_mask = 0;
   memset(key_counted, 0, sizeof key_counted);
+}
+
+// The buttons the touch controls hold now, as bits 1 << BTN_* (the d-pad holds UP, DOWN,
+// LEFT and RIGHT, two of them for a diagonal).
+EMSCRIPTEN_KEEPALIVE void WebTouch(unsigned mask) {
+  unsigned changed = mask ^ touch_mask;
+  touch_mask = mask;
+  for (int b = 0; b < BTN_COUNT; b++) {
+    if (!(changed & (1u << b))) continue;
+    if (mask & (1u << b)) {
+      touch_held[b] = PressedButton(b) + 1;
+      Hold(touch_held[b] - 1);
+    } else if (touch_held[b]) {
+      Unhold(touch_held[b] - 1);
+      touch_held[b] = 0;
+    }
+  }
+}
+
+// The page was hidden or lost the focus: everything lets go, and a game in play pauses
+// when pause (1) says so, as the desktop does on focus loss.
+EMSCRIPTEN_KEEPALIVE void WebFocusLost(int pause) {
+  WebReleaseAll();
+  if (pause && in_play && in_play()) {
+    Push(PEV_PRESS, BTN_SELECT);
+    Push(PEV_RELEASE, BTN_SELECT);
+  }
+}
+
+// The buttons the game finds held now, as bits 1 << BTN_*, for the page's tests.
+EMSCRIPTEN_KEEPALIVE unsigned WebHeldButtons() {
+  unsigned mask = 0;
+  for (int b = 0; b < BTN_COUNT; b++)
+    if (PlatformButtonHeld(b)) mask |= 1u << b;
+  return mask;
 }
 
 // Frames finished since the start, for the page's frame-rate display and tests.
@@ -206,6 +243,21 @@ EMSCRIPTEN_KEEPALIVE unsigned WebFrames() { return frames_done; }
 
 void WebSetHelpCheck(int (*is_open)()) { help_open = is_open; }
 void WebSetVolumeCheck(int (*volume)()) { volume_of = volume; }
+void WebSetGameState(const char* (*screen)(), int (*paused)(), int (*playing)()) {
+  screen_of = screen;
+  paused_of = paused;
+  in_play = playing;
+}
+
+void WebRefuseSave(const char* path) {
+  EM_ASM({ if (Module.webRefuseSave) Module.webRefuseSave(UTF8ToString($0)); }, path);
+}
+
+void WebAwaitPlayAgain() {
+  EM_ASM({ Module.playAgain = 0; if (Module.webState) Module.webState('ended', 0); });
+  while (!EM_ASM_INT({ return Module.playAgain ? 1 : 0; })) Yield(100);
+  shown_screen = nullptr;
+}
 
 // ---- the platform interface --------------------------------------------------------------
 
@@ -216,7 +268,6 @@ int PlatformInit() {
   DefaultBindings(&bindings);
   start_ms = last_yield_ms = emscripten_get_now();
   if (chdir("/vantorel") != 0) return -1;
-  SyncSaveIfChanged();  // the saved game the page brought along is not new
   return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
 }
 
@@ -236,7 +287,7 @@ void PlatformFrameDone() {
   if (!slept) Yield(0);
   slept = 0;
   frames_done++;
-  SyncSaveIfChanged();
+  TellState();
 }
 
 SDL_Surface* PlatformOpenScreen() {
@@ -298,10 +349,26 @@ const char* PlatformButtonLabel(int button) { return ButtonLabel(bindings, butto
 
 const char* PlatformSaveFile() { return SAVE_NAME; }
 
+// The page stores the new save in IndexedDB and says how that went (Module.saveResult:
+// 1 kept, 0 refused, with the previous save put back). The game waits for the answer,
+// at most ten seconds, before it shows the result.
+int PlatformKeepSave(const char* path) {
+  EM_ASM({
+    Module.saveResult = -1;
+    if (Module.webKeepSave) Module.webKeepSave(UTF8ToString($0));
+    else Module.saveResult = 0;
+  }, path);
+  for (int waited = 0; waited < 10000; waited += 10) {
+    int result = EM_ASM_INT({ return Module.saveResult; });
+    if (result >= 0) return result;
+    Yield(10);
+  }
+  EM_ASM({ Module.saveResult = 0; });
+  return 0;
+}
+
 int PlatformLoadKernelModule() { return 1; }
 void PlatformUnloadKernelModule() {}
 
-// The program has shut down: the page says so.
-void PlatformHandOver() {
-  EM_ASM({ if (Module.webEnded) Module.webEnded(); });
-}
+// The program has shut down: the launcher offers to play again (WebAwaitPlayAgain).
+void PlatformHandOver() {}

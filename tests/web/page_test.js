@@ -1,0 +1,281 @@
+// The page as visitors meet it, in headless chromium with the browser's real autoplay
+// rule: a phone that plays by touch alone, a hidden page that pauses, saves refused by
+// the browser or held by another tab that say so, sound after a first Esc and after a
+// first tap, START on the title and "Play again", a blocked .wasm that says so, and
+// whole device pixels per game pixel at 125 % display scaling. Every wait is on the
+// page's body hooks (data-screen, data-paused, data-sound), not on time.
+//   node tests/web/page_test.js SITE_DIR NATIVE_BUILD_DIR
+'use strict';
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { decodePng, readPng, startServer, startBrowser, openTab, stopChildren, sleep } = require('./cdp');
+
+const site = path.resolve(process.argv[2] || '');
+const native = path.resolve(process.argv[3] || '');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vantorel_page_'));
+let failures = 0;
+function fail(what) {
+  console.log('FAIL: ' + what);
+  failures++;
+}
+function check(ok, what) {
+  if (!ok) fail(what);
+}
+
+const BTN = { RIGHT: 6, X: 14 };
+
+// Headless chromium lets sound start without a user activation; a visitor's browser does
+// not. This puts the rule back: an audio context starts suspended and resumes only in a
+// user activation, as the browser itself tracks it (navigator.userActivation).
+const AUTOPLAY_RULE = `(() => {
+  const Real = window.AudioContext;
+  const resume = Real.prototype.resume;
+  window.AudioContext = function (options) {
+    const ctx = new Real(options);
+    if (!navigator.userActivation.isActive) ctx.suspend();
+    return ctx;
+  };
+  window.AudioContext.prototype = Real.prototype;
+  Real.prototype.resume = function () {
+    if (!navigator.userActivation.isActive) return Promise.reject(new DOMException('not allowed', 'NotAllowedError'));
+    return resume.call(this);
+  };
+})();`;
+
+// The native replay tool's frame after script, in a folder of its own (prepare(dir) may
+// put files there first).
+function nativeFrame(name, script, prepare) {
+  const dir = path.join(work, name);
+  fs.mkdirSync(dir);
+  if (prepare) prepare(dir);
+  fs.writeFileSync(path.join(dir, 'script.txt'), script + 'shot ' + name + '.png\n');
+  const r = spawnSync(path.join(native, 'vantorel-replay'), ['--seed', '4242', '--workdir', dir, 'script.txt'],
+                      { cwd: dir, encoding: 'utf8' });
+  if (r.status !== 0) throw new Error('the native replay failed: ' + r.stderr);
+  return readPng(path.join(dir, name + '.png'));
+}
+
+// The canvas as RGBA bytes.
+async function canvasOf(page) {
+  const b64 = await page.look(`(() => { const d = document.getElementById('screen').getContext('2d')
+      .getImageData(0, 0, 320, 240).data; let s = '';
+      for (let i = 0; i < d.length; i++) s += String.fromCharCode(d[i]); return btoa(s); })()`);
+  return Buffer.from(b64 || '', 'base64');
+}
+
+// The share of the native frame's bright pixels in mask that the canvas shows alike.
+function agreement(canvas, frame, mask) {
+  let same = 0;
+  for (const i of mask)
+    if (Math.abs(canvas[i] - frame[i]) <= 2 && Math.abs(canvas[i + 1] - frame[i + 1]) <= 2 &&
+        Math.abs(canvas[i + 2] - frame[i + 2]) <= 2)
+      same++;
+  return mask.length ? same / mask.length : 0;
+}
+
+// The title, once it takes input (it drops what comes during its first second).
+async function titleReady(page, what) {
+  const ok = await page.waitScreen('menu');
+  check(ok, `${what}: the title never showed (screen ${await page.screen()})`);
+  await sleep(1300);
+  return ok;
+}
+
+// The centre of an element of the page in CSS pixels.
+const centreOf = (page, selector) => page.look(`(() => { const r = document.querySelector(${JSON.stringify(selector)})
+    .getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2, r.width, r.height]; })()`);
+
+async function touch(page, type, points) {
+  await page('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+}
+
+async function phone(send, port) {
+  const page = await openTab(send);
+  await page('Page.addScriptToEvaluateOnNewDocument', { source: AUTOPLAY_RULE });
+  await page('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+  await page('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  await page('Page.navigate', { url: `http://127.0.0.1:${port}/` });
+  await titleReady(page, 'the phone');
+  const layout = await page.look(`(() => { const c = document.getElementById('screen').getBoundingClientRect();
+      const d = document.querySelector('[data-button="DPAD"]').getBoundingClientRect();
+      return { w: c.width, bottom: c.bottom, dpad: d.top, shown: getComputedStyle(document.getElementById('touch')).display,
+               tall: document.documentElement.scrollHeight, inner: innerHeight,
+               labels: [...document.querySelectorAll('[data-button]')].every((e) => e.getAttribute('aria-label')) }; })()`);
+  check(layout.shown !== 'none', 'no touch controls on the phone');
+  check(layout.w >= 370, `the screen does not fill the phone's width (${layout.w} px)`);
+  check(layout.dpad >= layout.bottom, 'the d-pad lies over the screen in portrait');
+  check(layout.tall <= layout.inner, `the page is taller than the phone (${layout.tall} > ${layout.inner})`);
+  check(layout.labels, 'a touch control has no aria-label');
+
+  // The first tap starts the sound; B on the title starts a new game.
+  const b = await centreOf(page, '[data-button="B"]');
+  await touch(page, 'touchStart', [b]);
+  await sleep(80);
+  await touch(page, 'touchEnd', []);
+  check(await page.waitUntil('document.body.dataset.sound === "running"', 10),
+        `no sound after a first tap (${await page.look('document.body.dataset.sound')})`);
+  check(await page.waitScreen('game'), `B by touch did not start a game (screen ${await page.screen()})`);
+  await sleep(1500);  // the game's fade-in
+
+  // Walk right while charging: two fingers, the d-pad's right and X; then slide the
+  // d-pad's finger to down-right.
+  const d = await centreOf(page, '[data-button="DPAD"]'), x = await centreOf(page, '[data-button="X"]');
+  const before = await canvasOf(page);
+  await touch(page, 'touchStart', [[d[0] + d[2] * 0.35, d[1]], x]);
+  const held = await page.waitUntil(`(_WebHeldButtons() & ${(1 << BTN.RIGHT) | (1 << BTN.X)}) === ${(1 << BTN.RIGHT) | (1 << BTN.X)}`, 5);
+  check(held, 'the d-pad and X held together did not hold RIGHT and X');
+  await sleep(1200);
+  await touch(page, 'touchMove', [[d[0] + d[2] * 0.3, d[1] + d[3] * 0.3], x]);
+  check(await page.waitUntil('(_WebHeldButtons() & 0xff) === 1 << 5', 5),
+        `sliding on the d-pad did not turn to down-right (${await page.look('_WebHeldButtons()')})`);
+  await sleep(600);
+  await touch(page, 'touchEnd', []);
+  check(await page.waitUntil('_WebHeldButtons() === 0', 5), 'lifting the fingers did not let go');
+  const after = await canvasOf(page);
+  let moved = 0;
+  for (let i = 0; i < after.length; i += 4) if (after[i] !== before[i] || after[i + 1] !== before[i + 1]) moved++;
+  check(moved > 2000, `the screen hardly changed while walking by touch (${moved} pixels)`);
+  // A key hides the touch controls.
+  await page.key('ArrowLeft', 'ArrowLeft', 37);
+  check(await page.waitUntil(`getComputedStyle(document.getElementById('touch')).display === 'none'`, 5),
+        'the touch controls stay while the keyboard is used');
+  await send('Target.closeTarget', { targetId: page.targetId });
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error('no page in ' + site);
+  spawnSync(path.join(native, 'web-scenarios'), ['save', path.join(work, 'scenario')], { stdio: 'inherit' });
+  const save = path.join(work, 'scenario', 'SaveFile.sav');
+  const withSave = (dir) => fs.copyFileSync(save, path.join(dir, 'SaveFile.sav'));
+  // The save point's B with a save that cannot be written (its temporary name is taken
+  // by a folder), beside the one that saves: the failure's message is where they differ.
+  const saving = '206\n1 B\n90\n1 B\n10\n';
+  const savedFrame = nativeFrame('saved', saving, withSave);
+  const refusedFrame = nativeFrame('refused', saving, (dir) => {
+    withSave(dir);
+    fs.mkdirSync(path.join(dir, 'SaveFile.sav.tmp'));
+  });
+  const refusedMask = [];
+  for (let i = 0; i < refusedFrame.length; i += 4)
+    if (refusedFrame[i] + refusedFrame[i + 1] + refusedFrame[i + 2] >= 600 &&
+        (refusedFrame[i] !== savedFrame[i] || refusedFrame[i + 1] !== savedFrame[i + 1])) refusedMask.push(i);
+  if (refusedMask.length < 50) throw new Error('the native frames show no save failure');
+
+  const port = await startServer(site);
+  const send = startBrowser(work);
+  const url = `http://127.0.0.1:${port}/`;
+
+  // 1. Sound after a first Esc; Esc is START, which on the title ends the program: the
+  // page offers "Play again", and Enter there brings the title back.
+  const page = await openTab(send);
+  await page('Page.addScriptToEvaluateOnNewDocument', { source: AUTOPLAY_RULE });
+  await page('Page.navigate', { url });
+  await titleReady(page, 'the first visit');
+  check(await page.look('document.body.dataset.sound') !== 'running', 'the sound ran before any user activation');
+  await page.key('Escape', 'Escape', 27);
+  check(await page.waitScreen('ended'), `START on the title did not end the program (screen ${await page.screen()})`);
+  check(await page.look(`document.activeElement && document.activeElement.id === 'play-again'`),
+        'the "Play again" button does not have the focus');
+  await page.key('Enter', 'Enter', 13);
+  check(await page.waitUntil('document.body.dataset.sound === "running"', 10),
+        `no sound after a first Esc and a key (${await page.look('document.body.dataset.sound')})`);
+  await titleReady(page, '"Play again"');
+
+  // 2. A hidden page pauses the game in play.
+  await page.key('Enter', 'Enter', 13);  // New Game
+  check(await page.waitScreen('game'), `Enter did not start a game (screen ${await page.screen()})`);
+  await sleep(1500);
+  check(await page.look('document.body.dataset.paused') === '0', 'the game is paused before the page is hidden');
+  await page.evaluate(`Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange')); 1`);
+  check(await page.waitUntil('document.body.dataset.paused === "1"', 10), 'the hidden page did not pause the game');
+
+  // 3. A refused write: the game's message, and the store keeps the older save.
+  await page.evaluate(`new Promise((resolve, reject) => {
+      FS.writeFile('/save/SaveFile.sav', Uint8Array.from(atob('${fs.readFileSync(save).toString('base64')}'), (c) => c.charCodeAt(0)));
+      FS.syncfs(false, (e) => e ? reject(e) : resolve(1)); })`);
+  await page('Page.reload', {});
+  await titleReady(page, 'the reloaded page');
+  // A second tab on the same save is told, and keeps its hands off it.
+  const second = await openTab(send);
+  await second('Page.navigate', { url });
+  check(await second.waitUntil(`(document.getElementById('storage-note').textContent || '').includes('The game is open in another tab')`, 20),
+        'the second tab was not told the game is open in another tab');
+  check(await second.waitScreen('menu'), 'the second tab never showed the title');
+  await send('Target.closeTarget', { targetId: second.targetId });
+
+  await page.key('Enter', 'Enter', 13);  // Continue
+  check(await page.waitScreen('game'), 'Continue did not start the saved game');
+  await sleep(1500);
+  await page.evaluate(`IDBObjectStore.prototype.put = function () {
+      throw new DOMException('refused for the test', 'QuotaExceededError'); }; 1`);
+  await page.key('KeyB', 'b', 66);
+  check(await page.waitUntil('Module.saveResult === 0', 20), `the refused write was not reported (${await page.look('Module.saveResult')})`);
+  let a = 0;
+  for (let t = 0; t < 30 && a < 0.97; t++) {
+    a = Math.max(a, agreement(await canvasOf(page), refusedFrame, refusedMask));
+    if (a < 0.97) await sleep(100);
+  }
+  check(a >= 0.97, `"The game could not be saved." was not shown (agreement ${a.toFixed(3)})`);
+  const kept = await page.look(`(() => { const d = FS.readFile('/vantorel/SaveFile.sav'); let s = '';
+      for (let i = 0; i < d.length; i++) s += String.fromCharCode(d[i]); return btoa(s); })()`);
+  check(Buffer.from(kept || '', 'base64').equals(fs.readFileSync(save)), 'the refused save did not leave the older one in place');
+  await send('Target.closeTarget', { targetId: page.targetId });
+
+  // 4. The phone.
+  await phone(send, port);
+
+  // 5. A blocked .wasm says so and offers to try again.
+  const blocked = await openTab(send);
+  await blocked('Fetch.enable', { patterns: [{ urlPattern: '*.wasm*' }] });
+  send.on((msg) => {
+    if (msg.method === 'Fetch.requestPaused' && msg.sessionId === blocked.sessionId)
+      blocked('Fetch.failRequest', { requestId: msg.params.requestId, errorReason: 'BlockedByClient' }).catch(() => {});
+  });
+  await blocked('Page.navigate', { url });
+  check(await blocked.waitScreen('failed', 20), `a blocked .wasm left the page at ${await blocked.screen()}`);
+  const message = await blocked.look(`[document.getElementById('loading-text').textContent, !document.getElementById('retry').hidden]`);
+  check(message && /vantorel\.wasm/.test(message[0]) && message[1], `the blocked .wasm's message: ${JSON.stringify(message)}`);
+  await send('Target.closeTarget', { targetId: blocked.targetId });
+
+  // 6. At 125 % display scaling each game pixel is the same whole number of device
+  // pixels wide and high: every run of one colour along the screen's rows and columns is
+  // a multiple of that number.
+  const scaled = await openTab(send);
+  await scaled('Emulation.setDeviceMetricsOverride', { width: 1536, height: 864, deviceScaleFactor: 1.25, mobile: false });
+  await scaled('Page.navigate', { url });
+  check(await scaled.waitScreen('menu'), 'the title never showed at 125 %');
+  await sleep(500);
+  const rect = await scaled.look(`(() => { const r = document.getElementById('screen').getBoundingClientRect();
+      return [r.left * devicePixelRatio, r.top * devicePixelRatio, r.width * devicePixelRatio, r.height * devicePixelRatio]; })()`);
+  const k = rect[2] / 320;
+  check(Number.isInteger(k) && k >= 3 && rect[3] === 240 * k, `the screen is ${rect[2]}x${rect[3]} device pixels`);
+  check(Number.isInteger(rect[0]) && Number.isInteger(rect[1]), `the screen lies between device pixels (${rect[0]}, ${rect[1]})`);
+  const shot = decodePng(Buffer.from((await scaled('Page.captureScreenshot', { format: 'png' })).data, 'base64'));
+  let odd = 0, runs = 0;
+  const at = (x, y) => shot.rgba.readUInt32BE(4 * (y * shot.w + x));
+  for (let gy = 0; gy < 240; gy += 7) {
+    const y = rect[1] + gy * k + (k >> 1);
+    let start = rect[0];
+    for (let x = rect[0] + 1; x <= rect[0] + rect[2]; x++)
+      if (x === rect[0] + rect[2] || at(x, y) !== at(x - 1, y)) {
+        runs++;
+        if ((x - start) % k) odd++;
+        start = x;
+      }
+  }
+  check(runs > 200 && odd === 0, `${odd} of ${runs} runs of a colour are not whole game pixels at 125 %`);
+  console.log(`web page test: ${k} device pixels a game pixel at 125 %, ${runs} runs checked`);
+  await send('Browser.close').catch(() => {});
+}
+
+main()
+  .catch((e) => fail(e.stack || String(e)))
+  .finally(async () => {
+    await stopChildren();
+    fs.rmSync(work, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    console.log(failures ? `${failures} failed` : 'web page test passed');
+    process.exit(failures ? 1 : 0);
+  });
