@@ -1,7 +1,7 @@
 // The browser launcher around VantorelMain: tells the browser backend when the help
 // viewer is open, so that Esc closes it as the help's text says, what the volume is, so
 // that the page shows a change, and what the game is doing, for the page's hooks and
-// the pause of a hidden page. The program's end leads to the page's "Play again".
+// the pause of a hidden page; the volume starts as the page kept it. The program's end leads to the page's "Play again".
 #include <string.h>
 #include <zlib.h>
 
@@ -36,6 +36,8 @@ int main() {
   WebSetVolumeCheck(Volume);
   WebSetGameState(Screen, Paused, Playing);
   for (;;) {
+    int kept = WebKeptVolume();
+    if (kept >= 0 && kept <= 128) volume = kept;
     RefuseUnreadableSave();
     VantorelMain();
     WebAwaitPlayAgain();

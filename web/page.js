@@ -16,10 +16,15 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   Module.printErr = function (text) { console.warn(text); };
 
   // ---- settings kept in the page's storage ---------------------------------------------
-  var settings = { pauseOnFocusLoss: true };
+  // pauseOnFocusLoss as the desktop's setting; volume 0..128 or -1 for the game's own;
+  // keys: the lists of the buttons the visitor changed, by their settings names.
+  var settings = { pauseOnFocusLoss: true, volume: -1, keys: {} };
   try {
     var kept = JSON.parse(localStorage.getItem('vantorel.settings') || '{}');
     if (typeof kept.pauseOnFocusLoss === 'boolean') settings.pauseOnFocusLoss = kept.pauseOnFocusLoss;
+    if (kept.volume === (kept.volume & 255) && kept.volume <= 128) settings.volume = kept.volume;
+    if (kept.keys && typeof kept.keys === 'object')
+      for (var name in kept.keys) if (typeof kept.keys[name] === 'string') settings.keys[name] = kept.keys[name].slice(0, 200);
   } catch (e) {
     // no storage, or nonsense in it: the defaults
   }
@@ -35,6 +40,55 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       keepSettings();
     });
   }
+
+  Module.webKeptVolume = function () { return settings.volume; };
+  // The visitor's keys, each list as the settings file writes it ("B, Z, C, Enter").
+  var BINDABLE = ['up', 'down', 'left', 'right', 'start', 'select', 'l', 'r', 'a', 'b', 'x', 'y',
+                  'volume_up', 'volume_down'];
+  Module.webApplyKeys = function () {
+    for (var name in settings.keys)
+      if (BINDABLE.indexOf(name) >= 0 && !ccall('WebBindKeys', 'number', ['string', 'string'], [name, settings.keys[name]]))
+        delete settings.keys[name];  // no longer a list this game takes
+    showKeys();
+  };
+  // The settings panel's key fields: each shows its button's keys; a changed list is
+  // taken when the game accepts it, else the field says what it takes.
+  function showKeys() {
+    var rows = $('key-rows');
+    if (!rows) return;
+    if (!rows.children.length) {
+      BINDABLE.forEach(function (name) {
+        var label = document.createElement('label');
+        label.textContent = name.replace('_', ' ').toUpperCase() + ' ';
+        var field = document.createElement('input');
+        field.id = 'keys-' + name;
+        field.dataset.binding = name;
+        field.size = 24;
+        field.addEventListener('change', function () {
+          if (ccall('WebBindKeys', 'number', ['string', 'string'], [name, field.value])) {
+            settings.keys[name] = field.value;
+            keepSettings();
+            field.title = '';
+            field.classList.remove('bad');
+          } else {
+            field.title = 'Key names separated by commas, as "B, Z, C, Enter", or none';
+            field.classList.add('bad');
+          }
+          field.value = UTF8ToString(ccall('WebKeyList', 'number', ['string'], [name]));
+        });
+        label.appendChild(field);
+        rows.appendChild(label);
+      });
+    }
+    BINDABLE.forEach(function (name) {
+      $('keys-' + name).value = UTF8ToString(ccall('WebKeyList', 'number', ['string'], [name]));
+    });
+  }
+  if ($('keys-default')) $('keys-default').addEventListener('click', function () {
+    settings.keys = {};
+    keepSettings();
+    location.reload();
+  });
 
   // A line of the page's notices under the screen (storage, other tab, sound blocked).
   function notice(id, text) {
@@ -184,6 +238,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // A change of the volume (0..128): the bar under the screen for a second.
   var volumeTimer = 0;
   Module.webVolume = function (v) {
+    settings.volume = v;
+    keepSettings();
     $('volume-bar').value = v;
     $('volume-text').textContent = Math.round(v * 100 / 128) + '%';
     $('volume').style.visibility = 'visible';

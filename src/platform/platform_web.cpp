@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "keymap.h"
 #include "platform.h"
 #include "physical_palette.h"
@@ -228,6 +230,27 @@ EMSCRIPTEN_KEEPALIVE void WebFocusLost(int pause) {
   }
 }
 
+// The keys of a console button by its settings name ("up", "start", "volume_up"), in
+// the settings file's syntax ("B, Z, C, Enter"). Returns 1 when the list was taken; a
+// bad list leaves the keys as they were.
+EMSCRIPTEN_KEEPALIVE int WebBindKeys(const char* name, const char* list) {
+  int button = BindingFromName(name);
+  if (button < 0 || !IsBindableButton(button)) return 0;
+  std::string error;
+  if (!ParseKeyList(&bindings, button, list, &error)) return 0;
+  WebReleaseAll();  // a key held under its old meaning lets go
+  return 1;
+}
+
+// The keys of a console button as WebBindKeys takes them, for the page's settings;
+// "" for no such button.
+EMSCRIPTEN_KEEPALIVE const char* WebKeyList(const char* name) {
+  static std::string text;
+  int button = BindingFromName(name);
+  text = button >= 0 && IsBindableButton(button) ? FormatKeyList(bindings, button) : "";
+  return text.c_str();
+}
+
 // The buttons the game finds held now, as bits 1 << BTN_*, for the page's tests.
 EMSCRIPTEN_KEEPALIVE unsigned WebHeldButtons() {
   unsigned mask = 0;
@@ -249,6 +272,10 @@ void WebSetGameState(const char* (*screen)(), int (*paused)(), int (*playing)())
   in_play = playing;
 }
 
+int WebKeptVolume() {
+  return EM_ASM_INT({ return Module.webKeptVolume ? Module.webKeptVolume() : -1; });
+}
+
 void WebRefuseSave(const char* path) {
   EM_ASM({ if (Module.webRefuseSave) Module.webRefuseSave(UTF8ToString($0)); }, path);
 }
@@ -266,6 +293,7 @@ int PlatformInit() {
   // goes through our Web Audio driver.
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   DefaultBindings(&bindings);
+  EM_ASM({ if (Module.webApplyKeys) Module.webApplyKeys(); });  // the visitor's own keys
   start_ms = last_yield_ms = emscripten_get_now();
   if (chdir("/vantorel") != 0) return -1;
   return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);

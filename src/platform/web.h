@@ -11,6 +11,8 @@ void WebSetVolumeCheck(int (*volume)());
 // it is paused, and whether a game is in play and not paused (a hidden page pauses it);
 // the page hears the first two every frame.
 void WebSetGameState(const char* (*screen)(), int (*paused)(), int (*playing)());
+// The volume (0..128) the page kept from the last visit, or -1 for none.
+int WebKeptVolume();
 // The save at path cannot be offered: the page takes it out of the game's folder (its
 // stored copy stays as it is) and shows the damaged-save message.
 void WebRefuseSave(const char* path);

@@ -183,6 +183,19 @@ async function main() {
         `no sound after a first Esc and a key (${await page.look('document.body.dataset.sound')})`);
   await titleReady(page, '"Play again"');
 
+  // START bound to Q in the settings panel: kept across a reload, and Q on the title
+  // ends the program as Esc did.
+  await page.evaluate(`(() => { const f = document.getElementById('keys-start'); f.value = 'Q';
+      f.dispatchEvent(new Event('change')); return f.value; })()`);
+  await page('Page.reload', {});
+  await titleReady(page, 'the page with its keys changed');
+  check(await page.look(`document.getElementById('keys-start').value`) === 'Q',
+        `the settings do not show START on Q after a reload (${await page.look(`document.getElementById('keys-start').value`)})`);
+  await page.key('KeyQ', 'q', 81);
+  check(await page.waitScreen('ended'), `Q bound to START did not end the program (screen ${await page.screen()})`);
+  await page.evaluate(`document.getElementById('play-again').click(); 1`);
+  await titleReady(page, '"Play again" after Q');
+
   // 2. A hidden page pauses the game in play.
   await page.key('Enter', 'Enter', 13);  // New Game
   check(await page.waitScreen('game'), `Enter did not start a game (screen ${await page.screen()})`);
