@@ -11,6 +11,15 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var context = canvas.getContext('2d', { alpha: false });
   var image = context.createImageData(320, 240);
 
+  // The service worker keeps the site for an offline start.
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('sw.js').catch(function (e) {
+        console.warn('The page cannot be kept for offline play: ' + e);
+      });
+    });
+  }
+
   Module.canvas = canvas;
   Module.print = function (text) { console.log(text); };
   Module.printErr = function (text) { console.warn(text); };
@@ -132,7 +141,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   };
   // The program: fetched here, so that its progress shows and a failure is said.
   Module.instantiateWasm = function (imports, receive) {
-    var name = (Module.files && Module.files.wasm) || 'vantorel.wasm';
+    var name = Module.locateFile ? Module.locateFile('vantorel.wasm', '') : 'vantorel.wasm';
     fetch(name, { credentials: 'same-origin' }).then(function (response) {
       if (!response.ok) throw new Error('the server answered ' + response.status);
       var total = Number(response.headers.get('Content-Length')) || 0;

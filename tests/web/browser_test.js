@@ -184,7 +184,7 @@ async function main() {
   if (a < 0.97) fail(`after saving and a reload the title does not offer Continue (agreement ${a.toFixed(3)})`);
   if (!(await stored()).equals(saved)) fail('the reload did not keep the save made in the page');
 
-  const size = ['index.html', 'favicon.png', 'vantorel.js', 'vantorel.wasm', 'vantorel.data']
+  const size = fs.readdirSync(site).filter((f) => f === 'index.html' || /^vantorel\.\w+\.(js|wasm|data)$/.test(f))
     .reduce((n, f) => n + fs.statSync(path.join(site, f)).size, 0);
   console.log(`web browser test: ${(size / 1048576).toFixed(2)} MiB page, ${fps.toFixed(1)} frames/s while playing, ` +
               `${sound[1]} sound buffers mixed, loudest sample ${sound[2]}`);

@@ -9,6 +9,7 @@ const zlib = require('zlib');
 
 const root = path.resolve(__dirname, '..', '..');
 const children = [];
+const servers = [];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // An 8-bit RGB or RGBA PNG without interlace (ours and chromium's screenshots) as
@@ -72,6 +73,7 @@ function startServer(site) {
   return new Promise((resolve, reject) => {
     const p = spawn(path.join(root, 'scripts', 'web-serve'), [site, '0'], { stdio: ['ignore', 'pipe', 'pipe'], detached: true });
     children.push(p);
+    servers.push(p);
     let text = '';
     const look = (d) => {
       text += d;
@@ -164,6 +166,16 @@ async function openTab(send) {
   return page;
 }
 
+// Ends the servers: the network is gone for the browser.
+async function stopServers() {
+  for (const p of servers.splice(0)) {
+    const gone = new Promise((r) => (p.exitCode !== null || p.signalCode !== null ? r() : p.once('exit', r)));
+    p.removeAllListeners('exit');
+    try { process.kill(-p.pid, 'SIGTERM'); } catch (e) {}
+    await Promise.race([gone, sleep(3000)]);
+  }
+}
+
 // Ends every child (each leads its own process group, the browser's helpers included).
 async function stopChildren() {
   for (const c of children) {
@@ -175,4 +187,4 @@ async function stopChildren() {
   await sleep(200);
 }
 
-module.exports = { decodePng, readPng, startServer, startBrowser, openTab, stopChildren, sleep, root };
+module.exports = { decodePng, readPng, startServer, stopServers, startBrowser, openTab, stopChildren, sleep, root };

@@ -10,7 +10,7 @@ const { spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { decodePng, readPng, startServer, startBrowser, openTab, stopChildren, sleep } = require('./cdp');
+const { decodePng, readPng, startServer, stopServers, startBrowser, openTab, stopChildren, sleep } = require('./cdp');
 
 const site = path.resolve(process.argv[2] || '');
 const native = path.resolve(process.argv[3] || '');
@@ -240,10 +240,12 @@ async function main() {
   // 4. The phone.
   await phone(send, port);
 
-  // 5. A blocked .wasm says so and offers to try again.
-  const blocked = await openTab(send);
+  // 5. A blocked .wasm says so and offers to try again (in a browser of its own: this
+  // one's service worker has the site).
+  const other = startBrowser(path.join(work, 'blocked'));
+  const blocked = await openTab(other);
   await blocked('Fetch.enable', { patterns: [{ urlPattern: '*.wasm*' }] });
-  send.on((msg) => {
+  other.on((msg) => {
     if (msg.method === 'Fetch.requestPaused' && msg.sessionId === blocked.sessionId)
       blocked('Fetch.failRequest', { requestId: msg.params.requestId, errorReason: 'BlockedByClient' }).catch(() => {});
   });
@@ -251,7 +253,7 @@ async function main() {
   check(await blocked.waitScreen('failed', 20), `a blocked .wasm left the page at ${await blocked.screen()}`);
   const message = await blocked.look(`[document.getElementById('loading-text').textContent, !document.getElementById('retry').hidden]`);
   check(message && /vantorel\.wasm/.test(message[0]) && message[1], `the blocked .wasm's message: ${JSON.stringify(message)}`);
-  await send('Target.closeTarget', { targetId: blocked.targetId });
+  await other('Browser.close').catch(() => {});
 
   // 6. At 125 % display scaling each game pixel is the same whole number of device
   // pixels wide and high: every run of one colour along the screen's rows and columns is
@@ -280,7 +282,43 @@ async function main() {
       }
   }
   check(runs > 200 && odd === 0, `${odd} of ${runs} runs of a colour are not whole game pixels at 125 %`);
-  console.log(`web page test: ${k} device pixels a game pixel at 125 %, ${runs} runs checked`);
+  await send('Target.closeTarget', { targetId: scaled.targetId });
+
+  // 7. The site comes compressed: what goes over the wire until the first frame, and
+  // the encoding of each file. Then, with the server gone, a reload still reaches the
+  // title: the service worker kept the site.
+  const fresh = startBrowser(path.join(work, 'fresh'));
+  const visit = await openTab(fresh);
+  await visit('Network.enable', {});
+  let wire = 0, firstFrameWire = -1;
+  const encodings = {};
+  fresh.on((msg) => {
+    if (msg.sessionId !== visit.sessionId) return;
+    if (msg.method === 'Network.loadingFinished') wire += msg.params.encodedDataLength;
+    if (msg.method === 'Network.responseReceived') {
+      const h = msg.params.response.headers, name = msg.params.response.url.replace(/.*\//, '') || 'index.html';
+      encodings[name] = [h['Content-Encoding'] || h['content-encoding'] || 'none', h['Cache-Control'] || h['cache-control'] || ''];
+    }
+  });
+  await visit('Page.navigate', { url });
+  check(await visit.waitUntil('Module.presents > 0', 40), 'the first visit drew no frame');
+  firstFrameWire = wire;
+  const program = Object.keys(encodings).filter((n) => /^vantorel\.\w+\.(js|wasm|data)$/.test(n));
+  check(program.length === 3 && program.every((n) => encodings[n][0] === 'br' && /immutable/.test(encodings[n][1])),
+        `the program's files do not come as brotli, immutable: ${JSON.stringify(encodings)}`);
+  check(encodings['index.html'] && encodings['index.html'][0] === 'br' && /no-cache/.test(encodings['index.html'][1]),
+        `the page does not come as brotli, no-cache: ${JSON.stringify(encodings['index.html'])}`);
+  const whole = fs.readdirSync(site).filter((f) => /^vantorel\.\w+\.(js|wasm|data)$/.test(f) || f === 'index.html')
+    .reduce((n, f) => n + fs.statSync(path.join(site, f)).size, 0);
+  check(firstFrameWire < whole * 0.6, `${firstFrameWire} bytes over the wire for the first frame of a ${whole}-byte site`);
+  check(await visit.waitUntil('navigator.serviceWorker.controller !== null', 30), 'no service worker took charge of the page');
+  await visit.waitScreen('menu');
+  await stopServers();
+  await visit('Page.reload', {});
+  check(await visit.waitScreen('menu'), `offline, the reload did not reach the title (screen ${await visit.screen()})`);
+  console.log(`web page test: ${k} device pixels a game pixel at 125 %, ${runs} runs checked; ` +
+              `${(firstFrameWire / 1048576).toFixed(2)} MiB over the wire before the first frame (${(whole / 1048576).toFixed(2)} MiB site)`);
+  await fresh('Browser.close').catch(() => {});
   await send('Browser.close').catch(() => {});
 }
 
