@@ -134,6 +134,7 @@ async function openTab(send) {
   const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
   const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
   const page = (method, params) => send(method, params, sessionId);
+  await page('Page.enable', {});  // scripts added for new documents run only then
   page.sessionId = sessionId;
   page.targetId = targetId;
   page.evaluate = async (expression) => {

@@ -237,6 +237,16 @@ async function main() {
   check(Buffer.from(kept || '', 'base64').equals(fs.readFileSync(save)), 'the refused save did not leave the older one in place');
   await send('Target.closeTarget', { targetId: page.targetId });
 
+  // A browser without IndexedDB: the page says the game plays without saving, and it
+  // does play.
+  const bare = await openTab(send);
+  await bare('Page.addScriptToEvaluateOnNewDocument', { source: 'Object.defineProperty(window, "indexedDB", { get: () => undefined, configurable: true });' });
+  await bare('Page.navigate', { url });
+  await titleReady(bare, 'the page without IndexedDB');
+  const bareNote = await bare.look(`document.getElementById('storage-note').textContent`);
+  check(/plays without saving/.test(bareNote), `without IndexedDB the page says "${bareNote}"`);
+  await send('Target.closeTarget', { targetId: bare.targetId });
+
   // 4. The phone.
   await phone(send, port);
 
