@@ -494,11 +494,99 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   });
   soundState();
 
+  // ---- recordings ------------------------------------------------------------------------
+  // A recording is made, or played, from the program's start: the page reloads into that
+  // mode (kept for the reload in sessionStorage). A recording is a replay script as the
+  // desktop's --record writes it, and the saved game it began from beside it (.sav).
+  var mode = null;  // { kind: 'record' } or { kind: 'play', script, save (base64 or '') }
+  try { mode = JSON.parse(sessionStorage.getItem('vantorel.mode') || 'null'); } catch (e) {}
+  try { sessionStorage.removeItem('vantorel.mode'); } catch (e) {}
+  Module.recordingMode = mode && mode.kind;
+  function reloadInto(m) {
+    try {
+      sessionStorage.setItem('vantorel.mode', JSON.stringify(m));
+    } catch (e) {
+      notice('record-note', 'The browser keeps nothing for the reload: ' + e);
+      return;
+    }
+    location.reload();
+  }
+  function download(name, bytes, type) {
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], { type: type }));
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    setTimeout(function () { URL.revokeObjectURL(a.href); a.remove(); }, 1000);
+  }
+  var startingSave = null;  // the save a recording began with
+  $('record').addEventListener('click', function () {
+    if (Module.recordingMode === 'record') {
+      var text = UTF8ToString(_WebRecording());
+      download('vantorel-recording.txt', text, 'text/plain');
+      if (startingSave) download('vantorel-recording.txt.sav', startingSave, 'application/octet-stream');
+      Module.lastRecording = text;
+      return;
+    }
+    reloadInto({ kind: 'record' });
+  });
+  // A chosen or dropped recording: its script, and a .sav among the files for its save.
+  function playFiles(files) {
+    var script = null, save = null;
+    for (var i = 0; i < files.length; i++) {
+      if (/\.sav$/i.test(files[i].name)) save = files[i];
+      else script = files[i];
+    }
+    if (!script) return notice('record-note', 'Choose the recording (its text file, and its .sav if it has one).');
+    if (script.size > 16 << 20) return notice('record-note', script.name + ' is too large for a recording.');
+    script.text().then(function (text) {
+      if (!save) return reloadInto({ kind: 'play', script: text, save: '' });
+      return save.arrayBuffer().then(function (b) {
+        var bytes = new Uint8Array(b), bin = '';
+        for (var j = 0; j < bytes.length; j++) bin += String.fromCharCode(bytes[j]);
+        reloadInto({ kind: 'play', script: text, save: btoa(bin) });
+      });
+    }, function (e) { notice('record-note', 'The recording cannot be read: ' + e); });
+  }
+  $('play-file').addEventListener('change', function () { playFiles($('play-file').files); });
+  window.addEventListener('dragover', function (e) { e.preventDefault(); });
+  window.addEventListener('drop', function (e) {
+    e.preventDefault();
+    if (e.dataTransfer && e.dataTransfer.files.length) playFiles(e.dataTransfer.files);
+  });
+  Module.webPlaybackEnded = function () {
+    body.dataset.playback = 'ended';
+    notice('record-note', 'The recording has ended.');
+    $('play-on').hidden = false;
+  };
+  $('play-on').addEventListener('click', function () {
+    $('play-on').hidden = true;
+    notice('record-note', 'This visit plays on without saving; reload the page for your own game.');
+    body.dataset.playback = 'off';
+    Module.playbackHeld = 0;
+  });
+  Module.onRuntimeInitialized = function () {
+    if (!mode) return;
+    if (mode.kind === 'record') {
+      _WebStartRecording();
+      body.dataset.playback = 'recording';
+      $('record').textContent = 'Download the recording';
+      notice('record-note', 'Recording from the start of the program.');
+    } else if (mode.kind === 'play') {
+      if (ccall('WebStartPlayback', 'number', ['string'], [String(mode.script)])) {
+        body.dataset.playback = 'playing';
+        notice('record-note', 'Playing a recording (it plays without saving).');
+      } else {
+        notice('record-note', 'That file is no recording this game can play (the console says why).');
+      }
+    }
+  };
+
   // ---- the saved game in IndexedDB -------------------------------------------------------
   // /save holds the copy that survives a reload; the game plays beside its data in
   // /vantorel. One tab at a time keeps it: a second tab plays without saving.
   var SAVE = 'SaveFile.sav';
-  var storage = 'idb';  // 'idb', 'none' (no IndexedDB) or 'other-tab'
+  var storage = 'idb';  // 'idb', 'none' (no IndexedDB), 'other-tab' or 'playback'
   var keptSave = null;  // the bytes IndexedDB holds under SAVE
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
@@ -506,6 +594,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     FS.mkdir('/save');
     addRunDependency('saved-game');
     var done = function () { removeRunDependency('saved-game'); };
+    // A recording plays from the save it began with, or none, and keeps nothing.
+    if (mode && mode.kind === 'play') {
+      storage = 'playback';
+      if (mode.save) FS.writeFile('/vantorel/' + SAVE, Uint8Array.from(atob(mode.save), function (c) { return c.charCodeAt(0); }));
+      return done();
+    }
     var afterLock = function () {
       try {
         if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('no IndexedDB');
@@ -553,6 +647,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       return;  // no saved game yet
     }
     FS.writeFile('/vantorel/' + SAVE, keptSave);
+    startingSave = keptSave;
   }
   // A save the program cannot read at all: not offered, kept in the store as it is.
   Module.webRefuseSave = function (path) {
@@ -574,6 +669,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
         else FS.unlink(path);
       } catch (e) {}
     };
+    if (storage === 'playback') return result(true);  // as the desktop's --play, into nothing kept
     if (storage !== 'idb') {
       restore();
       return result(false);

@@ -19,7 +19,10 @@
 #include "keymap.h"
 #include "platform.h"
 #include "physical_palette.h"
+#include "script_text.h"
 #include "web.h"
+
+#include <vector>
 
 namespace {
 
@@ -57,6 +60,24 @@ int dpad = -1;
 PlatformEvent pending[64];
 int pending_head, pending_count;
 
+// A recording or the play of one: the buttons change only between frames, as a replay
+// script gives them (the desktop's --record and --play).
+const uint32_t ALL_BUTTONS = (1u << BTN_COUNT) - 1;
+int quantized;
+int recording;
+std::string record_text;
+int run_steps;
+uint32_t step_mask, touched;
+struct PlayCommand {
+  int steps;      // -1: a quit request
+  uint32_t held;
+};
+std::vector<PlayCommand> play_commands;
+size_t play_next;
+int play_left;
+unsigned play_seed;
+int play_seed_given;
+
 
 void Push(int type, int button) {
   if (pending_count >= 64) return;
@@ -74,21 +95,105 @@ int IsDirection(int b) { return b == BTN_UP || b == BTN_DOWN || b == BTN_LEFT ||
 void UpdateDpad() {
   int d = DpadButton();
   if (d == dpad) return;
-  if (dpad >= 0) Push(PEV_RELEASE, dpad);
-  if (d >= 0) Push(PEV_PRESS, d);
+  if (!quantized) {
+    if (dpad >= 0) Push(PEV_RELEASE, dpad);
+    if (d >= 0) Push(PEV_PRESS, d);
+  } else if (d >= 0) {
+    touched |= 1u << d;
+  }
   dpad = d;
 }
 
+// A press while recording shows in the next frame even if it is let go within this one.
 void Hold(int button) {
   if (button < 0 || button >= BTN_COUNT) return;
-  if (holders[button]++ == 0 && !IsDirection(button)) Push(PEV_PRESS, button);
+  if (holders[button]++ == 0 && !IsDirection(button)) {
+    if (quantized)
+      touched |= 1u << button;
+    else
+      Push(PEV_PRESS, button);
+  }
   if (IsDirection(button)) UpdateDpad();
 }
 
 void Unhold(int button) {
   if (button < 0 || button >= BTN_COUNT || holders[button] == 0) return;
-  if (--holders[button] == 0 && !IsDirection(button)) Push(PEV_RELEASE, button);
+  if (--holders[button] == 0 && !IsDirection(button) && !quantized) Push(PEV_RELEASE, button);
   if (IsDirection(button)) UpdateDpad();
+}
+
+uint32_t LiveMask() {
+  uint32_t m = 0;
+  for (int b = BTN_START; b < BTN_COUNT; b++)
+    if (holders[b] > 0) m |= 1u << b;
+  if (dpad >= 0) m |= 1u << dpad;
+  return m;
+}
+
+// ---- recordings ---------------------------------------------------------------------
+
+void WriteRun() {
+  if (!recording || run_steps == 0) return;
+  record_text += std::to_string(run_steps);
+  for (int b = 0; b < BTN_COUNT; b++)
+    if (step_mask & (1u << b)) record_text += std::string(" ") + ConsoleButtonLabel(b);
+  record_text += "\n";
+  run_steps = 0;
+}
+
+// The held buttons of the next frame: events for what changed, in button order, after
+// the quit requests of the frame just ended (as a replay script delivers them).
+void SetStepMask(uint32_t mask, int quits) {
+  if (mask != step_mask || quits) WriteRun();
+  for (int i = 0; i < quits; i++) Push(PEV_QUIT, 0);
+  for (int b = 0; b < BTN_COUNT; b++) {
+    uint32_t bit = 1u << b;
+    if ((mask & bit) && !(step_mask & bit)) Push(PEV_PRESS, b);
+    if (!(mask & bit) && (step_mask & bit)) Push(PEV_RELEASE, b);
+  }
+  step_mask = mask;
+}
+
+// The end of a recording being played: its last frame stays until the visitor plays
+// on, then the buttons are the visitor's again.
+void EndPlayback(int quits) {
+  play_commands.clear();
+  EM_ASM({ Module.playbackHeld = 1; if (Module.webPlaybackEnded) Module.webPlaybackEnded(); });
+  while (EM_ASM_INT({ return Module.playbackHeld ? 1 : 0; })) emscripten_sleep(100);
+  last_yield_ms = emscripten_get_now();
+  SetStepMask(0, quits);
+  quantized = 0;
+}
+
+void PlayCommands() {
+  int quits = 0;
+  while (play_next < play_commands.size()) {
+    const PlayCommand& c = play_commands[play_next++];
+    if (c.steps < 0) {
+      quits++;
+      continue;
+    }
+    SetStepMask(c.held, quits);
+    quits = 0;
+    if (c.steps > 0) {
+      play_left = c.steps;
+      return;
+    }
+  }
+  EndPlayback(quits);
+}
+
+// One frame of a recording or of its play.
+void StepDone() {
+  if (!play_commands.empty()) {
+    if (play_left > 0) play_left--;
+    if (play_left == 0) PlayCommands();
+    return;
+  }
+  run_steps++;
+  uint32_t mask = (LiveMask() | touched) & ALL_BUTTONS;
+  touched = 0;
+  SetStepMask(mask, 0);
 }
 
 // START pressed in the help viewer closes it as SELECT would, as on the desktop (the
@@ -111,7 +216,7 @@ int DesktopPadButton(int standard) {
 unsigned pads_sampled_at = ~0u;
 
 void SamplePads() {
-  if (pads_sampled_at == frames_done) return;
+  if (pads_sampled_at == frames_done || !play_commands.empty()) return;
   pads_sampled_at = frames_done;
   if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
   int now[BTN_COUNT] = {0};
@@ -177,6 +282,7 @@ extern "C" {
 // A key of the DOM's KeyboardEvent.code went down (1) or up (0). Returns 1 when the game
 // uses the key, so the page keeps the browser from acting on it too.
 EMSCRIPTEN_KEEPALIVE int WebKey(const char* code, int down) {
+  if (!play_commands.empty()) return 0;  // a recording plays
   int key = KeyFromDomCode(code);
   if (key <= 0 || key >= SDLK_LAST) return 0;
   int button = ButtonForKey(bindings, key);
@@ -206,6 +312,7 @@ EMSCRIPTEN_KEEPALIVE void WebReleaseAll() {
 // The buttons the touch controls hold now, as bits 1 << BTN_* (the d-pad holds UP, DOWN,
 // LEFT and RIGHT, two of them for a diagonal).
 EMSCRIPTEN_KEEPALIVE void WebTouch(unsigned mask) {
+  if (!play_commands.empty()) mask = 0;
   unsigned changed = mask ^ touch_mask;
   touch_mask = mask;
   for (int b = 0; b < BTN_COUNT; b++) {
@@ -224,9 +331,13 @@ EMSCRIPTEN_KEEPALIVE void WebTouch(unsigned mask) {
 // when pause (1) says so, as the desktop does on focus loss.
 EMSCRIPTEN_KEEPALIVE void WebFocusLost(int pause) {
   WebReleaseAll();
-  if (pause && in_play && in_play()) {
-    Push(PEV_PRESS, BTN_SELECT);
-    Push(PEV_RELEASE, BTN_SELECT);
+  if (pause && in_play && in_play() && play_commands.empty()) {
+    if (quantized) {
+      touched |= 1u << BTN_SELECT;
+    } else {
+      Push(PEV_PRESS, BTN_SELECT);
+      Push(PEV_RELEASE, BTN_SELECT);
+    }
   }
 }
 
@@ -259,6 +370,39 @@ EMSCRIPTEN_KEEPALIVE unsigned WebHeldButtons() {
   return mask;
 }
 
+// Before the program starts: its session is recorded (WebRecording gives the script).
+EMSCRIPTEN_KEEPALIVE void WebStartRecording() {
+  recording = quantized = 1;
+  record_text = "# vantorel recording: replay with vantorel-replay FILE or vantorel --play FILE\n";
+}
+
+// Before the program starts: the recording (a replay script) is played instead of the
+// buttons. Returns 0 after printing why a script cannot be used.
+EMSCRIPTEN_KEEPALIVE int WebStartPlayback(const char* text) {
+  ScriptText script;
+  if (ParseScriptText(text, "recording", &script) != 0) return 0;
+  play_commands.clear();
+  for (const ScriptLine& l : script.lines) {
+    if (l.kind == SCRIPT_RUN) play_commands.push_back(PlayCommand{l.steps, l.held});
+    if (l.kind == SCRIPT_QUIT) play_commands.push_back(PlayCommand{-1, 0});
+  }
+  if (play_commands.empty()) play_commands.push_back(PlayCommand{0, 0});
+  play_seed = script.seed;
+  play_seed_given = script.has_seed;
+  play_next = 0;
+  play_left = 0;
+  quantized = 1;
+  return 1;
+}
+
+// The recording so far, as a replay script.
+EMSCRIPTEN_KEEPALIVE const char* WebRecording() {
+  static std::string text;
+  WriteRun();
+  text = record_text;
+  return text.c_str();
+}
+
 // Frames finished since the start, for the page's frame-rate display and tests.
 EMSCRIPTEN_KEEPALIVE unsigned WebFrames() { return frames_done; }
 
@@ -281,6 +425,8 @@ void WebRefuseSave(const char* path) {
 }
 
 void WebAwaitPlayAgain() {
+  WriteRun();
+  recording = quantized = 0;  // a recording is of one run of the program
   EM_ASM({ Module.playAgain = 0; if (Module.webState) Module.webState('ended', 0); });
   while (!EM_ASM_INT({ return Module.playAgain ? 1 : 0; })) Yield(100);
   shown_screen = nullptr;
@@ -296,6 +442,7 @@ int PlatformInit() {
   EM_ASM({ if (Module.webApplyKeys) Module.webApplyKeys(); });  // the visitor's own keys
   start_ms = last_yield_ms = emscripten_get_now();
   if (chdir("/vantorel") != 0) return -1;
+  if (!play_commands.empty()) PlayCommands();
   return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
 }
 
@@ -305,7 +452,11 @@ void PlatformQuit() {
   SDL_Quit();
 }
 
-unsigned PlatformSeed() { return (unsigned)time(nullptr); }
+unsigned PlatformSeed() {
+  unsigned seed = play_seed_given ? play_seed : (unsigned)time(nullptr);
+  if (recording) record_text += "seed " + std::to_string(seed) + "\n";
+  return seed;
+}
 
 uint32_t PlatformTicks() { return (uint32_t)(emscripten_get_now() - start_ms); }
 
@@ -315,6 +466,7 @@ void PlatformFrameDone() {
   if (!slept) Yield(0);
   slept = 0;
   frames_done++;
+  if (quantized) StepDone();
   TellState();
 }
 
@@ -360,6 +512,7 @@ void PlatformPresent() {
 int PlatformButtonHeld(int button) {
   if (button < 0 || button >= BTN_COUNT) return 0;
   SamplePads();
+  if (quantized) return (step_mask >> button) & 1;
   if (button < 8) return dpad == button;
   return holders[button] > 0;
 }

@@ -247,6 +247,28 @@ async function main() {
   check(/plays without saving/.test(bareNote), `without IndexedDB the page says "${bareNote}"`);
   await send('Target.closeTarget', { targetId: bare.targetId });
 
+  // A native recording chosen on the page plays frame for frame: its last frame is the
+  // replay tool's.
+  const recording = 'seed 4242\n206\n1 B\n90\n20 RIGHT X\n15 DOWNLEFT\n1 B\n25\n';
+  const playedFrame = nativeFrame('played', recording);
+  fs.writeFileSync(path.join(work, 'recording.txt'), recording);
+  const player = await openTab(send);
+  await player('Page.navigate', { url });
+  check(await player.waitUntil('document.getElementById("play-file")', 20), 'the page has no recording chooser');
+  const chooser = await player('Runtime.evaluate', { expression: 'document.getElementById("play-file")' });
+  await player('DOM.enable', {});
+  await player('DOM.setFileInputFiles', { files: [path.join(work, 'recording.txt')], objectId: chooser.result.objectId });
+  check(await player.waitUntil('document.body.dataset.playback === "ended"', 60),
+        `the recording did not play to its end (${await player.look('document.body.dataset.playback')})`);
+  const played = await canvasOf(player);
+  let differ = 0;
+  for (let i = 0; i < playedFrame.length; i += 4)
+    if (Math.abs(played[i] - playedFrame[i]) > 2 || Math.abs(played[i + 1] - playedFrame[i + 1]) > 2 ||
+        Math.abs(played[i + 2] - playedFrame[i + 2]) > 2) differ++;
+  check(played.length === playedFrame.length && differ === 0,
+        `the recording's last frame on the page differs from the replay tool's in ${differ} pixels`);
+  await send('Target.closeTarget', { targetId: player.targetId });
+
   // 4. The phone.
   await phone(send, port);
 
