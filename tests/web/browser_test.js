@@ -7,31 +7,17 @@
 'use strict';
 const { spawnSync } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const { readPng, startServer, startBrowser, openTab, stopChildren, sleep } = require('./cdp');
+const { nativeFrame, agreement, runTest, startServer, startBrowser, openTab, sleep } = require('./cdp');
 
 const site = path.resolve(process.argv[2] || '');
 const native = path.resolve(process.argv[3] || '');
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vantorel_browser_'));
-let failures = 0;
-
-function fail(what) {
-  console.log('FAIL: ' + what);
-  failures++;
-}
+let work, fail;
 
 // ---- the native frames ---------------------------------------------------------------
 
 function replayShot(name, script, save) {
-  const dir = path.join(work, name);
-  fs.mkdirSync(dir);
-  if (save) fs.copyFileSync(save, path.join(dir, 'SaveFile.sav'));
-  fs.writeFileSync(path.join(dir, 'script.txt'), script + 'shot ' + name + '.png\n');
-  const r = spawnSync(path.join(native, 'vantorel-replay'), ['--seed', '4242', '--workdir', dir, 'script.txt'],
-                      { cwd: dir, encoding: 'utf8' });
-  if (r.status !== 0) throw new Error('the native replay failed: ' + r.stderr);
-  return readPng(path.join(dir, name + '.png'));
+  return nativeFrame(native, work, name, script, save && ((dir) => fs.copyFileSync(save, path.join(dir, 'SaveFile.sav'))));
 }
 
 // The text of a screen: the bright pixels of the native frame inside the rectangles.
@@ -46,18 +32,8 @@ function textMask(frame, rects) {
   return mask;
 }
 
-// The share of the mask's pixels the canvas shows in the native frame's colour (within a
-// step or two: the browser may round a colour of the canvas).
-function agreement(canvas, frame, mask) {
-  let same = 0;
-  for (const i of mask)
-    if (Math.abs(canvas[i] - frame[i]) <= 2 && Math.abs(canvas[i + 1] - frame[i + 1]) <= 2 &&
-        Math.abs(canvas[i + 2] - frame[i + 2]) <= 2)
-      same++;
-  return mask.length ? same / mask.length : 0;
-}
-
-async function main() {
+async function main(t) {
+  ({ work, fail } = t);
   if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error('no page in ' + site);
   // The native frames: the title without and with a saved game, the start of a game.
   spawnSync(path.join(native, 'web-scenarios'), ['save', path.join(work, 'scenario')], { stdio: 'inherit' });
@@ -191,11 +167,4 @@ async function main() {
   await send('Browser.close').catch(() => {});
 }
 
-main()
-  .catch((e) => fail(e.stack || String(e)))
-  .finally(async () => {
-    await stopChildren();
-    fs.rmSync(work, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
-    console.log(failures ? `${failures} failed` : 'web browser test passed');
-    process.exit(failures ? 1 : 0);
-  });
+runTest('web browser test', main);

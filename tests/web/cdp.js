@@ -1,9 +1,11 @@
 // What the browser tests share: Debian's chromium, headless, driven over the DevTools
 // protocol on a pipe (no library needed), the page's server (scripts/web-serve), a page
-// session with its helpers, a PNG reader, and the clean-up of the children.
+// session with its helpers, the native replay tool's frames and a PNG reader, the
+// comparison of a canvas with a frame, and a test's run with its clean-up.
 'use strict';
-const { spawn } = require('child_process');
+const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 
@@ -188,4 +190,51 @@ async function stopChildren() {
   await sleep(200);
 }
 
-module.exports = { decodePng, readPng, startServer, stopServers, startBrowser, openTab, stopChildren, sleep, root };
+// The native replay tool's frame after script, in a folder of its own under work
+// (prepare(dir) may put files there first), as RGBA bytes.
+function nativeFrame(native, work, name, script, prepare) {
+  const dir = path.join(work, name);
+  fs.mkdirSync(dir);
+  if (prepare) prepare(dir);
+  fs.writeFileSync(path.join(dir, 'script.txt'), script + 'shot ' + name + '.png\n');
+  const r = spawnSync(path.join(native, 'vantorel-replay'), ['--seed', '4242', '--workdir', dir, 'script.txt'],
+                      { cwd: dir, encoding: 'utf8' });
+  if (r.status !== 0) throw new Error('the native replay failed: ' + r.stderr);
+  return readPng(path.join(dir, name + '.png'));
+}
+
+// The share of the mask's pixels the canvas shows in the native frame's colour (within a
+// step or two: the browser may round a colour of the canvas).
+function agreement(canvas, frame, mask) {
+  let same = 0;
+  for (const i of mask)
+    if (Math.abs(canvas[i] - frame[i]) <= 2 && Math.abs(canvas[i + 1] - frame[i + 1]) <= 2 &&
+        Math.abs(canvas[i + 2] - frame[i + 2]) <= 2)
+      same++;
+  return mask.length ? same / mask.length : 0;
+}
+
+// Runs body(t) with t.work (a fresh folder), t.fail(what) and t.check(ok, what); then
+// ends the children, removes the folder and exits 1 if anything failed.
+function runTest(name, body) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vantorel_' + name.replace(/\W+/g, '_') + '_'));
+  let failures = 0;
+  const fail = (what) => {
+    console.log('FAIL: ' + what);
+    failures++;
+  };
+  const check = (ok, what) => {
+    if (!ok) fail(what);
+  };
+  Promise.resolve()
+    .then(() => body({ work, fail, check }))
+    .catch((e) => fail(e.stack || String(e)))
+    .finally(async () => {
+      await stopChildren();
+      fs.rmSync(work, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+      console.log(failures ? `${failures} failed` : `${name} passed`);
+      process.exit(failures ? 1 : 0);
+    });
+}
+
+module.exports = { decodePng, readPng, nativeFrame, agreement, runTest, startServer, stopServers, startBrowser, openTab, sleep };

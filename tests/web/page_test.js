@@ -8,21 +8,12 @@
 'use strict';
 const { spawnSync } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const { decodePng, readPng, startServer, stopServers, startBrowser, openTab, stopChildren, sleep } = require('./cdp');
+const { decodePng, nativeFrame, agreement, runTest, startServer, stopServers, startBrowser, openTab, sleep } = require('./cdp');
 
 const site = path.resolve(process.argv[2] || '');
 const native = path.resolve(process.argv[3] || '');
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vantorel_page_'));
-let failures = 0;
-function fail(what) {
-  console.log('FAIL: ' + what);
-  failures++;
-}
-function check(ok, what) {
-  if (!ok) fail(what);
-}
+let work, check;
 
 const BTN = { RIGHT: 6, X: 14 };
 
@@ -44,35 +35,12 @@ const AUTOPLAY_RULE = `(() => {
   };
 })();`;
 
-// The native replay tool's frame after script, in a folder of its own (prepare(dir) may
-// put files there first).
-function nativeFrame(name, script, prepare) {
-  const dir = path.join(work, name);
-  fs.mkdirSync(dir);
-  if (prepare) prepare(dir);
-  fs.writeFileSync(path.join(dir, 'script.txt'), script + 'shot ' + name + '.png\n');
-  const r = spawnSync(path.join(native, 'vantorel-replay'), ['--seed', '4242', '--workdir', dir, 'script.txt'],
-                      { cwd: dir, encoding: 'utf8' });
-  if (r.status !== 0) throw new Error('the native replay failed: ' + r.stderr);
-  return readPng(path.join(dir, name + '.png'));
-}
-
 // The canvas as RGBA bytes.
 async function canvasOf(page) {
   const b64 = await page.look(`(() => { const d = document.getElementById('screen').getContext('2d')
       .getImageData(0, 0, 320, 240).data; let s = '';
       for (let i = 0; i < d.length; i++) s += String.fromCharCode(d[i]); return btoa(s); })()`);
   return Buffer.from(b64 || '', 'base64');
-}
-
-// The share of the native frame's bright pixels in mask that the canvas shows alike.
-function agreement(canvas, frame, mask) {
-  let same = 0;
-  for (const i of mask)
-    if (Math.abs(canvas[i] - frame[i]) <= 2 && Math.abs(canvas[i + 1] - frame[i + 1]) <= 2 &&
-        Math.abs(canvas[i + 2] - frame[i + 2]) <= 2)
-      same++;
-  return mask.length ? same / mask.length : 0;
 }
 
 // The title, once it takes input (it drops what comes during its first second).
@@ -144,7 +112,8 @@ async function phone(send, port) {
   await send('Target.closeTarget', { targetId: page.targetId });
 }
 
-async function main() {
+async function main(t) {
+  ({ work, check } = t);
   if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error('no page in ' + site);
   spawnSync(path.join(native, 'web-scenarios'), ['save', path.join(work, 'scenario')], { stdio: 'inherit' });
   const save = path.join(work, 'scenario', 'SaveFile.sav');
@@ -152,8 +121,8 @@ async function main() {
   // The save point's B with a save that cannot be written (its temporary name is taken
   // by a folder), beside the one that saves: the failure's message is where they differ.
   const saving = '206\n1 B\n90\n1 B\n10\n';
-  const savedFrame = nativeFrame('saved', saving, withSave);
-  const refusedFrame = nativeFrame('refused', saving, (dir) => {
+  const savedFrame = nativeFrame(native, work, 'saved', saving, withSave);
+  const refusedFrame = nativeFrame(native, work, 'refused', saving, (dir) => {
     withSave(dir);
     fs.mkdirSync(path.join(dir, 'SaveFile.sav.tmp'));
   });
@@ -250,7 +219,7 @@ async function main() {
   // A native recording chosen on the page plays frame for frame: its last frame is the
   // replay tool's.
   const recording = 'seed 4242\n206\n1 B\n90\n20 RIGHT X\n15 DOWNLEFT\n1 B\n25\n';
-  const playedFrame = nativeFrame('played', recording);
+  const playedFrame = nativeFrame(native, work, 'played', recording);
   fs.writeFileSync(path.join(work, 'recording.txt'), recording);
   const player = await openTab(send);
   await player('Page.navigate', { url });
@@ -354,11 +323,4 @@ async function main() {
   await send('Browser.close').catch(() => {});
 }
 
-main()
-  .catch((e) => fail(e.stack || String(e)))
-  .finally(async () => {
-    await stopChildren();
-    fs.rmSync(work, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
-    console.log(failures ? `${failures} failed` : 'web page test passed');
-    process.exit(failures ? 1 : 0);
-  });
+runTest('web page test', main);
