@@ -192,6 +192,16 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     image.data.set(HEAPU8.subarray(pixels, pixels + 320 * 240 * 4));
     context.putImageData(image, 0, 0);
     Module.presents = (Module.presents || 0) + 1;
+    // A gamepad in use hides the touch controls (looked at once a second).
+    if (Module.presents % 30 === 0 && body.dataset.input === 'touch' && navigator.getGamepads) {
+      var pads = navigator.getGamepads();
+      for (var i = 0; i < pads.length; i++)
+        if (pads[i] && pads[i].buttons.some(function (b) { return b.pressed; })) {
+          Module.padSeen = true;
+          useInput('pad');
+          soundState();
+        }
+    }
   };
   // The largest scale that fits the room left by the touch controls: a whole number of
   // device pixels per game pixel where that fills most of it, else the nearest-neighbour
@@ -203,7 +213,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     var landscape = vw > vh;
     body.dataset.layout = landscape ? 'landscape' : 'portrait';
     var pad = $('touch');
-    var side = touch && landscape ? Math.min(200, vw * 0.22) : 0;
+    var side = touch && landscape ? Math.min(220, vw * 0.26) : 0;
     var below = touch && !landscape ? Math.max(220, pad.offsetHeight) : 0;
     var top = touch ? 0 : 8;
     var aw = Math.max(80, vw - 2 * side), ah = Math.max(60, vh - below - top - (touch ? 0 : 40));

@@ -105,6 +105,17 @@ async function phone(send, port) {
   let moved = 0;
   for (let i = 0; i < after.length; i += 4) if (after[i] !== before[i] || after[i + 1] !== before[i + 1]) moved++;
   check(moved > 2000, `the screen hardly changed while walking by touch (${moved} pixels)`);
+  // Turned to landscape: the controls lie beside the screen, and the page fits.
+  await page('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 3, mobile: true });
+  const turned = await page.waitUntil(`(() => { const c = document.getElementById('screen').getBoundingClientRect();
+      const d = document.querySelector('[data-button="DPAD"]').getBoundingClientRect();
+      const right = [...document.querySelectorAll('[data-button="X"], [data-button="A"], [data-button="B"], [data-button="Y"]')]
+        .map((e) => e.getBoundingClientRect().left);
+      const ok = document.body.dataset.layout === 'landscape' && c.bottom <= innerHeight && c.width >= 380 &&
+        d.right <= c.left && Math.min(...right) >= c.right && document.documentElement.scrollHeight <= innerHeight;
+      return ok || null; })()`, 5);
+  check(turned, 'in landscape the screen and the touch controls do not lie side by side within the phone');
+  await page('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
   // A key hides the touch controls.
   await page.key('ArrowLeft', 'ArrowLeft', 37);
   check(await page.waitUntil(`getComputedStyle(document.getElementById('touch')).display === 'none'`, 5),
