@@ -1,9 +1,11 @@
 // The page as visitors meet it, in headless chromium with the browser's real autoplay
-// rule: a phone that plays by touch alone, a hidden page that pauses, saves refused by
-// the browser or held by another tab that say so, sound after a first Esc and after a
-// first tap, START on the title and "Play again", a blocked .wasm that says so, and
-// whole device pixels per game pixel at 125 % display scaling. Every wait is on the
-// page's body hooks (data-screen, data-paused, data-sound), not on time.
+// rule: sound after a first Esc and after a first tap; START on the title and "Play
+// again"; keys rebound and kept; a hidden page that pauses; a refused IndexedDB write,
+// a second tab and no IndexedDB that say so; a native recording played frame for frame;
+// a phone that plays by touch alone, in portrait and turned; a blocked .wasm that says
+// so; whole device pixels per game pixel at 125 % display scaling; the site sent
+// compressed and started again offline. Every wait is on the page's body hooks
+// (data-screen, data-paused, data-sound, data-playback), not on time.
 //   node tests/web/page_test.js SITE_DIR NATIVE_BUILD_DIR
 'use strict';
 const { spawnSync } = require('child_process');
