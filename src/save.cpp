@@ -695,6 +695,10 @@ int WriteSaveFile(const char* path) {
     return 0;
   }
   SyncDirectory(target);
+  if (!PlatformKeepSave(target.c_str())) {
+    fprintf(stderr, "vantorel: the game was not saved (the save could not be kept); %s was left as it was\n", path);
+    return 0;
+  }
   size_t size;
   unsigned long crc;
   SaveStreamFile(&size, &crc);

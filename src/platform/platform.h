@@ -68,6 +68,10 @@ const char* PlatformButtonKeys(int button);
 // The saved game's file: "SaveFile.sav" in the working directory, or on the desktop the
 // one in the player's data folder (the working directory is then the game's data).
 const char* PlatformSaveFile();
+// Called once a new save has replaced the file at path: whether the machine keeps it.
+// The browser stores it in its own storage first; when that is refused it puts the
+// previous save back and returns 0. The other backends keep what is on disk (1).
+int PlatformKeepSave(const char* path);
 
 // The console's kernel module and hand-over to its menu. Only the console backend runs
 // commands; the others report success and return.

@@ -478,6 +478,8 @@ const char* PlatformSaveFile() {
   return desktop_options.save_file.empty() ? "SaveFile.sav" : desktop_options.save_file.c_str();
 }
 
+int PlatformKeepSave(const char*) { return 1; }
+
 int PlatformLoadKernelModule() { return 1; }
 void PlatformUnloadKernelModule() {}
 void PlatformHandOver() {}

@@ -386,3 +386,5 @@ void PlatformHandOver() { Log("handover"); }
 const char* PlatformButtonLabel(int button) { return ConsoleButtonLabel(button); }
 const char* PlatformButtonKeys(int) { return nullptr; }
 const char* PlatformSaveFile() { return "SaveFile.sav"; }
+
+int PlatformKeepSave(const char*) { return 1; }

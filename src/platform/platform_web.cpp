@@ -4,18 +4,25 @@
 // gamepads come through the browser's Gamepad API in its standard layout. Every wait of
 // FrameDelay yields to the browser (ASYNCIFY), and a frame that needed no wait yields
 // once anyway, so the page never freezes. The saved game is kept in IndexedDB: the page
-// mounts it at /save and copies it beside the data before the game starts, and after
-// every save the new file is copied back and synced, so a reload keeps it.
+// mounts it at /save and copies it beside the data before the game starts; a new save
+// is copied back and synced before the game hears that it was saved (PlatformKeepSave).
+// The page's touch controls hold buttons as one more source beside keys and pads, and
+// the page hears the game's screen and pause every frame (its body's data-* hooks).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "keymap.h"
 #include "platform.h"
 #include "physical_palette.h"
+#include "script_text.h"
 #include "web.h"
+
+#include <vector>
 
 namespace {
 
@@ -40,14 +47,37 @@ unsigned char key_counted[SDLK_LAST];  // the button the key holds + 1, 0 for no
 int pad_held[BTN_COUNT];                // the button the pad's button holds + 1
 int (*help_open)();
 int (*volume_of)();
+const char* (*screen_of)();
+int (*paused_of)();
+int (*in_play)();
+const char* shown_screen;  // what the page last heard
+int shown_paused = -1;
+unsigned touch_mask;       // the buttons the touch controls hold (1 << BTN_*)
+int touch_held[BTN_COUNT]; // the button each touch bit holds + 1
 int shown_volume = -1;  // the volume the page last heard of
 int dpad = -1;
 
 PlatformEvent pending[64];
 int pending_head, pending_count;
 
-struct stat save_seen;
-int save_seen_ok;
+// A recording or the play of one: the buttons change only between frames, as a replay
+// script gives them (the desktop's --record and --play).
+const uint32_t ALL_BUTTONS = (1u << BTN_COUNT) - 1;
+int quantized;
+int recording;
+std::string record_text;
+int run_steps;
+uint32_t step_mask, touched;
+struct PlayCommand {
+  int steps;      // -1: a quit request
+  uint32_t held;
+};
+std::vector<PlayCommand> play_commands;
+size_t play_next;
+int play_left;
+unsigned play_seed;
+int play_seed_given;
+
 
 void Push(int type, int button) {
   if (pending_count >= 64) return;
@@ -65,21 +95,105 @@ int IsDirection(int b) { return b == BTN_UP || b == BTN_DOWN || b == BTN_LEFT ||
 void UpdateDpad() {
   int d = DpadButton();
   if (d == dpad) return;
-  if (dpad >= 0) Push(PEV_RELEASE, dpad);
-  if (d >= 0) Push(PEV_PRESS, d);
+  if (!quantized) {
+    if (dpad >= 0) Push(PEV_RELEASE, dpad);
+    if (d >= 0) Push(PEV_PRESS, d);
+  } else if (d >= 0) {
+    touched |= 1u << d;
+  }
   dpad = d;
 }
 
+// A press while recording shows in the next frame even if it is let go within this one.
 void Hold(int button) {
   if (button < 0 || button >= BTN_COUNT) return;
-  if (holders[button]++ == 0 && !IsDirection(button)) Push(PEV_PRESS, button);
+  if (holders[button]++ == 0 && !IsDirection(button)) {
+    if (quantized)
+      touched |= 1u << button;
+    else
+      Push(PEV_PRESS, button);
+  }
   if (IsDirection(button)) UpdateDpad();
 }
 
 void Unhold(int button) {
   if (button < 0 || button >= BTN_COUNT || holders[button] == 0) return;
-  if (--holders[button] == 0 && !IsDirection(button)) Push(PEV_RELEASE, button);
+  if (--holders[button] == 0 && !IsDirection(button) && !quantized) Push(PEV_RELEASE, button);
   if (IsDirection(button)) UpdateDpad();
+}
+
+uint32_t LiveMask() {
+  uint32_t m = 0;
+  for (int b = BTN_START; b < BTN_COUNT; b++)
+    if (holders[b] > 0) m |= 1u << b;
+  if (dpad >= 0) m |= 1u << dpad;
+  return m;
+}
+
+// ---- recordings ---------------------------------------------------------------------
+
+void WriteRun() {
+  if (!recording || run_steps == 0) return;
+  record_text += std::to_string(run_steps);
+  for (int b = 0; b < BTN_COUNT; b++)
+    if (step_mask & (1u << b)) record_text += std::string(" ") + ConsoleButtonLabel(b);
+  record_text += "\n";
+  run_steps = 0;
+}
+
+// The held buttons of the next frame: events for what changed, in button order, after
+// the quit requests of the frame just ended (as a replay script delivers them).
+void SetStepMask(uint32_t mask, int quits) {
+  if (mask != step_mask || quits) WriteRun();
+  for (int i = 0; i < quits; i++) Push(PEV_QUIT, 0);
+  for (int b = 0; b < BTN_COUNT; b++) {
+    uint32_t bit = 1u << b;
+    if ((mask & bit) && !(step_mask & bit)) Push(PEV_PRESS, b);
+    if (!(mask & bit) && (step_mask & bit)) Push(PEV_RELEASE, b);
+  }
+  step_mask = mask;
+}
+
+// The end of a recording being played: its last frame stays until the visitor plays
+// on, then the buttons are the visitor's again.
+void EndPlayback(int quits) {
+  play_commands.clear();
+  EM_ASM({ Module.playbackHeld = 1; if (Module.webPlaybackEnded) Module.webPlaybackEnded(); });
+  while (EM_ASM_INT({ return Module.playbackHeld ? 1 : 0; })) emscripten_sleep(100);
+  last_yield_ms = emscripten_get_now();
+  SetStepMask(0, quits);
+  quantized = 0;
+}
+
+void PlayCommands() {
+  int quits = 0;
+  while (play_next < play_commands.size()) {
+    const PlayCommand& c = play_commands[play_next++];
+    if (c.steps < 0) {
+      quits++;
+      continue;
+    }
+    SetStepMask(c.held, quits);
+    quits = 0;
+    if (c.steps > 0) {
+      play_left = c.steps;
+      return;
+    }
+  }
+  EndPlayback(quits);
+}
+
+// One frame of a recording or of its play.
+void StepDone() {
+  if (!play_commands.empty()) {
+    if (play_left > 0) play_left--;
+    if (play_left == 0) PlayCommands();
+    return;
+  }
+  run_steps++;
+  uint32_t mask = (LiveMask() | touched) & ALL_BUTTONS;
+  touched = 0;
+  SetStepMask(mask, 0);
 }
 
 // START pressed in the help viewer closes it as SELECT would, as on the desktop (the
@@ -102,7 +216,7 @@ int DesktopPadButton(int standard) {
 unsigned pads_sampled_at = ~0u;
 
 void SamplePads() {
-  if (pads_sampled_at == frames_done) return;
+  if (pads_sampled_at == frames_done || !play_commands.empty()) return;
   pads_sampled_at = frames_done;
   if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
   int now[BTN_COUNT] = {0};
@@ -143,21 +257,14 @@ void SamplePads() {
 
 // ---- the saved game ------------------------------------------------------------------
 
-// Called every frame: a save written since the last look goes to IndexedDB.
-void SyncSaveIfChanged() {
-  struct stat st;
-  int ok = stat(SAVE_NAME, &st) == 0 && S_ISREG(st.st_mode);
-  if (!ok) {
-    save_seen_ok = 0;
-    return;
-  }
-  if (save_seen_ok && st.st_ino == save_seen.st_ino && st.st_size == save_seen.st_size &&
-      st.st_mtime == save_seen.st_mtime)
-    return;
-  int first_look = !save_seen_ok && frames_done == 0;
-  save_seen = st;
-  save_seen_ok = 1;
-  if (!first_look) EM_ASM({ if (Module.webSaveWritten) Module.webSaveWritten(UTF8ToString($0)); }, SAVE_NAME);
+// The game's screen and pause as the page's hooks, when either changed.
+void TellState() {
+  const char* screen = screen_of ? screen_of() : "";
+  int paused = paused_of ? paused_of() : 0;
+  if (shown_screen && !strcmp(screen, shown_screen) && paused == shown_paused) return;
+  shown_screen = screen;
+  shown_paused = paused;
+  EM_ASM({ if (Module.webState) Module.webState(UTF8ToString($0), $1); }, screen, paused);
 }
 
 void Yield(uint32_t ms) {
@@ -175,6 +282,7 @@ extern "C" {
 // A key of the DOM's KeyboardEvent.code went down (1) or up (0). Returns 1 when the game
 // uses the key, so the page keeps the browser from acting on it too.
 EMSCRIPTEN_KEEPALIVE int WebKey(const char* code, int down) {
+  if (!play_commands.empty()) return 0;  // a recording plays
   int key = KeyFromDomCode(code);
   if (key <= 0 || key >= SDLK_LAST) return 0;
   int button = ButtonForKey(bindings, key);
@@ -195,8 +303,104 @@ EMSCRIPTEN_KEEPALIVE void WebReleaseAll() {
   for (int b = 0; b < BTN_COUNT; b++) {
     while (holders[b] > 0) Unhold(b);
     pad_held[b] = 0;
+    touch_held[b] = 0;
   }
+  touch_mask = 0;
   memset(key_counted, 0, sizeof key_counted);
+}
+
+// The buttons the touch controls hold now, as bits 1 << BTN_* (the d-pad holds UP, DOWN,
+// LEFT and RIGHT, two of them for a diagonal).
+EMSCRIPTEN_KEEPALIVE void WebTouch(unsigned mask) {
+  if (!play_commands.empty()) mask = 0;
+  unsigned changed = mask ^ touch_mask;
+  touch_mask = mask;
+  for (int b = 0; b < BTN_COUNT; b++) {
+    if (!(changed & (1u << b))) continue;
+    if (mask & (1u << b)) {
+      touch_held[b] = PressedButton(b) + 1;
+      Hold(touch_held[b] - 1);
+    } else if (touch_held[b]) {
+      Unhold(touch_held[b] - 1);
+      touch_held[b] = 0;
+    }
+  }
+}
+
+// The page was hidden or lost the focus: everything lets go, and a game in play pauses
+// when pause (1) says so, as the desktop does on focus loss.
+EMSCRIPTEN_KEEPALIVE void WebFocusLost(int pause) {
+  WebReleaseAll();
+  if (pause && in_play && in_play() && play_commands.empty()) {
+    if (quantized) {
+      touched |= 1u << BTN_SELECT;
+    } else {
+      Push(PEV_PRESS, BTN_SELECT);
+      Push(PEV_RELEASE, BTN_SELECT);
+    }
+  }
+}
+
+// The keys of a console button by its settings name ("up", "start", "volume_up"), in
+// the settings file's syntax ("B, Z, C, Enter"). Returns 1 when the list was taken; a
+// bad list leaves the keys as they were.
+EMSCRIPTEN_KEEPALIVE int WebBindKeys(const char* name, const char* list) {
+  int button = BindingFromName(name);
+  if (button < 0 || !IsBindableButton(button)) return 0;
+  std::string error;
+  if (!ParseKeyList(&bindings, button, list, &error)) return 0;
+  WebReleaseAll();  // a key held under its old meaning lets go
+  return 1;
+}
+
+// The keys of a console button as WebBindKeys takes them, for the page's settings;
+// "" for no such button.
+EMSCRIPTEN_KEEPALIVE const char* WebKeyList(const char* name) {
+  static std::string text;
+  int button = BindingFromName(name);
+  text = button >= 0 && IsBindableButton(button) ? FormatKeyList(bindings, button) : "";
+  return text.c_str();
+}
+
+// The buttons the game finds held now, as bits 1 << BTN_*, for the page's tests.
+EMSCRIPTEN_KEEPALIVE unsigned WebHeldButtons() {
+  unsigned mask = 0;
+  for (int b = 0; b < BTN_COUNT; b++)
+    if (PlatformButtonHeld(b)) mask |= 1u << b;
+  return mask;
+}
+
+// Before the program starts: its session is recorded (WebRecording gives the script).
+EMSCRIPTEN_KEEPALIVE void WebStartRecording() {
+  recording = quantized = 1;
+  record_text = "# vantorel recording: replay with vantorel-replay FILE or vantorel --play FILE\n";
+}
+
+// Before the program starts: the recording (a replay script) is played instead of the
+// buttons. Returns 0 after printing why a script cannot be used.
+EMSCRIPTEN_KEEPALIVE int WebStartPlayback(const char* text) {
+  ScriptText script;
+  if (ParseScriptText(text, "recording", &script) != 0) return 0;
+  play_commands.clear();
+  for (const ScriptLine& l : script.lines) {
+    if (l.kind == SCRIPT_RUN) play_commands.push_back(PlayCommand{l.steps, l.held});
+    if (l.kind == SCRIPT_QUIT) play_commands.push_back(PlayCommand{-1, 0});
+  }
+  if (play_commands.empty()) play_commands.push_back(PlayCommand{0, 0});
+  play_seed = script.seed;
+  play_seed_given = script.has_seed;
+  play_next = 0;
+  play_left = 0;
+  quantized = 1;
+  return 1;
+}
+
+// The recording so far, as a replay script.
+EMSCRIPTEN_KEEPALIVE const char* WebRecording() {
+  static std::string text;
+  WriteRun();
+  text = record_text;
+  return text.c_str();
 }
 
 // Frames finished since the start, for the page's frame-rate display and tests.
@@ -206,6 +410,27 @@ EMSCRIPTEN_KEEPALIVE unsigned WebFrames() { return frames_done; }
 
 void WebSetHelpCheck(int (*is_open)()) { help_open = is_open; }
 void WebSetVolumeCheck(int (*volume)()) { volume_of = volume; }
+void WebSetGameState(const char* (*screen)(), int (*paused)(), int (*playing)()) {
+  screen_of = screen;
+  paused_of = paused;
+  in_play = playing;
+}
+
+int WebKeptVolume() {
+  return EM_ASM_INT({ return Module.webKeptVolume ? Module.webKeptVolume() : -1; });
+}
+
+void WebRefuseSave(const char* path) {
+  EM_ASM({ if (Module.webRefuseSave) Module.webRefuseSave(UTF8ToString($0)); }, path);
+}
+
+void WebAwaitPlayAgain() {
+  WriteRun();
+  recording = quantized = 0;  // a recording is of one run of the program
+  EM_ASM({ Module.playAgain = 0; if (Module.webState) Module.webState('ended', 0); });
+  while (!EM_ASM_INT({ return Module.playAgain ? 1 : 0; })) Yield(100);
+  shown_screen = nullptr;
+}
 
 // ---- the platform interface --------------------------------------------------------------
 
@@ -214,9 +439,10 @@ int PlatformInit() {
   // goes through our Web Audio driver.
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   DefaultBindings(&bindings);
+  EM_ASM({ if (Module.webApplyKeys) Module.webApplyKeys(); });  // the visitor's own keys
   start_ms = last_yield_ms = emscripten_get_now();
   if (chdir("/vantorel") != 0) return -1;
-  SyncSaveIfChanged();  // the saved game the page brought along is not new
+  if (!play_commands.empty()) PlayCommands();
   return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
 }
 
@@ -226,7 +452,11 @@ void PlatformQuit() {
   SDL_Quit();
 }
 
-unsigned PlatformSeed() { return (unsigned)time(nullptr); }
+unsigned PlatformSeed() {
+  unsigned seed = play_seed_given ? play_seed : (unsigned)time(nullptr);
+  if (recording) record_text += "seed " + std::to_string(seed) + "\n";
+  return seed;
+}
 
 uint32_t PlatformTicks() { return (uint32_t)(emscripten_get_now() - start_ms); }
 
@@ -236,7 +466,8 @@ void PlatformFrameDone() {
   if (!slept) Yield(0);
   slept = 0;
   frames_done++;
-  SyncSaveIfChanged();
+  if (quantized) StepDone();
+  TellState();
 }
 
 SDL_Surface* PlatformOpenScreen() {
@@ -281,6 +512,7 @@ void PlatformPresent() {
 int PlatformButtonHeld(int button) {
   if (button < 0 || button >= BTN_COUNT) return 0;
   SamplePads();
+  if (quantized) return (step_mask >> button) & 1;
   if (button < 8) return dpad == button;
   return holders[button] > 0;
 }
@@ -299,10 +531,26 @@ const char* PlatformButtonKeys(int) { return nullptr; }
 
 const char* PlatformSaveFile() { return SAVE_NAME; }
 
+// The page stores the new save in IndexedDB and says how that went (Module.saveResult:
+// 1 kept, 0 refused, with the previous save put back). The game waits for the answer,
+// at most ten seconds, before it shows the result.
+int PlatformKeepSave(const char* path) {
+  EM_ASM({
+    Module.saveResult = -1;
+    if (Module.webKeepSave) Module.webKeepSave(UTF8ToString($0));
+    else Module.saveResult = 0;
+  }, path);
+  for (int waited = 0; waited < 10000; waited += 10) {
+    int result = EM_ASM_INT({ return Module.saveResult; });
+    if (result >= 0) return result;
+    Yield(10);
+  }
+  EM_ASM({ Module.saveResult = 0; });
+  return 0;
+}
+
 int PlatformLoadKernelModule() { return 1; }
 void PlatformUnloadKernelModule() {}
 
-// The program has shut down: the page says so.
-void PlatformHandOver() {
-  EM_ASM({ if (Module.webEnded) Module.webEnded(); });
-}
+// The program has shut down: the launcher offers to play again (WebAwaitPlayAgain).
+void PlatformHandOver() {}

@@ -5,77 +5,19 @@
 // replay tool's frames of the same screens, where their text is drawn.
 //   node tests/web/browser_test.js SITE_DIR NATIVE_BUILD_DIR
 'use strict';
-const { spawn, spawnSync } = require('child_process');
+const { spawnSync } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const zlib = require('zlib');
+const { nativeFrame, agreement, runTest, startServer, startBrowser, openTab, sleep } = require('./cdp');
 
 const site = path.resolve(process.argv[2] || '');
 const native = path.resolve(process.argv[3] || '');
-const root = path.resolve(__dirname, '..', '..');
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vantorel_browser_'));
-const children = [];
-let failures = 0;
-
-function fail(what) {
-  console.log('FAIL: ' + what);
-  failures++;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+let work, fail;
 
 // ---- the native frames ---------------------------------------------------------------
 
-// An RGB PNG as our PNG writer makes them (8 bits, no interlace) into RGBA bytes.
-function readPng(file) {
-  const data = fs.readFileSync(file);
-  let pos = 8, w = 0, h = 0, type = 0;
-  const idat = [];
-  while (pos < data.length) {
-    const len = data.readUInt32BE(pos), kind = data.toString('latin1', pos + 4, pos + 8);
-    const body = data.subarray(pos + 8, pos + 8 + len);
-    if (kind === 'IHDR') [w, h, type] = [body.readUInt32BE(0), body.readUInt32BE(4), body[9]];
-    if (kind === 'IDAT') idat.push(body);
-    pos += 12 + len;
-  }
-  if (type !== 2) throw new Error(file + ': not an RGB PNG');
-  const raw = zlib.inflateSync(Buffer.concat(idat)), stride = w * 3;
-  const rgb = Buffer.alloc(stride * h);
-  for (let y = 0; y < h; y++) {
-    const f = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; x++) {
-      const a = x >= 3 ? rgb[y * stride + x - 3] : 0, b = y > 0 ? rgb[(y - 1) * stride + x] : 0;
-      const c = x >= 3 && y > 0 ? rgb[(y - 1) * stride + x - 3] : 0;
-      let p = line[x];
-      if (f === 1) p += a;
-      else if (f === 2) p += b;
-      else if (f === 3) p += (a + b) >> 1;
-      else if (f === 4) {
-        const q = a + b - c, pa = Math.abs(q - a), pb = Math.abs(q - b), pc = Math.abs(q - c);
-        p += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      rgb[y * stride + x] = p & 255;
-    }
-  }
-  const rgba = Buffer.alloc(w * h * 4);
-  for (let i = 0; i < w * h; i++) {
-    rgba[4 * i] = rgb[3 * i];
-    rgba[4 * i + 1] = rgb[3 * i + 1];
-    rgba[4 * i + 2] = rgb[3 * i + 2];
-    rgba[4 * i + 3] = 255;
-  }
-  return rgba;
-}
-
 function replayShot(name, script, save) {
-  const dir = path.join(work, name);
-  fs.mkdirSync(dir);
-  if (save) fs.copyFileSync(save, path.join(dir, 'SaveFile.sav'));
-  fs.writeFileSync(path.join(dir, 'script.txt'), script + 'shot ' + name + '.png\n');
-  const r = spawnSync(path.join(native, 'vantorel-replay'), ['--seed', '4242', '--workdir', dir, 'script.txt'],
-                      { cwd: dir, encoding: 'utf8' });
-  if (r.status !== 0) throw new Error('the native replay failed: ' + r.stderr);
-  return readPng(path.join(dir, name + '.png'));
+  return nativeFrame(native, work, name, script, save && ((dir) => fs.copyFileSync(save, path.join(dir, 'SaveFile.sav'))));
 }
 
 // The text of a screen: the bright pixels of the native frame inside the rectangles.
@@ -90,86 +32,8 @@ function textMask(frame, rects) {
   return mask;
 }
 
-// The share of the mask's pixels the canvas shows in the native frame's colour (within a
-// step or two: the browser may round a colour of the canvas).
-function agreement(canvas, frame, mask) {
-  let same = 0;
-  for (const i of mask)
-    if (Math.abs(canvas[i] - frame[i]) <= 2 && Math.abs(canvas[i + 1] - frame[i + 1]) <= 2 &&
-        Math.abs(canvas[i + 2] - frame[i + 2]) <= 2)
-      same++;
-  return mask.length ? same / mask.length : 0;
-}
-
-// ---- the browser ---------------------------------------------------------------------
-
-function findOnPath(names) {
-  for (const dir of (process.env.PATH || '').split(':'))
-    for (const n of names) {
-      const p = path.join(dir, n);
-      try {
-        fs.accessSync(p, fs.constants.X_OK);
-        return p;
-      } catch (e) {}
-    }
-  return null;
-}
-
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const p = spawn(path.join(root, 'scripts', 'web-serve'), [site, '0'], { stdio: ['ignore', 'pipe', 'pipe'], detached: true });
-    children.push(p);
-    let text = '';
-    const look = (d) => {
-      text += d;
-      const m = /port (\d+)/.exec(text.replace(/127\.0\.0\.1:0\//, ''));
-      if (m && m[1] !== '0') resolve(Number(m[1]));
-    };
-    p.stdout.on('data', look);
-    p.stderr.on('data', look);
-    p.on('exit', (code) => reject(new Error('the server stopped: ' + code + ' ' + text)));
-  });
-}
-
-function startBrowser() {
-  const chromium = findOnPath(['chromium', 'chromium-browser']);
-  if (!chromium) throw new Error('chromium is not on PATH (scripts/deps --test installs it)');
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--mute-audio', '--user-data-dir=' + path.join(work, 'profile'),
-                '--remote-debugging-pipe', '--window-size=800,700', 'about:blank'];
-  if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
-  const p = spawn(chromium, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
-  children.push(p);
-  let log = '';
-  p.stderr.on('data', (d) => { log = (log + d).slice(-4000); });
-  const toBrowser = p.stdio[3], fromBrowser = p.stdio[4];
-  const waiting = new Map();
-  let next = 0, buf = Buffer.alloc(0);
-  fromBrowser.on('data', (d) => {
-    buf = Buffer.concat([buf, d]);
-    let end;
-    while ((end = buf.indexOf(0)) >= 0) {
-      const msg = JSON.parse(buf.subarray(0, end).toString());
-      buf = buf.subarray(end + 1);
-      const w = msg.id && waiting.get(msg.id);
-      if (!w) continue;
-      waiting.delete(msg.id);
-      if (msg.error) w.reject(new Error(w.method + ': ' + msg.error.message));
-      else w.resolve(msg.result);
-    }
-  });
-  p.on('exit', () => {
-    for (const w of waiting.values()) w.reject(new Error('chromium stopped: ' + log));
-  });
-  return (method, params = {}, sessionId) => new Promise((resolve, reject) => {
-    const id = ++next;
-    waiting.set(id, { resolve, reject, method });
-    toBrowser.write(JSON.stringify({ id, method, params, sessionId }) + '\0');
-  });
-}
-
-async function main() {
+async function main(t) {
+  ({ work, fail } = t);
   if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error('no page in ' + site);
   // The native frames: the title without and with a saved game, the start of a game.
   spawnSync(path.join(native, 'web-scenarios'), ['save', path.join(work, 'scenario')], { stdio: 'inherit' });
@@ -187,16 +51,10 @@ async function main() {
   if (titleMask.length < 200 || hudMask.length < 100 || helpMask.length < 100)
     throw new Error('the native frames show no text');
 
-  const port = await startServer();
-  const send = startBrowser();
-  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
-  const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
-  const page = (method, params) => send(method, params, sessionId);
-  const evaluate = async (expression) => {
-    const r = await page('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
-    if (r.exceptionDetails) throw new Error(expression + ': ' + JSON.stringify(r.exceptionDetails));
-    return r.result.value;
-  };
+  const port = await startServer(site);
+  const send = startBrowser(work);
+  const page = await openTab(send);
+  const evaluate = page.evaluate;
   // The canvas as RGBA bytes (none while the page is still loading).
   const canvasOnce = async () => Buffer.from(await evaluate(`(() => {
       const c = document.getElementById('screen');
@@ -214,11 +72,7 @@ async function main() {
     }
     return best;
   };
-  const key = async (code, keyName, vk, holdMs = 60) => {
-    await page('Input.dispatchKeyEvent', { type: 'keyDown', code, key: keyName, windowsVirtualKeyCode: vk });
-    await sleep(holdMs);
-    await page('Input.dispatchKeyEvent', { type: 'keyUp', code, key: keyName, windowsVirtualKeyCode: vk });
-  };
+  const key = page.key;
   const frames = () => evaluate('typeof _WebFrames === "function" ? _WebFrames() : 0');
 
   // 1. The title, then a new game on Enter, played with the arrows and Space.
@@ -306,25 +160,11 @@ async function main() {
   if (a < 0.97) fail(`after saving and a reload the title does not offer Continue (agreement ${a.toFixed(3)})`);
   if (!(await stored()).equals(saved)) fail('the reload did not keep the save made in the page');
 
-  const size = ['index.html', 'favicon.png', 'vantorel.js', 'vantorel.wasm', 'vantorel.data']
+  const size = fs.readdirSync(site).filter((f) => f === 'index.html' || /^vantorel\.\w+\.(js|wasm|data)$/.test(f))
     .reduce((n, f) => n + fs.statSync(path.join(site, f)).size, 0);
   console.log(`web browser test: ${(size / 1048576).toFixed(2)} MiB page, ${fps.toFixed(1)} frames/s while playing, ` +
               `${sound[1]} sound buffers mixed, loudest sample ${sound[2]}`);
   await send('Browser.close').catch(() => {});
 }
 
-main()
-  .catch((e) => fail(e.stack || String(e)))
-  .finally(async () => {
-    // Each child leads its own process group (the browser's helpers included).
-    for (const c of children) {
-      const gone = new Promise((r) => (c.exitCode !== null || c.signalCode !== null ? r() : c.once('exit', r)));
-      try { process.kill(-c.pid, 'SIGTERM'); } catch (e) {}
-      await Promise.race([gone, sleep(3000)]);
-      try { process.kill(-c.pid, 'SIGKILL'); } catch (e) {}
-    }
-    await sleep(200);
-    fs.rmSync(work, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
-    console.log(failures ? `${failures} failed` : 'web browser test passed');
-    process.exit(failures ? 1 : 0);
-  });
+runTest('web browser test', main);

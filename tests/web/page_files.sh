@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The page's own files: its help leaves out only what the desktop window alone has (full
 # screen, screenshots, settings.ini), and that help is the one packed; the page links its
-# icon, a 32x32 PNG.
+# icon, a 32x32 PNG, and its manifest, whose icons are there; the program's files carry
+# their content's hash in their names, the page and the service worker name them, and
+# each compressed copy holds the file's bytes.
 #   tests/web/page_files.sh NATIVE_DAT WEB_BUILD SITE
 set -euo pipefail
 native=$1/d/helpfile.txt
@@ -19,8 +21,27 @@ added=$(diff "$native" "$page" | grep -c '^>' || true)
 removed=$(diff "$native" "$page" | grep -c '^<' || true)
 [ "$removed" -ge 4 ] && [ "$removed" -le 8 ] || fail "the page's help leaves out $removed lines"
 # The packed data holds the page's help (the keys page without its desktop lines).
-grep -q "P, Backspace pause" "$site/vantorel.data" || fail "no help packed"
-! grep -q "F12          screenshot" "$site/vantorel.data" || fail "the desktop's help is packed"
+data=$(ls "$site"/vantorel.*.data)
+grep -q "P, Backspace pause" "$data" || fail "no help packed"
+! grep -q "F12          screenshot" "$data" || fail "the desktop's help is packed"
+
+for kind in js wasm data; do
+  f=$(ls "$site"/vantorel.*."$kind")
+  name=$(basename "$f")
+  [ "$name" = "vantorel.$(sha256sum "$f" | cut -c1-12).$kind" ] || fail "$name is not named by its content"
+  grep -q "$name" "$site/index.html" || fail "index.html does not name $name"
+  grep -q "$name" "$site/sw.js" || fail "the service worker does not keep $name"
+done
+for f in index.html sw.js manifest.webmanifest "$(basename "$data")"; do
+  brotli -d -c "$site/$f.br" | cmp -s - "$site/$f" || fail "$f.br does not hold $f"
+  gzip -d -c "$site/$f.gz" | cmp -s - "$site/$f" || fail "$f.gz does not hold $f"
+done
+grep -q '<link rel="manifest" href="manifest.webmanifest">' "$site/index.html" || fail "index.html links no manifest"
+node -e '
+  const m = JSON.parse(require("fs").readFileSync(process.argv[1] + "/manifest.webmanifest"));
+  const big = m.icons.filter((i) => parseInt(i.sizes) >= 144 && require("fs").existsSync(process.argv[1] + "/" + i.src));
+  if (!m.name || !m.start_url || !big.length) { console.log("FAIL: the manifest names no large icon there is"); process.exit(1); }
+' "$site"
 
 grep -q '<link rel="icon" type="image/png" sizes="32x32" href="favicon.png">' "$site/index.html" ||
   fail "index.html links no icon"
