@@ -22,6 +22,8 @@ void PlayTrack(int track);
 // Once a frame: a track that has come to its end starts again at its main section (the
 // order its final jump names), not at its intro.
 void KeepMusicLooping();
+// The order the module file at path goes back to when it loops (0 on anything unexpected).
+int ModuleFileRestartOrder(const char* path);
 // The hum of a circuit at this charge of max: the charging hum, the refill hum, or none.
 void UpdateHum(int charge, int max);
 void PlaySound(const char* path, int volume, int distance);

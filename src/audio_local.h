@@ -20,7 +20,6 @@ class ModuleBytes {
 // module we know, cut short, a position past the song.
 int ModuleRestartOrder(const ModuleBytes& bytes);
 int ModuleRestartOrder(const unsigned char* data, size_t size);
-int ModuleFileRestartOrder(const char* path);
 
 // Plays m once from its start; KeepMusicLooping starts it again at track's restart
 // order. Null plays nothing (a track that failed to load stays silent).

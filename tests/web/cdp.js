@@ -191,14 +191,19 @@ async function stopChildren() {
 }
 
 // The native replay tool's frame after script, in a folder of its own under work
-// (prepare(dir) may put files there first), as RGBA bytes.
-function nativeFrame(native, work, name, script, prepare) {
+// (prepare(dir) may put files there first), as RGBA bytes. With fileLimitKiB the tool
+// runs under that file-size limit (SIGXFSZ ignored), so that a larger file such as a
+// save cannot be written.
+function nativeFrame(native, work, name, script, prepare, fileLimitKiB) {
   const dir = path.join(work, name);
   fs.mkdirSync(dir);
   if (prepare) prepare(dir);
   fs.writeFileSync(path.join(dir, 'script.txt'), script + 'shot ' + name + '.png\n');
-  const r = spawnSync(path.join(native, 'vantorel-replay'), ['--seed', '4242', '--workdir', dir, 'script.txt'],
-                      { cwd: dir, encoding: 'utf8' });
+  const tool = [path.join(native, 'vantorel-replay'), '--seed', '4242', '--workdir', dir, 'script.txt'];
+  const r = fileLimitKiB
+    ? spawnSync('bash', ['-c', `trap '' XFSZ; ulimit -f ${fileLimitKiB}; exec "$0" "$@"`, ...tool],
+                { cwd: dir, encoding: 'utf8' })
+    : spawnSync(tool[0], tool.slice(1), { cwd: dir, encoding: 'utf8' });
   if (r.status !== 0) throw new Error('the native replay failed: ' + r.stderr);
   return readPng(path.join(dir, name + '.png'));
 }

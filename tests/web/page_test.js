@@ -131,14 +131,12 @@ async function main(t) {
   spawnSync(path.join(native, 'web-scenarios'), ['save', path.join(work, 'scenario')], { stdio: 'inherit' });
   const save = path.join(work, 'scenario', 'SaveFile.sav');
   const withSave = (dir) => fs.copyFileSync(save, path.join(dir, 'SaveFile.sav'));
-  // The save point's B with a save that cannot be written (its temporary name is taken
-  // by a folder), beside the one that saves: the failure's message is where they differ.
+  // The save point's B with a save that cannot be written (a file-size limit far below
+  // the save's size), beside the one that saves: the failure's message is where they differ.
   const saving = '206\n1 B\n90\n1 B\n10\n';
   const savedFrame = nativeFrame(native, work, 'saved', saving, withSave);
-  const refusedFrame = nativeFrame(native, work, 'refused', saving, (dir) => {
-    withSave(dir);
-    fs.mkdirSync(path.join(dir, 'SaveFile.sav.tmp'));
-  });
+  const limitKiB = Math.floor(fs.statSync(save).size / 1024 / 4);
+  const refusedFrame = nativeFrame(native, work, 'refused', saving, withSave, limitKiB);
   const refusedMask = [];
   for (let i = 0; i < refusedFrame.length; i += 4)
     if (refusedFrame[i] + refusedFrame[i + 1] + refusedFrame[i + 2] >= 600 &&

@@ -12,7 +12,6 @@
 
 #include "assets.h"
 #include "audio.h"
-#include "audio_local.h"
 #include "input.h"
 #include "soundcheck.h"
 
