@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bot.h"
 #include "dump.h"
 #include "main.h"
 #include "monkey.h"
@@ -28,6 +29,8 @@ static int Usage(const char* why) {
   fprintf(stderr,
           "usage: vantorel-replay [--seed N] [--workdir DIR] [--trace FILE] [--frame-marks] SCRIPT\n"
           "       vantorel-replay --monkey FRAMES [--seed N] [--workdir DIR] [--out FILE]\n"
+          "       vantorel-replay --bot [--wuss] [--seed N] [--record FILE] [--max-frames N]\n"
+          "                       [--json FILE] [--workdir DIR]\n"
           "  --seed N       seed the random generator with N instead of the clock\n"
           "  --workdir DIR  run in DIR (save files go there; dat/ is linked in if missing)\n"
           "  --frame-marks  mark every frame for tools/profile's instruction counter\n"
@@ -38,6 +41,15 @@ static int Usage(const char* why) {
           "                 that replays the run to FILE (default monkey-SEED.txt) and\n"
           "                 exits with status 3. Without --workdir it runs in a new\n"
           "                 temporary directory.\n"
+          "  --bot          the bot plays a whole game from the splash (New Game, or with\n"
+          "                 --wuss the wuss mode) and stops at the ending: status 0 when\n"
+          "                 it got there, 1 when not. A line of progress every game minute\n"
+          "                 and a summary go to stderr. Without --workdir it runs in a new\n"
+          "                 temporary directory.\n"
+          "  --record FILE  (--bot) write the game as a script that replays it\n"
+          "  --max-frames N (--bot) stop after N frames\n"
+          "  --json FILE    (--bot) write the summary as JSON: finished, frames, deaths,\n"
+          "                 stage and more\n"
           "SCRIPT holds one command a line ('#' starts a comment):\n"
           "  N [BUTTON ...]  run N frames with exactly these buttons held\n"
           "                  (UP DOWN LEFT RIGHT UPLEFT UPRIGHT DOWNLEFT DOWNRIGHT START\n"
@@ -105,10 +117,26 @@ int ReplayMain(int argc, char** argv) {
   unsigned seed = 0;
   int have_seed = 0;
   long long monkey_frames = 0;
+  bool bot = false;
+  BotOptions bot_options;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
     if (!strcmp(a, "--monkey")) {
       if (i + 1 >= argc || !ParseFrames(argv[i + 1], &monkey_frames)) return Usage("--monkey needs a number of frames");
+      i++;
+    } else if (!strcmp(a, "--bot")) {
+      bot = true;
+    } else if (!strcmp(a, "--wuss")) {
+      bot_options.wuss = 1;
+    } else if (!strcmp(a, "--record")) {
+      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--record needs a file name");
+      bot_options.record = argv[++i];
+    } else if (!strcmp(a, "--json")) {
+      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--json needs a file name");
+      bot_options.json = argv[++i];
+    } else if (!strcmp(a, "--max-frames")) {
+      if (i + 1 >= argc || !ParseFrames(argv[i + 1], &bot_options.max_frames))
+        return Usage("--max-frames needs a number of frames");
       i++;
     } else if (!strcmp(a, "--out")) {
       if (i + 1 >= argc || !*argv[i + 1]) return Usage("--out needs a file name");
@@ -136,8 +164,13 @@ int ReplayMain(int argc, char** argv) {
     }
   }
   if (monkey_frames && script) return Usage("--monkey runs without a script");
+  if (bot && (script || monkey_frames)) return Usage("--bot runs without a script or --monkey");
+  if (!bot && (bot_options.wuss || !bot_options.record.empty() || !bot_options.json.empty() ||
+               bot_options.max_frames))
+    return Usage("--wuss, --record, --json and --max-frames belong to --bot");
+
   if (!monkey_frames && out) return Usage("--out belongs to --monkey");
-  if (!monkey_frames && !script) return Usage("no script given");
+  if (!monkey_frames && !bot && !script) return Usage("no script given");
 
   char start_dir[PATH_MAX];
   if (!getcwd(start_dir, sizeof start_dir)) {
@@ -151,7 +184,13 @@ int ReplayMain(int argc, char** argv) {
     fprintf(stderr, "vantorel-replay: cannot write %s: %s\n", trace, strerror(errno));
     return 2;
   }
-  if (monkey_frames && !have_seed) seed = (unsigned)time(nullptr);
+  if ((monkey_frames || bot) && !have_seed) seed = (unsigned)time(nullptr);
+  if (bot) {
+    bot_options.seed = seed;
+    // Files named on the command line are taken from where the tool was started.
+    for (std::string* path : {&bot_options.record, &bot_options.json})
+      if (!path->empty() && (*path)[0] != '/') *path = std::string(start_dir) + "/" + *path;
+  }
   // A recording that began with a saved game starts from a copy of it, in a working
   // directory of its own unless one is given (which must not hold a save already).
   std::string start_save;
@@ -165,8 +204,8 @@ int ReplayMain(int argc, char** argv) {
             workdir, start_save.c_str());
     return 2;
   }
-  if ((monkey_frames || !start_save.empty()) && !workdir) {
-    if (!MakeOwnDir(monkey_frames ? "monkey" : "replay")) return 2;
+  if ((monkey_frames || bot || !start_save.empty()) && !workdir) {
+    if (!MakeOwnDir(monkey_frames ? "monkey" : bot ? "bot" : "replay")) return 2;
     workdir = own_dir.c_str();
   }
 
@@ -193,6 +232,7 @@ int ReplayMain(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ScriptSetDumpHook(WriteDump);
+  if (bot) return BotRun(bot_options);
   if (monkey_frames) {
     std::string path = out ? out : "monkey-" + std::to_string(seed) + ".txt";
     if (path[0] != '/') path = std::string(start_dir) + "/" + path;
