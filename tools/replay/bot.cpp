@@ -6,6 +6,7 @@
 #include "bot.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -41,6 +42,7 @@ struct Memory {
   int fight_frames = 0;      // frames charging towards a release
   int blocked[MAX_ROOMS];    // frames left during which a room is not a goal
   int stuck_room = -1, stuck_frames = 0;
+  int orbit = 1;
 } bot;
 
 uint64_t Next() {
@@ -106,7 +108,28 @@ bool DoorOpen(const Door* d, int goal) {
   return d->to_room == goal && rooms[goal].kind == ROOM_BOSS && (IsBossDoor(t) || IsBossDoor(u) || IsDoor(t));
 }
 
-enum Want { WANT_ROOM, WANT_UNVISITED, WANT_MONSTERS };
+enum Want { WANT_ROOM, WANT_UNVISITED, WANT_MONSTERS, WANT_STATION };
+
+// The upgrade stations of each room (bit k for station k, bit 3 a save point), found
+// once per world.
+uint8_t station_bits[MAX_ROOMS];
+const void* stations_of = nullptr;
+int stations_total = -1;
+int station_kind = 0;  // the one WANT_STATION looks for
+
+void FindStations() {
+  if (stations_of == map.tiles && stations_total == room_table.room_count) return;
+  stations_of = map.tiles;
+  stations_total = room_table.room_count;
+  memset(station_bits, 0, sizeof station_bits);
+  for (int y = 0; y < map.h; y++)
+    for (int x = 0; x < map.w; x++) {
+      int t = map.tiles[x + y * map.w];
+      if (t < TILE_UPGRADE_SHIELD || t > TILE_SAVE_POINT) continue;
+      int r = map.room_ids[x + y * map.w];
+      if (r >= 0 && r < MAX_ROOMS) station_bits[r] |= (uint8_t)(1 << (t - TILE_UPGRADE_SHIELD));
+    }
+}
 
 bool Wanted(int r, Want want, int goal) {
   if (bot.blocked[r] > 0) return false;
@@ -114,12 +137,14 @@ bool Wanted(int r, Want want, int goal) {
     case WANT_ROOM: return r == goal;
     case WANT_UNVISITED: return !rooms[r].visited && rooms[r].kind != ROOM_BOSS;
     case WANT_MONSTERS: return rooms[r].enemy_count > 0 && rooms[r].kind != ROOM_BOSS;
+    case WANT_STATION: return (station_bits[r] >> station_kind) & 1;
   }
   return false;
 }
 
 // The door of the current room on a shortest way (in rooms) to a wanted room.
-const Door* NextDoor(int from, Want want, int goal, int* found) {
+// Looks at no more than `limit` rooms.
+const Door* NextDoor(int from, Want want, int goal, int* found, size_t limit = MAX_ROOMS) {
   static std::vector<int> prev, queue;
   static std::vector<const Door*> via;
   prev.assign(room_table.room_count, -2);
@@ -127,7 +152,7 @@ const Door* NextDoor(int from, Want want, int goal, int* found) {
   queue.clear();
   prev[from] = -1;
   queue.push_back(from);
-  for (size_t i = 0; i < queue.size(); i++) {
+  for (size_t i = 0; i < queue.size() && i < limit; i++) {
     int r = queue[i];
     if (r != from && Wanted(r, want, goal)) {
       *found = r;
@@ -288,7 +313,7 @@ const Monster* NearestMonster() {
 // A shot of this room close by and coming nearer: the step off its line (0 when none
 // threatens, or while the shield takes them).
 uint32_t Dodge() {
-  if (shield_level > 0 && shield_hp > 3) return 0;
+  if (shield_level > 0 && shield_hp > 3 && boss_state == BOSS_NONE) return 0;
   float cx = (float)PlayerCentreX(), cy = (float)PlayerCentreY();
   float best = 1e9f;
   uint32_t step = 0;
@@ -308,6 +333,57 @@ uint32_t Dodge() {
     step = Dir((int)(sx * vy * 10), (int)(-sx * vx * 10));
   }
   return step;
+}
+
+// Circles (tx, ty) at a distance between near and far: shots aimed at the player go
+// where it was. Turns the other way when the walk is blocked.
+uint32_t Orbit(int tx, int ty, int near, int far) {
+  int px = PlayerCentreX(), py = PlayerCentreY();
+  float rx = (float)(tx - px), ry = (float)(ty - py);
+  float d = sqrtf(rx * rx + ry * ry);
+  if (d < 1) d = 1;
+  rx /= d;
+  ry /= d;
+  if (bot.still > 3) {
+    bot.orbit = -bot.orbit;
+    bot.still = 0;
+  }
+  float o = (float)bot.orbit;
+  float vx = -ry * o, vy = rx * o;
+  float k = d > far ? 0.8f : d < near ? -0.8f : 0.0f;
+  vx += rx * k;
+  vy += ry * k;
+  float ax = fabsf(vx), ay = fabsf(vy);
+  int dx = ax > 0.38f * (ax + ay) ? (vx > 0 ? 1 : -1) : 0;
+  int dy = ay > 0.38f * (ax + ay) ? (vy > 0 ? 1 : -1) : 0;
+  return Dir(dx, dy);
+}
+
+// A boss: charged full while circling it, let go when the blast reaches it.
+uint32_t FightBoss() {
+  int d = Dist(boss_x, boss_y, player_x, player_y);
+  if (getenv("BOT_DEBUG") && frame_count % 5 == 0)
+    fprintf(stderr, "f %d d %d hp %d sh %d charge %d/%d r %d boss %d/%d lives %d hurt %d\n", frame_count, d, hp, shield_hp,
+            circuit_charge, circuit_max, circuit_radius, boss_hp, boss_lives, lives, hurt_timer);
+  uint32_t walk = Orbit(boss_x, boss_y, 250, 330);
+  if (circuit_charge < 0) return walk;
+  if (circuit_charge >= circuit_max && circuit_radius > d + 12) return walk;  // X let go
+  return walk | X;
+}
+
+// A monster: charged past its resistance (and to a fair radius) while circling it.
+uint32_t FightMonster(const Monster* m) {
+  int d = Dist(m->x, m->y, player_x, player_y);
+  int want = m->resist + 1;
+  int least = circuit_max / 3;
+  if (want < least) want = least;
+  if (want > circuit_max) want = circuit_max;
+  uint32_t dodge = Dodge();
+  uint32_t walk = d > 200 ? WalkToCell(CellOf(m->x), CellOf(m->y)) : Orbit(m->x, m->y, 70, 130);
+  if (dodge) walk = dodge;
+  if (circuit_charge < 0) return walk;
+  if (circuit_charge >= want && circuit_radius > d + 12) return walk;  // X let go
+  return walk | X;
 }
 
 // Charge, close in, release when the blast reaches the target with power enough.
@@ -402,6 +478,9 @@ uint32_t Gather() {
 
 // ---------------------------------------------------------------- in play
 
+// A save after every step of the progress, and now and then.
+bool SaveDue() { return Stage() != bot.saved_stage || frame_count - bot.last_save_frame > 40000; }
+
 uint32_t Unstick(uint32_t mask) {
   if (player_x == bot.last_x && player_y == bot.last_y && (mask & ~(X | B)) != 0)
     bot.still++;
@@ -435,13 +514,13 @@ uint32_t InRoom() {
 
   // A boss: full blasts from a distance.
   if (boss_state == BOSS_FIGHT && boss_room == room && boss_down == 0)
-    return Attack(boss_x, boss_y, 0, true, 90);
+    return FightBoss();
   if (boss_state != BOSS_NONE) return 0;
 
   bool lingering = bot.room_frames > 5000;  // give the room up
   if (lingering && bot.blocked[room] == 0) bot.blocked[room] = 60000;
   const Monster* m = lingering ? nullptr : NearestMonster();
-  if (m) return Attack(m->x, m->y, m->resist, false, 50);
+  if (m) return FightMonster(m);
   // A charge left over is let go (it refills meanwhile).
   uint32_t dodge = Dodge();
   if (dodge) return dodge;
@@ -456,14 +535,15 @@ uint32_t InRoom() {
       Feature station = Find([tile](int t) { return t == tile; });
       if (station.x >= 0) return UseAt(station);
     }
-    if (Stage() != bot.saved_stage || frame_count - bot.last_save_frame > 40000) {
+    if (SaveDue()) {
       Feature save = Find([](int t) { return t == TILE_SAVE_POINT; });
       if (save.x >= 0) {
-        if (OnCell(save.x, save.y) && bot.tap) {
+        uint32_t mask = UseAt(save);
+        if (mask & B) {
           bot.saved_stage = Stage();
           bot.last_save_frame = frame_count;
         }
-        return UseAt(save);
+        return mask;
       }
     }
   }
@@ -477,7 +557,21 @@ uint32_t InRoom() {
   }
   int found = -1;
   const Door* d = nullptr;
-  if (goal >= 0) d = NextDoor(room, WANT_ROOM, goal, &found);
+  int want = StationWanted();
+  if (want >= 0) {
+    FindStations();
+    station_kind = want;
+    d = NextDoor(room, WANT_STATION, goal, &found, 40);
+  }
+  if (!d && SaveDue()) {
+    FindStations();
+    station_kind = 3;
+    d = NextDoor(room, WANT_STATION, goal, &found, 80);
+  }
+  if (!d && goal >= 0) d = NextDoor(room, WANT_ROOM, goal, &found);
+  if (getenv("BOT_DEBUG") && frame_count % 300 == 0)
+    fprintf(stderr, "room %d goal %d found %d door %d,%d tile %d\n", room, goal, found, d ? d->x : -1, d ? d->y : -1,
+            d ? tile_at(d->x, d->y) : -1);
   if (!d) d = NextDoor(room, WANT_UNVISITED, goal, &found);
   if (!d) d = NextDoor(room, WANT_MONSTERS, goal, &found);
   if (!d) return 0;

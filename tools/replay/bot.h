@@ -14,10 +14,12 @@ struct BotOptions {
   long long max_frames = 0;  // 0: no limit
   std::string record;        // the replay script of the game ("" for none)
   std::string json;          // the summary as JSON ("" for none)
+  std::string from;          // the saved game it continues ("" for a new game)
 };
 
 // Runs the program with the bot at the buttons from the directory it is in (which must
-// hold no save). Exits the process when the game is over: status 0 when the ending was
+// hold no save, or the copy of options.from, which it then continues; the recording
+// keeps that save beside it as RECORD.sav). Exits the process when the game is over: status 0 when the ending was
 // reached, 1 when it was not (frame limit, the program ended), 2 when it cannot start.
 int BotRun(const BotOptions& options);
 

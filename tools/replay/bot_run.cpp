@@ -24,6 +24,7 @@
 #include "pngio.h"
 #include "rules.h"
 #include "save.h"
+#include "script_text.h"
 #include "scripted.h"
 
 namespace {
@@ -120,7 +121,13 @@ void Finish(const char* why) {
           run.deaths, run.upgrades, run.saves);
   Progress(stderr);
   bool ok = true;
-  if (!o.record.empty()) ok = WriteText(o.record, Recording()) && ok;
+  if (!o.record.empty()) {
+    ok = WriteText(o.record, Recording()) && ok;
+    // The replay starts from the same save, kept beside the recording.
+    std::string beside = o.record + ".sav";
+    if (!o.from.empty()) ok = CopyWholeFile(o.from, beside) && ok;
+    else remove(beside.c_str());
+  }
   if (!o.json.empty()) ok = WriteText(o.json, Json(why)) && ok;
   fflush(nullptr);
   exit(!ok ? 2 : run.finished ? 0 : 1);
@@ -181,7 +188,7 @@ void NextStep() {
 
 int BotRun(const BotOptions& options) {
   struct stat st;
-  if (stat(SAVE_PATH, &st) == 0) {
+  if (options.from.empty() && stat(SAVE_PATH, &st) == 0) {
     fprintf(stderr, "vantorel-replay: the bot starts without a saved game, and %s is here\n", SAVE_PATH);
     return 2;
   }

@@ -28,9 +28,9 @@ static int Usage(const char* why) {
   if (why) fprintf(stderr, "vantorel-replay: %s\n", why);
   fprintf(stderr,
           "usage: vantorel-replay [--seed N] [--workdir DIR] [--trace FILE] [--frame-marks] SCRIPT\n"
-          "       vantorel-replay --monkey FRAMES [--seed N] [--workdir DIR] [--out FILE]\n"
+          "       vantorel-replay --monkey FRAMES [--seed N] [--workdir DIR] [--out FILE] [--from SAVE]\n"
           "       vantorel-replay --bot [--wuss] [--seed N] [--record FILE] [--max-frames N]\n"
-          "                       [--json FILE] [--workdir DIR]\n"
+          "                       [--json FILE] [--from SAVE] [--workdir DIR]\n"
           "  --seed N       seed the random generator with N instead of the clock\n"
           "  --workdir DIR  run in DIR (save files go there; dat/ is linked in if missing)\n"
           "  --frame-marks  mark every frame for tools/profile's instruction counter\n"
@@ -46,6 +46,7 @@ static int Usage(const char* why) {
           "                 it got there, 1 when not. A line of progress every game minute\n"
           "                 and a summary go to stderr. Without --workdir it runs in a new\n"
           "                 temporary directory.\n"
+          "  --from SAVE    (--bot, --monkey) continue the saved game SAVE (a copy of it)\n"
           "  --record FILE  (--bot) write the game as a script that replays it\n"
           "  --max-frames N (--bot) stop after N frames\n"
           "  --json FILE    (--bot) write the summary as JSON: finished, frames, deaths,\n"
@@ -118,6 +119,7 @@ int ReplayMain(int argc, char** argv) {
   int have_seed = 0;
   long long monkey_frames = 0;
   bool bot = false;
+  const char* from = nullptr;  // the saved game a --bot or --monkey run continues
   BotOptions bot_options;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
@@ -138,6 +140,9 @@ int ReplayMain(int argc, char** argv) {
       if (i + 1 >= argc || !ParseFrames(argv[i + 1], &bot_options.max_frames))
         return Usage("--max-frames needs a number of frames");
       i++;
+    } else if (!strcmp(a, "--from")) {
+      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--from needs a saved game");
+      from = argv[++i];
     } else if (!strcmp(a, "--out")) {
       if (i + 1 >= argc || !*argv[i + 1]) return Usage("--out needs a file name");
       out = argv[++i];
@@ -170,6 +175,7 @@ int ReplayMain(int argc, char** argv) {
     return Usage("--wuss, --record, --json and --max-frames belong to --bot");
 
   if (!monkey_frames && out) return Usage("--out belongs to --monkey");
+  if (from && !monkey_frames && !bot) return Usage("--from belongs to --bot and --monkey");
   if (!monkey_frames && !bot && !script) return Usage("no script given");
 
   char start_dir[PATH_MAX];
@@ -197,6 +203,16 @@ int ReplayMain(int argc, char** argv) {
   if (script) {
     start_save = StartingSavePath(script[0] == '/' ? script : std::string(start_dir) + "/" + script);
     if (!IsRegularFile(start_save)) start_save.clear();
+  }
+  std::string from_save;
+  if (from) {
+    from_save = from[0] == '/' ? std::string(from) : std::string(start_dir) + "/" + from;
+    if (!IsRegularFile(from_save)) {
+      fprintf(stderr, "vantorel-replay: %s is not a saved game's file\n", from);
+      return 2;
+    }
+    start_save = from_save;
+    bot_options.from = from_save;
   }
   if (!start_save.empty() && workdir && IsRegularFile(std::string(workdir) + "/SaveFile.sav")) {
     fprintf(stderr,
@@ -236,7 +252,7 @@ int ReplayMain(int argc, char** argv) {
   if (monkey_frames) {
     std::string path = out ? out : "monkey-" + std::to_string(seed) + ".txt";
     if (path[0] != '/') path = std::string(start_dir) + "/" + path;
-    return MonkeyRun(monkey_frames, seed, path);
+    return MonkeyRun(monkey_frames, seed, path, !from_save.empty());
   }
   int status = VantorelMain();
   return status != 0 ? status : ScriptExitStatus();
