@@ -43,6 +43,7 @@ struct Memory {
   int blocked[MAX_ROOMS];    // frames left during which a room is not a goal
   int stuck_room = -1, stuck_frames = 0;
   int orbit = 1;
+  int letting_go = 0;  // this frame's buttons release the circuit
 } bot;
 
 uint64_t Next() {
@@ -371,18 +372,28 @@ uint32_t FightBoss() {
   return walk | X;
 }
 
-// A monster: charged past its resistance (and to a fair radius) while circling it.
+// A monster: the blast let go as soon as it reaches it with power enough; closer while
+// charging, away while the circuit refills, circling all the time so that aimed shots
+// miss.
 uint32_t FightMonster(const Monster* m) {
   int d = Dist(m->x, m->y, player_x, player_y);
-  int want = m->resist + 1;
-  int least = circuit_max / 3;
-  if (want < least) want = least;
-  if (want > circuit_max) want = circuit_max;
   uint32_t dodge = Dodge();
-  uint32_t walk = d > 200 ? WalkToCell(CellOf(m->x), CellOf(m->y)) : Orbit(m->x, m->y, 70, 130);
-  if (dodge) walk = dodge;
-  if (circuit_charge < 0) return walk;
-  if (circuit_charge >= want && circuit_radius > d + 12) return walk;  // X let go
+  if (circuit_charge < 0) {
+    if (dodge) return dodge;
+    return Orbit(m->x, m->y, 150, 230);
+  }
+  if (circuit_charge > m->resist && circuit_radius > d + 12) {
+    bot.letting_go = 1;
+    return dodge;  // X let go
+  }
+  uint32_t walk;
+  int reach = circuit_radius > 40 ? circuit_radius - 30 : 40;
+  if (dodge)
+    walk = dodge;
+  else if (d > 220)
+    walk = WalkToCell(CellOf(m->x), CellOf(m->y));
+  else
+    walk = Orbit(m->x, m->y, reach - 40 < 40 ? 40 : reach - 40, reach);
   return walk | X;
 }
 
@@ -503,6 +514,22 @@ uint32_t Unstick(uint32_t mask) {
 
 uint32_t InRoom() {
   int room = current_room;
+  static int last_hp = 3;
+  if (getenv("BOT_DEBUG") && hp < last_hp && room >= 0) {
+    int near = 0, all = 0;
+    for (const Monster* m = monsters; m; m = m->next)
+      if (!m->delete_me && m->room == room) {
+        all++;
+        if (Dist(m->x, m->y, PlayerCentreX(), PlayerCentreY()) < 100) near++;
+      }
+    int shots_near = 0;
+    for (const Shot* s = shots; s; s = s->next)
+      if (!s->delete_me && Dist((int)s->x, (int)s->y, PlayerCentreX(), PlayerCentreY()) < 60) shots_near++;
+    fprintf(stderr, "HURT f %d hp %d room %d kind %d depth %d monsters %d near %d shots %d shield %d/%d charge %d\n",
+            frame_count, hp, room, rooms[room].kind, rooms[room].depth, all, near, shots_near, shield_hp, shield_level,
+            circuit_charge);
+  }
+  last_hp = hp;
   if (room < 0 || room >= room_table.room_count) return Dir(1, 0);
   if (room != bot.last_room) {
     bot.last_room = room;
@@ -520,7 +547,7 @@ uint32_t InRoom() {
   bool lingering = bot.room_frames > 5000;  // give the room up
   if (lingering && bot.blocked[room] == 0) bot.blocked[room] = 60000;
   const Monster* m = lingering ? nullptr : NearestMonster();
-  if (m) return FightMonster(m);
+  if (m) return getenv("BOT_ATTACK") ? Attack(m->x, m->y, m->resist, false, 50) : FightMonster(m);
   // A charge left over is let go (it refills meanwhile).
   uint32_t dodge = Dodge();
   if (dodge) return dodge;
@@ -619,5 +646,9 @@ uint32_t BotButtons() {
     bot.tap ^= 1;
     return bot.tap ? 1u << BTN_SELECT : 0;
   }
-  return Unstick(InRoom());
+  bot.letting_go = 0;
+  uint32_t mask = InRoom();
+  // Walking about, the circuit is kept charged for the next room's monsters.
+  if (boss_state == BOSS_NONE && circuit_charge >= 0 && !(mask & B) && !bot.letting_go) mask |= X;
+  return Unstick(mask);
 }
