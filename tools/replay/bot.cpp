@@ -44,6 +44,8 @@ struct Memory {
   int stuck_room = -1, stuck_frames = 0;
   int orbit = 1;
   int letting_go = 0;  // this frame's buttons release the circuit
+  int calm = 0;
+  float near_weight = 100;
 } bot;
 
 uint64_t Next() {
@@ -360,13 +362,78 @@ uint32_t Orbit(int tx, int ty, int near, int far) {
   return Dir(dx, dy);
 }
 
+// Whether the player's box at top-left (x, y) stands clear of walls and doors.
+bool BoxFree(int x, int y) {
+  const int cx[4] = {x, x + PLAYER_W - 1, x, x + PLAYER_W - 1};
+  const int cy[4] = {y, y, y + PLAYER_H - 1, y + PLAYER_H - 1};
+  for (int i = 0; i < 4; i++) {
+    int t = tile_at(CellOf(cx[i]), CellOf(cy[i]));
+    if (is_solid(t) || IsDoor(t) || IsBossDoor(t)) return false;
+  }
+  return true;
+}
+
+// How dangerous it is to stand with the box's centre at (x, y) in the next frames: the
+// shots whose paths pass close, the soonest weighing most.
+float ShotDanger(float x, float y) {
+  float danger = 0;
+  float shield_weight = shield_level == 0 || shield_hp < 4 ? 2.0f : 1.0f;
+  for (const Shot* s = shots; s; s = s->next) {
+    if (s->delete_me || s->dying || s->beam_length > 0) continue;
+    float dx = x - s->x, dy = y - s->y;
+    if (dx * dx + dy * dy > 160.0f * 160.0f) continue;
+    float vx = cosf(s->angle) * s->speed, vy = sinf(s->angle) * s->speed;
+    float v2 = vx * vx + vy * vy;
+    float t = v2 > 0.01f ? (dx * vx + dy * vy) / v2 : 0;
+    if (t < 0) t = 0;
+    if (t > 24) continue;
+    float ex = s->x + vx * t - x, ey = s->y + vy * t - y;
+    float miss = sqrtf(ex * ex + ey * ey);
+    // Within 29 pixels the shield takes a shot (a point of it) while it lasts; with
+    // the shield gone, one within 6 pixels hurts.
+    if (miss < 32) danger += (32 - miss) * (30 - t) * shield_weight;
+  }
+  return danger;
+}
+
+// The step (of the eight, or standing) that keeps the player between near and far
+// from (tx, ty) with the fewest shots about to pass, circling when all is quiet.
+uint32_t SafeStep(int tx, int ty, int near, int far) {
+  static const int dirs[9][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  int speed = player_speed * (artifacts[ART_METABOLISM] ? 7 : 5) / 5;
+  float best = 1e30f;
+  int pick = 0;
+  float rx = (float)(tx - PlayerCentreX()), ry = (float)(ty - PlayerCentreY());
+  float rd = sqrtf(rx * rx + ry * ry) + 0.001f;
+  for (int i = 0; i < 9; i++) {
+    int nx = player_x + dirs[i][0] * speed, ny = player_y + dirs[i][1] * speed;
+    if (i && !BoxFree(nx, ny)) continue;
+    float cx = (float)(nx + PLAYER_CENTRE_X), cy = (float)(ny + PLAYER_CENTRE_Y);
+    float ddx = cx - tx, ddy = cy - ty;
+    float d = sqrtf(ddx * ddx + ddy * ddy);
+    float score = ShotDanger(cx, cy) * 4;
+    if (d < near) score += (near - d) * bot.near_weight;
+    if (d > far) score += (d - far) * 3;
+    // Circling: a step across the line to the target is worth a little.
+    float across = (dirs[i][0] * -ry + dirs[i][1] * rx) / rd * (float)bot.orbit;
+    score -= across * 4;
+    if (i == 0) score += 10;
+    if (score < best) best = score, pick = i;
+  }
+  if (pick == 0 && ++bot.calm > 40) {
+    bot.orbit = -bot.orbit;
+    bot.calm = 0;
+  }
+  return Dir(dirs[pick][0], dirs[pick][1]);
+}
+
 // A boss: charged full while circling it, let go when the blast reaches it.
 uint32_t FightBoss() {
   int d = Dist(boss_x, boss_y, player_x, player_y);
   if (getenv("BOT_DEBUG") && frame_count % 5 == 0)
     fprintf(stderr, "f %d d %d hp %d sh %d charge %d/%d r %d boss %d/%d lives %d hurt %d\n", frame_count, d, hp, shield_hp,
             circuit_charge, circuit_max, circuit_radius, boss_hp, boss_lives, lives, hurt_timer);
-  uint32_t walk = Orbit(boss_x, boss_y, 250, 330);
+  uint32_t walk = SafeStep(boss_x, boss_y, 200, 300);
   if (circuit_charge < 0) return walk;
   if (circuit_charge >= circuit_max && circuit_radius > d + 12) return walk;  // X let go
   return walk | X;
@@ -395,34 +462,6 @@ uint32_t FightMonster(const Monster* m) {
   else
     walk = Orbit(m->x, m->y, reach - 40 < 40 ? 40 : reach - 40, reach);
   return walk | X;
-}
-
-// Charge, close in, release when the blast reaches the target with power enough.
-uint32_t Attack(int tx, int ty, int resist, bool full, int keep) {
-  int d = Dist(tx, ty, player_x, player_y);
-  uint32_t mask = 0;
-  uint32_t dodge = Dodge();
-  if (circuit_charge < 0) {
-    // Refilling: keep away.
-    if (dodge) return dodge;
-    if (d < keep) return Dir(player_x - tx, player_y - ty);
-    return 0;
-  }
-  bool ready = circuit_charge >= resist && circuit_radius > d + 12 &&
-               (!full || circuit_charge >= circuit_max);
-  bool at_max = circuit_charge >= circuit_max;
-  if (circuit_charge > 0 && (ready || (at_max && circuit_radius > d + 12))) return dodge;  // X let go
-  mask |= X;
-  if (dodge) return mask | dodge;
-  int reach = circuit_radius > 0 ? circuit_radius - 20 : 40;
-  if (at_max && d > reach) {
-    if (d > 24) return mask | WalkToCell(CellOf(tx), CellOf(ty));
-  } else if (d > keep + 60) {
-    return mask | WalkToCell(CellOf(tx), CellOf(ty));
-  } else if (d < keep) {
-    return mask | Dir(player_x - tx, player_y - ty);
-  }
-  return mask;
 }
 
 // ---------------------------------------------------------------- features
@@ -547,7 +586,7 @@ uint32_t InRoom() {
   bool lingering = bot.room_frames > 5000;  // give the room up
   if (lingering && bot.blocked[room] == 0) bot.blocked[room] = 60000;
   const Monster* m = lingering ? nullptr : NearestMonster();
-  if (m) return getenv("BOT_ATTACK") ? Attack(m->x, m->y, m->resist, false, 50) : FightMonster(m);
+  if (m) return FightMonster(m);
   // A charge left over is let go (it refills meanwhile).
   uint32_t dodge = Dodge();
   if (dodge) return dodge;

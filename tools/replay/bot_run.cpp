@@ -40,6 +40,7 @@ struct Run {
   int finished = 0, ending_frames = 0;
   long long save_stamp = 0;
   int deepest = 0;
+  int boss_left = 1 << 30;  // the least hit points the boss was left with since the last death
 } run;
 
 const char* StageName() {
@@ -142,7 +143,15 @@ long long SaveStamp() {
 void Count() {
   bool in_play = !strcmp(screen_mode, "game") && map.tiles;
   if (!in_play) return;
-  if (hp > run.last_hp + 1 || (hp == 3 && run.last_hp == 1 && hp != run.last_hp + 1)) run.deaths++;
+  if (hp > run.last_hp + 1) {
+    run.deaths++;
+    if (getenv("BOT_DEBUG")) fprintf(stderr, "DEATH f %d boss left %d\n", ScriptStep(), run.boss_left);
+    run.boss_left = 1 << 30;
+  }
+  if (boss_state == BOSS_FIGHT) {
+    int left = (boss_lives - 1) * 1000 + boss_hp;
+    if (left < run.boss_left) run.boss_left = left;
+  }
   run.last_hp = hp;
   int levels = shield_level + charge_level + refill_level;
   if (levels > run.last_levels && run.last_levels > 0) run.upgrades += levels - run.last_levels;
