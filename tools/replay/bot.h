@@ -15,6 +15,7 @@ struct BotOptions {
   std::string record;        // the replay script of the game ("" for none)
   std::string json;          // the summary as JSON ("" for none)
   std::string from;          // the saved game it continues ("" for a new game)
+  std::string keep_saves;    // a folder that keeps a copy of every save ("" for none)
 };
 
 // Runs the program with the bot at the buttons from the directory it is in (which must

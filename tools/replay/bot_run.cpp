@@ -1,6 +1,7 @@
 // vantorel-replay --bot: runs the program with the bot's buttons given one step at a
 // time through the script, as a script would give them; keeps the recording, a line of
 // progress every game minute, and the summary at the end.
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -140,6 +141,22 @@ long long SaveStamp() {
   return (long long)st.st_ino * 1000003 + st.st_mtim.tv_nsec + st.st_size;
 }
 
+// A copy of every save the bot makes, for games continued from the bot's stages
+// (--keep-saves DIR): DIR/save-K.sav, and a line "K FRAME STAGE" in DIR/saves.txt.
+void KeepSave() {
+  const std::string& dir = run.options.keep_saves;
+  if (dir.empty()) return;
+  std::string name = "save-" + std::to_string(run.saves) + ".sav";
+  if (!CopyWholeFile(SAVE_PATH, dir + "/" + name)) {
+    fprintf(stderr, "vantorel-replay: cannot copy the save to %s\n", dir.c_str());
+    return;
+  }
+  FILE* f = fopen((dir + "/saves.txt").c_str(), "a");
+  if (!f) return;
+  fprintf(f, "%s %d %s\n", name.c_str(), ScriptStep(), StageName());
+  fclose(f);
+}
+
 void Count() {
   bool in_play = !strcmp(screen_mode, "game") && map.tiles;
   if (!in_play) return;
@@ -159,7 +176,10 @@ void Count() {
   if (deepest_visit > run.deepest) run.deepest = deepest_visit;
   if (ScriptStep() % 16 == 0) {
     long long stamp = SaveStamp();
-    if (stamp != run.save_stamp && stamp != 0) run.saves++;
+    if (stamp != run.save_stamp && stamp != 0) {
+      run.saves++;
+      KeepSave();
+    }
     run.save_stamp = stamp;
   }
 }
@@ -199,6 +219,10 @@ int BotRun(const BotOptions& options) {
   struct stat st;
   if (options.from.empty() && stat(SAVE_PATH, &st) == 0) {
     fprintf(stderr, "vantorel-replay: the bot starts without a saved game, and %s is here\n", SAVE_PATH);
+    return 2;
+  }
+  if (!options.keep_saves.empty() && mkdir(options.keep_saves.c_str(), 0755) != 0 && errno != EEXIST) {
+    fprintf(stderr, "vantorel-replay: cannot make %s: %s\n", options.keep_saves.c_str(), strerror(errno));
     return 2;
   }
   run = Run();

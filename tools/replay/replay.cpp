@@ -30,7 +30,7 @@ static int Usage(const char* why) {
           "usage: vantorel-replay [--seed N] [--workdir DIR] [--trace FILE] [--frame-marks] SCRIPT\n"
           "       vantorel-replay --monkey FRAMES [--seed N] [--workdir DIR] [--out FILE] [--from SAVE]\n"
           "       vantorel-replay --bot [--wuss] [--seed N] [--record FILE] [--max-frames N]\n"
-          "                       [--json FILE] [--from SAVE] [--workdir DIR]\n"
+          "                       [--json FILE] [--keep-saves DIR] [--from SAVE] [--workdir DIR]\n"
           "  --seed N       seed the random generator with N instead of the clock\n"
           "  --workdir DIR  run in DIR (save files go there; dat/ is linked in if missing)\n"
           "  --frame-marks  mark every frame for tools/profile's instruction counter\n"
@@ -51,6 +51,8 @@ static int Usage(const char* why) {
           "  --max-frames N (--bot) stop after N frames\n"
           "  --json FILE    (--bot) write the summary as JSON: finished, frames, deaths,\n"
           "                 stage and more\n"
+          "  --keep-saves DIR  (--bot) keep a copy of every save the bot makes in DIR\n"
+          "                 (save-K.sav; DIR/saves.txt names each one's frame and stage)\n"
           "SCRIPT holds one command a line ('#' starts a comment):\n"
           "  N [BUTTON ...]  run N frames with exactly these buttons held\n"
           "                  (UP DOWN LEFT RIGHT UPLEFT UPRIGHT DOWNLEFT DOWNRIGHT START\n"
@@ -133,6 +135,9 @@ int ReplayMain(int argc, char** argv) {
     } else if (!strcmp(a, "--record")) {
       if (i + 1 >= argc || !*argv[i + 1]) return Usage("--record needs a file name");
       bot_options.record = argv[++i];
+    } else if (!strcmp(a, "--keep-saves")) {
+      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--keep-saves needs a folder");
+      bot_options.keep_saves = argv[++i];
     } else if (!strcmp(a, "--json")) {
       if (i + 1 >= argc || !*argv[i + 1]) return Usage("--json needs a file name");
       bot_options.json = argv[++i];
@@ -171,8 +176,8 @@ int ReplayMain(int argc, char** argv) {
   if (monkey_frames && script) return Usage("--monkey runs without a script");
   if (bot && (script || monkey_frames)) return Usage("--bot runs without a script or --monkey");
   if (!bot && (bot_options.wuss || !bot_options.record.empty() || !bot_options.json.empty() ||
-               bot_options.max_frames))
-    return Usage("--wuss, --record, --json and --max-frames belong to --bot");
+               !bot_options.keep_saves.empty() || bot_options.max_frames))
+    return Usage("--wuss, --record, --json, --keep-saves and --max-frames belong to --bot");
 
   if (!monkey_frames && out) return Usage("--out belongs to --monkey");
   if (from && !monkey_frames && !bot) return Usage("--from belongs to --bot and --monkey");
@@ -194,7 +199,7 @@ int ReplayMain(int argc, char** argv) {
   if (bot) {
     bot_options.seed = seed;
     // Files named on the command line are taken from where the tool was started.
-    for (std::string* path : {&bot_options.record, &bot_options.json})
+    for (std::string* path : {&bot_options.record, &bot_options.json, &bot_options.keep_saves})
       if (!path->empty() && (*path)[0] != '/') *path = std::string(start_dir) + "/" + *path;
   }
   // A recording that began with a saved game starts from a copy of it, in a working
