@@ -6,7 +6,6 @@
 #include "bot.h"
 
 #include <math.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -31,7 +30,6 @@ const uint32_t X = 1u << BTN_X, B = 1u << BTN_B;
 struct Memory {
   int wuss = 0;
   uint64_t random = 1;
-  int menu_frames = 0;
   int last_room = -2;
   int room_frames = 0;       // frames spent in the current room
   int last_x = -1, last_y = -1, still = 0;
@@ -39,13 +37,10 @@ struct Memory {
   int tap = 0;               // alternates B presses
   int last_save_frame = -100000;
   int saved_stage = -1;      // the stage at the last save
-  int fight_frames = 0;      // frames charging towards a release
   int blocked[MAX_ROOMS];    // frames left during which a room is not a goal
-  int stuck_room = -1, stuck_frames = 0;
-  int orbit = 1;
-  int letting_go = 0;  // this frame's buttons release the circuit
-  int calm = 0;
-  float near_weight = 100;
+  int orbit = 1;             // the way it circles: 1 or -1
+  int letting_go = 0;        // this frame's buttons release the circuit
+  int calm = 0;              // frames standing still in a fight
 } bot;
 
 uint64_t Next() {
@@ -412,7 +407,7 @@ uint32_t SafeStep(int tx, int ty, int near, int far) {
     float ddx = cx - tx, ddy = cy - ty;
     float d = sqrtf(ddx * ddx + ddy * ddy);
     float score = ShotDanger(cx, cy) * 4;
-    if (d < near) score += (near - d) * bot.near_weight;
+    if (d < near) score += (near - d) * 100;
     if (d > far) score += (d - far) * 3;
     // Circling: a step across the line to the target is worth a little.
     float across = (dirs[i][0] * -ry + dirs[i][1] * rx) / rd * (float)bot.orbit;
@@ -430,9 +425,6 @@ uint32_t SafeStep(int tx, int ty, int near, int far) {
 // A boss: charged full while circling it, let go when the blast reaches it.
 uint32_t FightBoss() {
   int d = Dist(boss_x, boss_y, player_x, player_y);
-  if (getenv("BOT_DEBUG") && frame_count % 5 == 0)
-    fprintf(stderr, "f %d d %d hp %d sh %d charge %d/%d r %d boss %d/%d lives %d hurt %d\n", frame_count, d, hp, shield_hp,
-            circuit_charge, circuit_max, circuit_radius, boss_hp, boss_lives, lives, hurt_timer);
   uint32_t walk = SafeStep(boss_x, boss_y, 200, 300);
   if (circuit_charge < 0) return walk;
   if (circuit_charge >= circuit_max && circuit_radius > d + 12) return walk;  // X let go
@@ -553,22 +545,6 @@ uint32_t Unstick(uint32_t mask) {
 
 uint32_t InRoom() {
   int room = current_room;
-  static int last_hp = 3;
-  if (getenv("BOT_DEBUG") && hp < last_hp && room >= 0) {
-    int near = 0, all = 0;
-    for (const Monster* m = monsters; m; m = m->next)
-      if (!m->delete_me && m->room == room) {
-        all++;
-        if (Dist(m->x, m->y, PlayerCentreX(), PlayerCentreY()) < 100) near++;
-      }
-    int shots_near = 0;
-    for (const Shot* s = shots; s; s = s->next)
-      if (!s->delete_me && Dist((int)s->x, (int)s->y, PlayerCentreX(), PlayerCentreY()) < 60) shots_near++;
-    fprintf(stderr, "HURT f %d hp %d room %d kind %d depth %d monsters %d near %d shots %d shield %d/%d charge %d\n",
-            frame_count, hp, room, rooms[room].kind, rooms[room].depth, all, near, shots_near, shield_hp, shield_level,
-            circuit_charge);
-  }
-  last_hp = hp;
   if (room < 0 || room >= room_table.room_count) return Dir(1, 0);
   if (room != bot.last_room) {
     bot.last_room = room;
@@ -635,9 +611,6 @@ uint32_t InRoom() {
     d = NextDoor(room, WANT_STATION, goal, &found, 80);
   }
   if (!d && goal >= 0) d = NextDoor(room, WANT_ROOM, goal, &found);
-  if (getenv("BOT_DEBUG") && frame_count % 300 == 0)
-    fprintf(stderr, "room %d goal %d found %d door %d,%d tile %d\n", room, goal, found, d ? d->x : -1, d ? d->y : -1,
-            d ? tile_at(d->x, d->y) : -1);
   if (!d) d = NextDoor(room, WANT_UNVISITED, goal, &found);
   if (!d) d = NextDoor(room, WANT_MONSTERS, goal, &found);
   if (!d) return 0;
@@ -668,6 +641,8 @@ void BotReset(int wuss) {
 
 uint32_t BotButtons() {
   const char* mode = screen_mode;
+  // A new game or a continued one: its world is another, even at the same address.
+  if (strcmp(mode, "game") != 0) stations_of = nullptr;
   if (!strcmp(mode, "menu")) return InMenu();
   if (!strcmp(mode, "help")) {
     bot.tap ^= 1;

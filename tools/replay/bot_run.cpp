@@ -41,7 +41,6 @@ struct Run {
   int finished = 0, ending_frames = 0;
   long long save_stamp = 0;
   int deepest = 0;
-  int boss_left = 1 << 30;  // the least hit points the boss was left with since the last death
 } run;
 
 const char* StageName() {
@@ -162,12 +161,6 @@ void Count() {
   if (!in_play) return;
   if (hp > run.last_hp + 1) {
     run.deaths++;
-    if (getenv("BOT_DEBUG")) fprintf(stderr, "DEATH f %d boss left %d\n", ScriptStep(), run.boss_left);
-    run.boss_left = 1 << 30;
-  }
-  if (boss_state == BOSS_FIGHT) {
-    int left = (boss_lives - 1) * 1000 + boss_hp;
-    if (left < run.boss_left) run.boss_left = left;
   }
   run.last_hp = hp;
   int levels = shield_level + charge_level + refill_level;
