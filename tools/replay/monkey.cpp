@@ -354,9 +354,9 @@ void MonkeyStart(long long frames, unsigned seed, const std::string& script_path
   GiveNextHold();
 }
 
-int MonkeyRun(long long frames, unsigned seed, const std::string& script_path) {
+int MonkeyRun(long long frames, unsigned seed, const std::string& script_path, bool continued) {
   struct stat st;
-  if (stat(SAVE_PATH, &st) == 0) {
+  if (!continued && stat(SAVE_PATH, &st) == 0) {
     fprintf(stderr, "vantorel-replay: the monkey starts without a saved game, and %s is here\n", SAVE_PATH);
     return 2;
   }

@@ -31,8 +31,8 @@ void MonkeyStart(long long frames, unsigned seed, const std::string& script_path
 void MonkeyAfterStep();
 
 // Runs the program for `frames` steps from the directory it is in (which must hold no
-// save). Returns 0 at the end, or 3 after writing the reproducing script to
+// save, unless continued: then it holds the saved game the run starts from). Returns 0 at the end, or 3 after writing the reproducing script to
 // script_path when an invariant broke. A run that cannot start returns 2.
-int MonkeyRun(long long frames, unsigned seed, const std::string& script_path);
+int MonkeyRun(long long frames, unsigned seed, const std::string& script_path, bool continued = false);
 
 #endif

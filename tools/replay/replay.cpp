@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bot.h"
 #include "dump.h"
 #include "main.h"
 #include "monkey.h"
@@ -28,7 +29,9 @@ static int Usage(const char* why) {
   fprintf(stderr,
           "usage: vantorel-replay [--seed N] [--workdir DIR] [--trace FILE] [--frame-marks]\n"
           "                       [--allow-outside] SCRIPT\n"
-          "       vantorel-replay --monkey FRAMES [--seed N] [--workdir DIR] [--out FILE]\n"
+          "       vantorel-replay --monkey FRAMES [--seed N] [--workdir DIR] [--out FILE] [--from SAVE]\n"
+          "       vantorel-replay --bot [--wuss] [--seed N] [--record FILE] [--max-frames N]\n"
+          "                       [--json FILE] [--keep-saves DIR] [--from SAVE] [--workdir DIR]\n"
           "  --seed N       seed the random generator with N instead of the clock\n"
           "  --workdir DIR  run in DIR (save files go there; dat/ is linked in if missing)\n"
           "  --frame-marks  mark every frame for tools/profile's instruction counter\n"
@@ -39,6 +42,18 @@ static int Usage(const char* why) {
           "                 that replays the run to FILE (default monkey-SEED.txt) and\n"
           "                 exits with status 3. Without --workdir it runs in a new\n"
           "                 temporary directory.\n"
+          "  --bot          the bot plays a whole game from the splash (New Game, or with\n"
+          "                 --wuss the wuss mode) and stops at the ending: status 0 when\n"
+          "                 it got there, 1 when not. A line of progress every game minute\n"
+          "                 and a summary go to stderr. Without --workdir it runs in a new\n"
+          "                 temporary directory.\n"
+          "  --from SAVE    (--bot, --monkey) continue the saved game SAVE (a copy of it)\n"
+          "  --record FILE  (--bot) write the game as a script that replays it\n"
+          "  --max-frames N (--bot) stop after N frames\n"
+          "  --json FILE    (--bot) write the summary as JSON: finished, frames, deaths,\n"
+          "                 stage and more\n"
+          "  --keep-saves DIR  (--bot) keep a copy of every save the bot makes in DIR\n"
+          "                 (save-K.sav; DIR/saves.txt names each one's frame and stage)\n"
           "SCRIPT holds one command a line ('#' starts a comment):\n"
           "  N [BUTTON ...]  run N frames with exactly these buttons held\n"
           "                  (UP DOWN LEFT RIGHT UPLEFT UPRIGHT DOWNLEFT DOWNRIGHT START\n"
@@ -144,11 +159,34 @@ int ReplayMain(int argc, char** argv) {
   int have_seed = 0;
   long long monkey_frames = 0;
   int allow_outside = 0;
+  bool bot = false;
+  const char* from = nullptr;  // the saved game a --bot or --monkey run continues
+  BotOptions bot_options;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
     if (!strcmp(a, "--monkey")) {
       if (i + 1 >= argc || !ParseFrames(argv[i + 1], &monkey_frames)) return Usage("--monkey needs a number of frames");
       i++;
+    } else if (!strcmp(a, "--bot")) {
+      bot = true;
+    } else if (!strcmp(a, "--wuss")) {
+      bot_options.wuss = 1;
+    } else if (!strcmp(a, "--record")) {
+      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--record needs a file name");
+      bot_options.record = argv[++i];
+    } else if (!strcmp(a, "--keep-saves")) {
+      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--keep-saves needs a folder");
+      bot_options.keep_saves = argv[++i];
+    } else if (!strcmp(a, "--json")) {
+      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--json needs a file name");
+      bot_options.json = argv[++i];
+    } else if (!strcmp(a, "--max-frames")) {
+      if (i + 1 >= argc || !ParseFrames(argv[i + 1], &bot_options.max_frames))
+        return Usage("--max-frames needs a number of frames");
+      i++;
+    } else if (!strcmp(a, "--from")) {
+      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--from needs a saved game");
+      from = argv[++i];
     } else if (!strcmp(a, "--out")) {
       if (i + 1 >= argc || !*argv[i + 1]) return Usage("--out needs a file name");
       out = argv[++i];
@@ -177,8 +215,14 @@ int ReplayMain(int argc, char** argv) {
     }
   }
   if (monkey_frames && script) return Usage("--monkey runs without a script");
+  if (bot && (script || monkey_frames)) return Usage("--bot runs without a script or --monkey");
+  if (!bot && (bot_options.wuss || !bot_options.record.empty() || !bot_options.json.empty() ||
+               !bot_options.keep_saves.empty() || bot_options.max_frames))
+    return Usage("--wuss, --record, --json, --keep-saves and --max-frames belong to --bot");
+
   if (!monkey_frames && out) return Usage("--out belongs to --monkey");
-  if (!monkey_frames && !script) return Usage("no script given");
+  if (from && !monkey_frames && !bot) return Usage("--from belongs to --bot and --monkey");
+  if (!monkey_frames && !bot && !script) return Usage("no script given");
 
   char start_dir[PATH_MAX];
   if (!getcwd(start_dir, sizeof start_dir)) {
@@ -193,7 +237,13 @@ int ReplayMain(int argc, char** argv) {
     fprintf(stderr, "vantorel-replay: cannot write %s: %s\n", trace, strerror(errno));
     return 2;
   }
-  if (monkey_frames && !have_seed) seed = (unsigned)time(nullptr);
+  if ((monkey_frames || bot) && !have_seed) seed = (unsigned)time(nullptr);
+  if (bot) {
+    bot_options.seed = seed;
+    // Files named on the command line are taken from where the tool was started.
+    for (std::string* path : {&bot_options.record, &bot_options.json, &bot_options.keep_saves})
+      if (!path->empty() && (*path)[0] != '/') *path = std::string(start_dir) + "/" + *path;
+  }
   // A recording that began with a saved game starts from a copy of it, in a working
   // directory of its own unless one is given (which must not hold a save already).
   std::string start_save;
@@ -201,14 +251,24 @@ int ReplayMain(int argc, char** argv) {
     start_save = StartingSavePath(script[0] == '/' ? script : std::string(start_dir) + "/" + script);
     if (!IsRegularFile(start_save)) start_save.clear();
   }
+  std::string from_save;
+  if (from) {
+    from_save = from[0] == '/' ? std::string(from) : std::string(start_dir) + "/" + from;
+    if (!IsRegularFile(from_save)) {
+      fprintf(stderr, "vantorel-replay: %s is not a saved game's file\n", from);
+      return 2;
+    }
+    start_save = from_save;
+    bot_options.from = from_save;
+  }
   if (!start_save.empty() && workdir && IsRegularFile(std::string(workdir) + "/SaveFile.sav")) {
     fprintf(stderr,
             "vantorel-replay: %s already holds a saved game; the script starts from %s: give a new --workdir\n",
             workdir, start_save.c_str());
     return 2;
   }
-  if ((monkey_frames || !start_save.empty()) && !workdir) {
-    if (!MakeOwnDir(monkey_frames ? "monkey" : "replay")) return 2;
+  if ((monkey_frames || bot || !start_save.empty()) && !workdir) {
+    if (!MakeOwnDir(monkey_frames ? "monkey" : bot ? "bot" : "replay")) return 2;
     workdir = own_dir.c_str();
   }
 
@@ -235,10 +295,11 @@ int ReplayMain(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ScriptSetDumpHook(WriteDump);
+  if (bot) return BotRun(bot_options);
   if (monkey_frames) {
     std::string path = out ? out : "monkey-" + std::to_string(seed) + ".txt";
     if (path[0] != '/') path = std::string(start_dir) + "/" + path;
-    return MonkeyRun(monkey_frames, seed, path);
+    return MonkeyRun(monkey_frames, seed, path, !from_save.empty());
   }
   int status = VantorelMain();
   return status != 0 ? status : ScriptExitStatus();
