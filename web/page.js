@@ -24,34 +24,56 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   // ---- the music, fetched after the first frame --------------------------------------
   // The tracker modules are not in the data package, so that the first frame comes
-  // sooner. They are fetched one at a time, the title's first (scripts/web-build lists
-  // them), each written at its place in the game's folder as it arrives; the count of
-  // arrived files (PlatformDataGeneration) tells the game to try again a track it wanted
-  // before its file was there. A file that cannot be fetched leaves its track silent.
+  // sooner: one file holds them one after another, the title's first (scripts/web-build
+  // lists their places and sizes). Each is written at its place in the game's folder as
+  // soon as its bytes have streamed in, and the count of arrived files
+  // (PlatformDataGeneration) tells the game to try again a track it wanted before its
+  // file was there. Tracks the fetch never brought stay silent.
   Module.dataGeneration = 0;
   var musicFetched = false;
   function fetchMusic() {
     if (musicFetched) return;
     musicFetched = true;
-    var list = (Module.files && Module.files.music) || [], i = 0, got = 0;
-    body.dataset.musicFiles = '0/' + list.length;
-    var next = function () {
-      if (i >= list.length) return keepSite();
-      var entry = list[i++];
-      fetch(entry[1], { credentials: 'same-origin' }).then(function (response) {
-        if (!response.ok) throw new Error('the server answered ' + response.status);
-        return response.arrayBuffer();
-      }).then(function (bytes) {
-        var file = '/vantorel/' + entry[0];
+    var music = (Module.files && Module.files.music) || { tracks: [] };
+    var tracks = music.tracks, total = 0, got = 0, written = 0, done = 0;
+    tracks.forEach(function (t) { total += t[1]; });
+    body.dataset.musicFiles = '0/' + tracks.length;
+    if (!tracks.length) return keepSite();
+    var bytes = new Uint8Array(total);
+    var writeArrived = function () {
+      while (written < tracks.length && done + tracks[written][1] <= got) {
+        var file = '/vantorel/' + tracks[written][0];
         FS.mkdirTree(file.replace(/\/[^\/]*$/, ''));
-        FS.writeFile(file, new Uint8Array(bytes));
+        FS.writeFile(file, bytes.subarray(done, done + tracks[written][1]));
+        done += tracks[written][1];
+        written++;
         Module.dataGeneration++;
-        body.dataset.musicFiles = ++got + '/' + list.length;
-      }).catch(function (e) {
-        console.warn('The music ' + entry[0] + ' could not be loaded: ' + (e && e.message || e));
-      }).then(next);
+        body.dataset.musicFiles = written + '/' + tracks.length;
+      }
     };
-    next();
+    fetch(music.file, { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) throw new Error('the server answered ' + response.status);
+      var reader = response.body && response.body.getReader ? response.body.getReader() : null;
+      var take = function (part) {
+        if (got + part.length > total) throw new Error('the file is longer than its tracks');
+        bytes.set(part, got);
+        got += part.length;
+        writeArrived();
+      };
+      if (!reader) return response.arrayBuffer().then(function (b) { take(new Uint8Array(b)); });
+      var step = function () {
+        return reader.read().then(function (r) {
+          if (r.done) return;
+          take(r.value);
+          return step();
+        });
+      };
+      return step();
+    }).then(function () {
+      if (written < tracks.length) throw new Error('the file ends before its last track');
+    }).catch(function (e) {
+      console.warn('The music (' + music.file + ') could not be loaded: ' + (e && e.message || e));
+    }).then(keepSite);
   }
 
   Module.canvas = canvas;

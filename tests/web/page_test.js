@@ -306,7 +306,7 @@ async function main(t) {
   const fresh = startBrowser(path.join(work, 'fresh'));
   const visit = await openTab(fresh);
   await visit('Network.enable', {});
-  await visit('Fetch.enable', { patterns: [{ urlPattern: '*/m/*' }] });
+  await visit('Fetch.enable', { patterns: [{ urlPattern: '*.music' }] });
   let wire = 0, firstFrameWire = -1, musicWire = 0;
   const encodings = {}, heldMusic = [], musicIds = new Set();
   let holdMusic = true;
@@ -316,7 +316,7 @@ async function main(t) {
       if (holdMusic) heldMusic.push(msg.params.requestId);
       else visit('Fetch.continueRequest', { requestId: msg.params.requestId }).catch(() => {});
     }
-    if (msg.method === 'Network.requestWillBeSent' && /\/m\//.test(msg.params.request.url)) musicIds.add(msg.params.requestId);
+    if (msg.method === 'Network.requestWillBeSent' && /\.music$/.test(msg.params.request.url)) musicIds.add(msg.params.requestId);
     if (msg.method === 'Network.loadingFinished') {
       wire += msg.params.encodedDataLength;
       if (musicIds.has(msg.params.requestId)) musicWire += msg.params.encodedDataLength;
@@ -341,17 +341,17 @@ async function main(t) {
   check(await visit.waitUntil('document.body.dataset.screen === "menu" && document.body.dataset.musicFiles', 20),
         `the title did not show while the music was held back (screen ${await visit.screen()})`);
   await sleep(500);
-  check(heldMusic.length === 1, `the page asked for ${heldMusic.length} music files at once before the first had come`);
+  check(heldMusic.length === 1, `the page asked for the music ${heldMusic.length} times`);
   check(await visit.look('document.body.dataset.music') === '0', 'the title plays music whose file has not come');
   holdMusic = false;
   for (const requestId of heldMusic) await visit('Fetch.continueRequest', { requestId }).catch(() => {});
-  const tracks = fs.readdirSync(path.join(site, 'm')).filter((f) => !/\.(br|gz)$/.test(f)).length;
+  const tracks = fs.readdirSync(path.join(native, 'dat', 'm')).length;
   check(await visit.waitUntil('document.body.dataset.music === "1"', 20),
         `the title's music did not play once its file came (${await visit.look('document.body.dataset.musicFiles')} files)`);
   check(await visit.waitUntil(`document.body.dataset.musicFiles === "${tracks}/${tracks}"`, 30),
         `not all the music came (${await visit.look('document.body.dataset.musicFiles')} of ${tracks})`);
-  const music = Object.keys(encodings).filter((n) => /^\w+\.[0-9a-f]{12}\.(xm|s3m|mod)$/i.test(n));
-  check(music.length === tracks && music.every((n) => encodings[n][0] === 'br' && /immutable/.test(encodings[n][1])),
+  const music = Object.keys(encodings).filter((n) => /^vantorel\.\w+\.music$/.test(n));
+  check(music.length === 1 && encodings[music[0]][0] === 'br' && /immutable/.test(encodings[music[0]][1]),
         `the music does not come as brotli, immutable: ${JSON.stringify(music.map((n) => [n, encodings[n]]))}`);
   await visit('Fetch.disable', {});
   check(await visit.waitUntil('navigator.serviceWorker.controller !== null', 30), 'no service worker took charge of the page');
@@ -362,7 +362,7 @@ async function main(t) {
         `offline, the title has no music (${await visit.look('document.body.dataset.musicFiles')} files)`);
   console.log(`web page test: ${k} device pixels a game pixel at 125 %, ${runs} runs checked; ` +
               `${(firstFrameWire / 1048576).toFixed(2)} MiB over the wire before the first frame (${(whole / 1048576).toFixed(2)} MiB ` +
-              `site without the music), then ${(musicWire / 1048576).toFixed(2)} MiB of music in ${tracks} files`);
+              `site without the music), then ${(musicWire / 1048576).toFixed(2)} MiB of music (${tracks} tracks)`);
   await fresh('Browser.close').catch(() => {});
   await send('Browser.close').catch(() => {});
 }
