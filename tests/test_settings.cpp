@@ -177,6 +177,8 @@ TEST(Settings, TheVolumeIsWrittenOnTheLineTheReaderUses) {
       {"[sound]", "[sound]\nvolume = 96\n"},
       {"[keyboard]\nup = W\n  down = S\n[sound]\n    volume = 5\n", "[keyboard]\nup = W\n  down = S\n[sound]\n    volume = 96\n"},
       {"", "\n[sound]\nvolume = 96\n"},
+      // A ']' after an inline comment closes no section: the reader stays in [sound].
+      {"[sound]\n[game ; x]\nvolume = 5\n", "[sound]\n[game ; x]\nvolume = 96\n"},
   };
   for (const Case& c : cases) {
     std::string after = WithVolume(c.before, 96);

@@ -47,10 +47,6 @@ unsigned seed_used;
 int presents_in_step;
 int shot_wanted;  // 1: F12 was pressed during this frame; 2: being taken
 
-struct PlayCommand {
-  int steps;  // -1: a close request
-  uint32_t held;
-};
 std::vector<PlayCommand> play_commands;
 size_t play_next;
 int play_left;
@@ -311,19 +307,8 @@ void SetStepMask(uint32_t mask, int quits) {
 
 void PlayCommands() {
   int quits = 0;
-  while (play_next < play_commands.size()) {
-    const PlayCommand& c = play_commands[play_next++];
-    if (c.steps < 0) {
-      quits++;
-      continue;
-    }
-    SetStepMask(c.held, quits);
-    quits = 0;
-    if (c.steps > 0) {
-      play_left = c.steps;
-      return;
-    }
-  }
+  play_left = NextPlayHold(play_commands, &play_next, SetStepMask, &quits);
+  if (play_left > 0) return;
   // The end of the recording: the session it came from ended here.
   for (int i = 0; i < quits; i++) Queue(PEV_QUIT, 0);
   if (desktop_hooks.exit_now) desktop_hooks.exit_now();
@@ -348,15 +333,11 @@ int DesktopLoadPlayback(const char* path) {
   }
   if (ParseScriptText(text, ("vantorel: " + std::string(path)).c_str(), &script) != 0) return 0;
   // Pictures and dumps are for the headless tool; the window shows everything.
-  for (const ScriptLine& l : script.lines) {
-    if (l.kind == SCRIPT_RUN) play_commands.push_back(PlayCommand{l.steps, l.held});
-    if (l.kind == SCRIPT_QUIT) play_commands.push_back(PlayCommand{-1, 0});
-  }
+  play_commands = PlayCommandsOf(script);
   if (script.has_seed) {
     play_seed = script.seed;
     play_seed_given = 1;
   }
-  if (play_commands.empty()) play_commands.push_back(PlayCommand{0, 0});
   return 1;
 }
 

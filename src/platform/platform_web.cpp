@@ -71,10 +71,6 @@ int recording;
 std::string record_text;
 int run_steps;
 uint32_t step_mask, touched;
-struct PlayCommand {
-  int steps;      // -1: a quit request
-  uint32_t held;
-};
 std::vector<PlayCommand> play_commands;
 size_t play_next;
 int play_left;
@@ -170,19 +166,8 @@ void EndPlayback(int quits) {
 
 void PlayCommands() {
   int quits = 0;
-  while (play_next < play_commands.size()) {
-    const PlayCommand& c = play_commands[play_next++];
-    if (c.steps < 0) {
-      quits++;
-      continue;
-    }
-    SetStepMask(c.held, quits);
-    quits = 0;
-    if (c.steps > 0) {
-      play_left = c.steps;
-      return;
-    }
-  }
+  play_left = NextPlayHold(play_commands, &play_next, SetStepMask, &quits);
+  if (play_left > 0) return;
   EndPlayback(quits);
 }
 
@@ -386,12 +371,7 @@ EMSCRIPTEN_KEEPALIVE void WebStartRecording() {
 EMSCRIPTEN_KEEPALIVE int WebStartPlayback(const char* text) {
   ScriptText script;
   if (ParseScriptText(text, "recording", &script) != 0) return 0;
-  play_commands.clear();
-  for (const ScriptLine& l : script.lines) {
-    if (l.kind == SCRIPT_RUN) play_commands.push_back(PlayCommand{l.steps, l.held});
-    if (l.kind == SCRIPT_QUIT) play_commands.push_back(PlayCommand{-1, 0});
-  }
-  if (play_commands.empty()) play_commands.push_back(PlayCommand{0, 0});
+  play_commands = PlayCommandsOf(script);
   play_seed = script.seed;
   play_seed_given = script.has_seed;
   play_next = 0;

@@ -197,3 +197,13 @@ int CopyWholeFile(const std::string& from, const std::string& to) {
   errno = err;
   return ok;
 }
+
+std::vector<PlayCommand> PlayCommandsOf(const ScriptText& script) {
+  std::vector<PlayCommand> commands;
+  for (const ScriptLine& l : script.lines) {
+    if (l.kind == SCRIPT_RUN) commands.push_back(PlayCommand{l.steps, l.held});
+    if (l.kind == SCRIPT_QUIT) commands.push_back(PlayCommand{-1, 0});
+  }
+  if (commands.empty()) commands.push_back(PlayCommand{0, 0});
+  return commands;
+}

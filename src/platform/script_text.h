@@ -27,6 +27,35 @@ struct ScriptText {
   int has_seed = 0;
 };
 
+// A recording played back in a window or a page: its holds and quit requests in order
+// (shots and dumps are for the headless tool), and how far the playback has come.
+struct PlayCommand {
+  int steps;  // -1: a quit request
+  uint32_t held;
+};
+// The holds and quit requests of a parsed script; one empty hold when it has none, so
+// that a playback always has a first command.
+std::vector<PlayCommand> PlayCommandsOf(const ScriptText& script);
+// Plays on from commands[*next]: every hold is handed to hold(held, quit requests since
+// the one before) up to the first that lasts frames, whose count is returned. At the
+// end 0, with the quit requests after the last hold in *quits_left.
+template <class Hold>
+int NextPlayHold(const std::vector<PlayCommand>& commands, size_t* next, Hold hold, int* quits_left) {
+  int quits = 0;
+  while (*next < commands.size()) {
+    const PlayCommand& c = commands[(*next)++];
+    if (c.steps < 0) {
+      quits++;
+      continue;
+    }
+    hold(c.held, quits);
+    quits = 0;
+    if (c.steps > 0) return c.steps;
+  }
+  *quits_left = quits;
+  return 0;
+}
+
 // 0, or 2 after printing "NAME:LINE: message" for a line it cannot use (an unknown
 // command or button, a bad count, a NUL byte); a byte-order mark in front is skipped.
 int ParseScriptText(const std::string& text, const char* name, ScriptText* out);

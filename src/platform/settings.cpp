@@ -84,8 +84,11 @@ IniLine ClassifyLine(const std::string& l, size_t start) {
   size_t end = TrimEnd(l, a, l.size());
   if (a == end || l[a] == ';' || l[a] == '#') return r;
   if (l[a] == '[') {
+    // The INI reader looks for the ']' only before an inline comment: "[a ; b]" is no
+    // section for it, so it is none here either (the write-back must see the sections
+    // the reader sees).
     size_t close = l.find(']', a);
-    if (close == std::string::npos || close >= end) {
+    if (close == std::string::npos || close >= CommentCut(l, a, end)) {
       r.kind = LINE_BAD;
       return r;
     }

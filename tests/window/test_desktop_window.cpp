@@ -116,9 +116,15 @@ TEST(DesktopWindow, TheWindowHasItsIconForTaskBars) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  ASSERT_EQ(XGetWindowProperty(g.dpy, g.window, XInternAtom(g.dpy, "_NET_WM_ICON", False), 0, 1 << 20, False,
-                               XA_CARDINAL, &type, &format, &count, &after, &data),
-            Success);
+  // The property is set just after the window maps: a loaded machine may show the
+  // window a moment before it.
+  EXPECT_TRUE(desk::WaitFor(10, [&] {
+    if (data) XFree(data);
+    data = nullptr;
+    return XGetWindowProperty(g.dpy, g.window, XInternAtom(g.dpy, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                              XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+           data != nullptr && count > 0;
+  }));
   ASSERT_TRUE(data != nullptr);
   const unsigned long* v = (const unsigned long*)data;
   ASSERT_EQ(count, 2 + 32 * 32 + 2 + 64 * 64u);
