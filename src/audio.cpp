@@ -15,6 +15,7 @@
 #include "audio_local.h"
 #include "gfx.h"
 #include "input.h"
+#include "platform.h"
 
 const char* const music_tracks[MUSIC_TRACKS] = {
   DAT_M_ICEFRONT, DAT_M_CAVERN, DAT_M_CAVE, DAT_M_CAVE06,
@@ -41,6 +42,11 @@ static int closed_volume = MIX_MAX_VOLUME;
 // mixer keeps a little memory for every failed attempt, and the file will not mend
 // itself while the game runs).
 static int track_failed[MUSIC_TRACKS];
+// Of those, the ones whose file was not there at all, and the platform's data generation
+// then: the browser fetches the music after the first frame, and a track asked for
+// before its file came is tried again once more files have arrived.
+static int track_missing[MUSIC_TRACKS];
+static int missing_generation[MUSIC_TRACKS];
 
 // An empty file is no module; the mixer is not even asked (it would keep a little
 // memory for the attempt).
@@ -173,14 +179,35 @@ static Mix_Music* LoadModule(const char* path) {
   return rw ? Mix_LoadMUSType_RW(rw, MUS_MOD, 1) : nullptr;
 }
 
+static int FileThere(const char* path) {
+  FILE* f = fopen(path, "rb");
+  if (f) fclose(f);
+  return f != nullptr;
+}
+
 static Mix_Music* LoadTrack(int track) {
   if (track < 0 || track >= MUSIC_TRACKS || track_failed[track]) return nullptr;
-  Mix_Music* m = EmptyFile(music_tracks[track]) ? nullptr : LoadModule(music_tracks[track]);
+  const char* path = music_tracks[track];
+  Mix_Music* m = EmptyFile(path) ? nullptr : LoadModule(path);
   if (!m) {
+    // A file still missing when tried again was named the first time.
+    const int missing = !FileThere(path);
+    if (!(missing && track_missing[track])) fprintf(stderr, "vantorel: cannot load the music %s\n", path);
     track_failed[track] = 1;
-    fprintf(stderr, "vantorel: cannot load the music %s\n", music_tracks[track]);
+    track_missing[track] = missing;
+    missing_generation[track] = PlatformDataGeneration();
   }
   return m;
+}
+
+void RetryMissingTrack(int data_generation) {
+  const int t = current_track;
+  if (!audio_open || music || t < 0 || t >= MUSIC_TRACKS) return;
+  if (!track_missing[t] || missing_generation[t] == data_generation) return;
+  track_failed[t] = 0;
+  music = LoadTrack(t);
+  if (!music) missing_generation[t] = data_generation;  // the files there at this try
+  PlayMusicLooped(music, t);  // from its beginning, as when it was chosen
 }
 
 // Effects that would not load: named once, then left silent until the next reset.
@@ -228,7 +255,7 @@ void OpenAudio() {
   if (audio_open) return;
   if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 512) != 0) return;  // no device: run silent
   Mix_AllocateChannels(MIXER_CHANNELS);
-  for (int t = 0; t < MUSIC_TRACKS; t++) track_failed[t] = 0;
+  for (int t = 0; t < MUSIC_TRACKS; t++) track_failed[t] = track_missing[t] = 0;
   audio_open = 1;
 }
 

@@ -26,5 +26,9 @@ int ModuleRestartOrder(const unsigned char* data, size_t size);
 void PlayMusicLooped(Mix_Music* m, int track);
 // The music is about to be freed: no longer started again.
 void ForgetLoopedMusic();
+// The track the game wants, when it failed because its file was missing, is loaded
+// and played if data_generation (the platform's count of arrived files) has changed
+// since; nothing else is touched.
+void RetryMissingTrack(int data_generation);
 
 #endif

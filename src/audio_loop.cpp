@@ -9,6 +9,7 @@
 
 #include "audio.h"
 #include "audio_local.h"
+#include "platform.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ void PlayMusicLooped(Mix_Music* m, int track) {
 void ForgetLoopedMusic() { looped = nullptr; }
 
 void KeepMusicLooping() {
+  RetryMissingTrack(PlatformDataGeneration());
   if (!looped || Mix_PlayingMusic()) return;
   // Started and set to its order in one step: the mixer never plays the first order
   // in between. For a module the position is the order.

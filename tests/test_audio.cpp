@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio.h"
+#include "audio_local.h"
 #include "music.h"
 #include "boss.h"
 #include "input.h"
@@ -518,6 +519,64 @@ TEST_F(AudioMixer, AFailedTrackIsNotTriedAgainUntilTheNextStart) {
   UpdateAudio();
   EXPECT_EQ(current_track, 0);
   EXPECT_TRUE(Mix_PlayingMusic());
+}
+
+// A track whose file is not there yet (the browser fetches the music after the first
+// frame) is silent, and plays from its beginning once the platform's data generation
+// has moved on: only the track the game still wants, only a file that was missing (one
+// that is there but broken stays failed), and a file still missing is named once.
+TEST_F(AudioMixer, AMissingTrackPlaysOnceItsFileArrives) {
+  const std::string build_dat = VANTOREL_BUILD_DAT;
+  const std::string title = file_test::ReadFile(build_dat + "/m/tovra_knarkloader_final.xm");
+  const std::string ice = file_test::ReadFile(build_dat + "/m/ICEFRONT.S3M");
+  ASSERT_GT(title.size(), 1000u);
+  shell_test::TempWorkdir work(false);
+  ASSERT_EQ(mkdir("dat", 0755), 0);
+  ASSERT_EQ(mkdir("dat/m", 0755), 0);
+  work.Write(music_tracks[1], "");  // there, but no module
+  volume = 64;
+  testing::internal::CaptureStderr();
+  PlayTitleMusic();
+  EXPECT_FALSE(Mix_PlayingMusic());
+  RetryMissingTrack(1);
+  EXPECT_FALSE(Mix_PlayingMusic()) << "still missing";
+  work.Write(music_tracks[TRACK_TITLE], title);
+  RetryMissingTrack(1);
+  EXPECT_FALSE(Mix_PlayingMusic()) << "no file arrived since the last try";
+  RetryMissingTrack(2);
+  EXPECT_EQ(current_track, TRACK_TITLE);
+  EXPECT_TRUE(Mix_PlayingMusic()) << "the title plays once its file is there";
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string named = std::string("cannot load the music ") + music_tracks[TRACK_TITLE];
+  EXPECT_NE(err.find(named), std::string::npos) << err;
+  EXPECT_EQ(err.find(named), err.rfind(named)) << err;
+
+  // A missing track the game has left is not loaded; wanted again, it plays once a
+  // later frame sees a new generation.
+  PlayTrack(0);
+  EXPECT_FALSE(Mix_PlayingMusic());
+  PlayTrack(TRACK_TITLE);
+  EXPECT_TRUE(Mix_PlayingMusic());
+  work.Write(music_tracks[0], ice);
+  RetryMissingTrack(3);
+  EXPECT_EQ(current_track, TRACK_TITLE);
+  EXPECT_TRUE(Mix_PlayingMusic());
+  PlayTrack(0);
+  EXPECT_FALSE(Mix_PlayingMusic()) << "a failed track is not tried when chosen";
+  RetryMissingTrack(3);
+  EXPECT_EQ(current_track, 0);
+  EXPECT_TRUE(Mix_PlayingMusic());
+
+  // A file that is there but will not load stays silent whatever arrives.
+  PlayTrack(1);
+  EXPECT_FALSE(Mix_PlayingMusic());
+  RetryMissingTrack(5);
+  RetryMissingTrack(6);
+  EXPECT_FALSE(Mix_PlayingMusic());
+  // With no audio device nothing is tried.
+  CloseAudio();
+  RetryMissingTrack(7);
+  EXPECT_FALSE(Mix_PlayingMusic());
 }
 
 // ---- the buffered file the music is read through -----------------------------------

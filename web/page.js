@@ -1,7 +1,8 @@
 // The page's side of the browser game, put before the emscripten output (--pre-js):
 // the canvas and its scale, the keyboard, the touch controls, the loading messages, the
 // sound (Web Audio, unlocked by the first user activation), the pause of a hidden page,
-// the saved game in IndexedDB (one tab at a time) and the body's data-* hooks.
+// the saved game in IndexedDB (one tab at a time), the music fetched after the first
+// frame and the body's data-* hooks.
 var Module = typeof Module !== 'undefined' ? Module : {};
 
 (function () {
@@ -11,13 +12,68 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var context = canvas.getContext('2d', { alpha: false });
   var image = context.createImageData(320, 240);
 
-  // The service worker keeps the site for an offline start.
-  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
-    window.addEventListener('load', function () {
-      navigator.serviceWorker.register('sw.js').catch(function (e) {
-        console.warn('The page cannot be kept for offline play: ' + e);
-      });
+  // The service worker keeps the site for an offline start. It is taken on once the
+  // music is here (fetchMusic), so that its copying finds every file in the browser's
+  // cache and nothing is fetched twice.
+  function keepSite() {
+    if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    navigator.serviceWorker.register('sw.js').catch(function (e) {
+      console.warn('The page cannot be kept for offline play: ' + e);
     });
+  }
+
+  // ---- the music, fetched after the first frame --------------------------------------
+  // The tracker modules are not in the data package, so that the first frame comes
+  // sooner: one file holds them one after another, the title's first (scripts/web-build
+  // lists their places and sizes). Each is written at its place in the game's folder as
+  // soon as its bytes have streamed in, and the count of arrived files
+  // (PlatformDataGeneration) tells the game to try again a track it wanted before its
+  // file was there. Tracks the fetch never brought stay silent.
+  Module.dataGeneration = 0;
+  var musicFetched = false;
+  function fetchMusic() {
+    if (musicFetched) return;
+    musicFetched = true;
+    var music = (Module.files && Module.files.music) || { tracks: [] };
+    var tracks = music.tracks, total = 0, got = 0, written = 0, done = 0;
+    tracks.forEach(function (t) { total += t[1]; });
+    body.dataset.musicFiles = '0/' + tracks.length;
+    if (!tracks.length) return keepSite();
+    var bytes = new Uint8Array(total);
+    var writeArrived = function () {
+      while (written < tracks.length && done + tracks[written][1] <= got) {
+        var file = '/vantorel/' + tracks[written][0];
+        FS.mkdirTree(file.replace(/\/[^\/]*$/, ''));
+        FS.writeFile(file, bytes.subarray(done, done + tracks[written][1]));
+        done += tracks[written][1];
+        written++;
+        Module.dataGeneration++;
+        body.dataset.musicFiles = written + '/' + tracks.length;
+      }
+    };
+    fetch(music.file, { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) throw new Error('the server answered ' + response.status);
+      var reader = response.body && response.body.getReader ? response.body.getReader() : null;
+      var take = function (part) {
+        if (got + part.length > total) throw new Error('the file is longer than its tracks');
+        bytes.set(part, got);
+        got += part.length;
+        writeArrived();
+      };
+      if (!reader) return response.arrayBuffer().then(function (b) { take(new Uint8Array(b)); });
+      var step = function () {
+        return reader.read().then(function (r) {
+          if (r.done) return;
+          take(r.value);
+          return step();
+        });
+      };
+      return step();
+    }).then(function () {
+      if (written < tracks.length) throw new Error('the file ends before its last track');
+    }).catch(function (e) {
+      console.warn('The music (' + music.file + ') could not be loaded: ' + (e && e.message || e));
+    }).then(keepSite);
   }
 
   Module.canvas = canvas;
@@ -192,6 +248,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     image.data.set(HEAPU8.subarray(pixels, pixels + 320 * 240 * 4));
     context.putImageData(image, 0, 0);
     Module.presents = (Module.presents || 0) + 1;
+    if (Module.presents === 1) setTimeout(fetchMusic, 0);
     // A gamepad in use hides the touch controls (looked at once a second).
     if (Module.presents % 30 === 0 && body.dataset.input === 'touch' && navigator.getGamepads) {
       var pads = navigator.getGamepads();
@@ -267,9 +324,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   };
 
   // ---- the game's state as the body's hooks; the play-again screen ----------------------
-  Module.webState = function (screen, paused) {
+  Module.webState = function (screen, paused, music) {
     body.dataset.screen = screen;
     body.dataset.paused = paused ? '1' : '0';
+    body.dataset.music = music ? '1' : '0';
     $('ended').hidden = screen !== 'ended';
     if (screen === 'ended') $('play-again').focus();
     if (screen !== 'ended') $('loading').hidden = true;

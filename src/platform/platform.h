@@ -72,6 +72,9 @@ const char* PlatformSaveFile();
 // The browser stores it in its own storage first; when that is refused it puts the
 // previous save back and returns 0. The other backends keep what is on disk (1).
 int PlatformKeepSave(const char* path);
+// A count that grows whenever a data file arrives while the game runs (the browser
+// fetches the music after the first frame); 0 where every file is there from the start.
+int PlatformDataGeneration();
 
 // The console's kernel module and hand-over to its menu. Only the console backend runs
 // commands; the others report success and return.

@@ -479,6 +479,7 @@ const char* PlatformSaveFile() {
 }
 
 int PlatformKeepSave(const char*) { return 1; }
+int PlatformDataGeneration() { return 0; }
 
 int PlatformLoadKernelModule() { return 1; }
 void PlatformUnloadKernelModule() {}

@@ -388,3 +388,4 @@ const char* PlatformButtonKeys(int) { return nullptr; }
 const char* PlatformSaveFile() { return "SaveFile.sav"; }
 
 int PlatformKeepSave(const char*) { return 1; }
+int PlatformDataGeneration() { return 0; }

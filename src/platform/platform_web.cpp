@@ -7,7 +7,9 @@
 // mounts it at /save and copies it beside the data before the game starts; a new save
 // is copied back and synced before the game hears that it was saved (PlatformKeepSave).
 // The page's touch controls hold buttons as one more source beside keys and pads, and
-// the page hears the game's screen and pause every frame (its body's data-* hooks).
+// the page hears the game's screen, pause and music every frame (its body's data-*
+// hooks). The music is fetched by the page after the first frame (PlatformDataGeneration).
+#include <SDL_mixer.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <string.h>
@@ -52,6 +54,7 @@ int (*paused_of)();
 int (*in_play)();
 const char* shown_screen;  // what the page last heard
 int shown_paused = -1;
+int shown_music = -1;
 unsigned touch_mask;       // the buttons the touch controls hold (1 << BTN_*)
 int touch_held[BTN_COUNT]; // the button each touch bit holds + 1
 int shown_volume = -1;  // the volume the page last heard of
@@ -246,10 +249,12 @@ void SamplePads() {
 void TellState() {
   const char* screen = screen_of ? screen_of() : "";
   int paused = paused_of ? paused_of() : 0;
-  if (shown_screen && !strcmp(screen, shown_screen) && paused == shown_paused) return;
+  int music = Mix_PlayingMusic();
+  if (shown_screen && !strcmp(screen, shown_screen) && paused == shown_paused && music == shown_music) return;
   shown_screen = screen;
   shown_paused = paused;
-  EM_ASM({ if (Module.webState) Module.webState(UTF8ToString($0), $1); }, screen, paused);
+  shown_music = music;
+  EM_ASM({ if (Module.webState) Module.webState(UTF8ToString($0), $1, $2); }, screen, paused, music);
 }
 
 void Yield(uint32_t ms) {
@@ -528,6 +533,9 @@ int PlatformKeepSave(const char* path) {
   EM_ASM({ Module.saveResult = 0; });
   return 0;
 }
+
+// The files the page wrote into the game's folder since the start (the music).
+int PlatformDataGeneration() { return EM_ASM_INT({ return Module.dataGeneration | 0; }); }
 
 int PlatformLoadKernelModule() { return 1; }
 void PlatformUnloadKernelModule() {}

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The page's own files: its help leaves out only what the desktop window alone has (full
 # screen, screenshots, settings.ini), and that help is the one packed; the page links its
-# icon, a 32x32 PNG, and its manifest, whose icons are there; the program's files carry
-# their content's hash in their names, the page and the service worker name them, and
-# each compressed copy holds the file's bytes.
+# icon, a 32x32 PNG, and its manifest, whose icons are there; the program's files and
+# the music file (the tracks, not packed) carry their content's hash in their names, the
+# page and the service worker name them, and each compressed copy holds the file's bytes.
 #   tests/web/page_files.sh NATIVE_DAT WEB_BUILD SITE
 set -euo pipefail
 native=$1/d/helpfile.txt
@@ -25,14 +25,27 @@ data=$(ls "$site"/vantorel.*.data)
 grep -q "P, Backspace pause" "$data" || fail "no help packed"
 ! grep -q "F12          screenshot" "$data" || fail "the desktop's help is packed"
 
-for kind in js wasm data; do
+for kind in js wasm data music; do
   f=$(ls "$site"/vantorel.*."$kind")
   name=$(basename "$f")
   [ "$name" = "vantorel.$(sha256sum "$f" | cut -c1-12).$kind" ] || fail "$name is not named by its content"
   grep -q "$name" "$site/index.html" || fail "index.html does not name $name"
   grep -q "$name" "$site/sw.js" || fail "the service worker does not keep $name"
 done
-for f in index.html sw.js manifest.webmanifest "$(basename "$data")"; do
+# The music is not packed: the tracks follow one another in the music file, the title's
+# first, each listed by the page with its place in the game's folder and its size.
+music=$(ls "$site"/vantorel.*.music)
+listed=$(grep -o "tracks: \[.*\] }" "$site/index.html")
+at=0 tracks=0
+for f in "$1/m/tovra_knarkloader_final.xm" $(ls "$1"/m/* | grep -v /tovra_knarkloader_final.xm); do
+  name=$(basename "$f") size=$(stat -c %s "$f")
+  ! grep -q -F "\"/vantorel/dat/m/$name\"" "$site"/vantorel.*.js || fail "$name is packed in the data"
+  cmp -s -i "$at:0" -n "$size" "$music" "$f" || fail "$name is not at $at in the music file"
+  [[ "$listed" == *"['dat/m/$name', $size]"* ]] || fail "index.html does not list $name of $size bytes"
+  at=$((at + size)) tracks=$((tracks + 1))
+done
+[ "$tracks" -ge 10 ] && [ "$(stat -c %s "$music")" = "$at" ] || fail "the music file holds more than its $tracks tracks"
+for f in index.html sw.js manifest.webmanifest "$(basename "$data")" "$(basename "$music")"; do
   brotli -d -c "$site/$f.br" | cmp -s - "$site/$f" || fail "$f.br does not hold $f"
   gzip -d -c "$site/$f.gz" | cmp -s - "$site/$f" || fail "$f.gz does not hold $f"
 done
@@ -49,4 +62,4 @@ grep -q '<link rel="icon" type="image/png" sizes="32x32" href="favicon.png">' "$
 head=$(od -An -tx1 -N24 "$site/favicon.png" | tr -d ' \n')
 [ "${head:0:16}" = 89504e470d0a1a0a ] && [ "${head:32:16}" = 0000002000000020 ] ||
   fail "favicon.png is no 32x32 PNG ($head)"
-echo "page files: ok ($removed help lines left out)"
+echo "page files: ok ($removed help lines left out, $tracks tracks in the music file)"

@@ -4,8 +4,10 @@
 // a second tab and no IndexedDB that say so; a native recording played frame for frame;
 // a phone that plays by touch alone, in portrait and turned; a blocked .wasm that says
 // so; whole device pixels per game pixel at 125 % display scaling; the site sent
-// compressed and started again offline. Every wait is on the page's body hooks
-// (data-screen, data-paused, data-sound, data-playback), not on time.
+// compressed, its first frame within 1.5 MB, the music after it (the title silent until
+// its track comes, then playing), and started again offline with its music. Every wait
+// is on the page's body hooks (data-screen, data-paused, data-sound, data-playback,
+// data-music), not on time.
 //   node tests/web/page_test.js SITE_DIR NATIVE_BUILD_DIR
 'use strict';
 const { spawnSync } = require('child_process');
@@ -297,16 +299,28 @@ async function main(t) {
   await send('Target.closeTarget', { targetId: scaled.targetId });
 
   // 7. The site comes compressed: what goes over the wire until the first frame, and
-  // the encoding of each file. Then, with the server gone, a reload still reaches the
-  // title: the service worker kept the site.
+  // the encoding of each file. The music comes after the first frame: held back here
+  // until the title shows, which it does silent, and plays once its file is let through.
+  // Then, with the server gone, a reload still reaches the title, music and all: the
+  // service worker kept the site.
   const fresh = startBrowser(path.join(work, 'fresh'));
   const visit = await openTab(fresh);
   await visit('Network.enable', {});
-  let wire = 0, firstFrameWire = -1;
-  const encodings = {};
+  await visit('Fetch.enable', { patterns: [{ urlPattern: '*.music' }] });
+  let wire = 0, firstFrameWire = -1, musicWire = 0;
+  const encodings = {}, heldMusic = [], musicIds = new Set();
+  let holdMusic = true;
   fresh.on((msg) => {
     if (msg.sessionId !== visit.sessionId) return;
-    if (msg.method === 'Network.loadingFinished') wire += msg.params.encodedDataLength;
+    if (msg.method === 'Fetch.requestPaused') {
+      if (holdMusic) heldMusic.push(msg.params.requestId);
+      else visit('Fetch.continueRequest', { requestId: msg.params.requestId }).catch(() => {});
+    }
+    if (msg.method === 'Network.requestWillBeSent' && /\.music$/.test(msg.params.request.url)) musicIds.add(msg.params.requestId);
+    if (msg.method === 'Network.loadingFinished') {
+      wire += msg.params.encodedDataLength;
+      if (musicIds.has(msg.params.requestId)) musicWire += msg.params.encodedDataLength;
+    }
     if (msg.method === 'Network.responseReceived') {
       const h = msg.params.response.headers, name = msg.params.response.url.replace(/.*\//, '') || 'index.html';
       encodings[name] = [h['Content-Encoding'] || h['content-encoding'] || 'none', h['Cache-Control'] || h['cache-control'] || ''];
@@ -322,14 +336,33 @@ async function main(t) {
         `the page does not come as brotli, no-cache: ${JSON.stringify(encodings['index.html'])}`);
   const whole = fs.readdirSync(site).filter((f) => /^vantorel\.\w+\.(js|wasm|data)$/.test(f) || f === 'index.html')
     .reduce((n, f) => n + fs.statSync(path.join(site, f)).size, 0);
+  check(firstFrameWire <= 1.5e6, `${firstFrameWire} bytes over the wire for the first frame (at most 1.5 MB)`);
   check(firstFrameWire < whole * 0.6, `${firstFrameWire} bytes over the wire for the first frame of a ${whole}-byte site`);
+  check(await visit.waitUntil('document.body.dataset.screen === "menu" && document.body.dataset.musicFiles', 20),
+        `the title did not show while the music was held back (screen ${await visit.screen()})`);
+  await sleep(500);
+  check(heldMusic.length === 1, `the page asked for the music ${heldMusic.length} times`);
+  check(await visit.look('document.body.dataset.music') === '0', 'the title plays music whose file has not come');
+  holdMusic = false;
+  for (const requestId of heldMusic) await visit('Fetch.continueRequest', { requestId }).catch(() => {});
+  const tracks = fs.readdirSync(path.join(native, 'dat', 'm')).length;
+  check(await visit.waitUntil('document.body.dataset.music === "1"', 20),
+        `the title's music did not play once its file came (${await visit.look('document.body.dataset.musicFiles')} files)`);
+  check(await visit.waitUntil(`document.body.dataset.musicFiles === "${tracks}/${tracks}"`, 30),
+        `not all the music came (${await visit.look('document.body.dataset.musicFiles')} of ${tracks})`);
+  const music = Object.keys(encodings).filter((n) => /^vantorel\.\w+\.music$/.test(n));
+  check(music.length === 1 && encodings[music[0]][0] === 'br' && /immutable/.test(encodings[music[0]][1]),
+        `the music does not come as brotli, immutable: ${JSON.stringify(music.map((n) => [n, encodings[n]]))}`);
+  await visit('Fetch.disable', {});
   check(await visit.waitUntil('navigator.serviceWorker.controller !== null', 30), 'no service worker took charge of the page');
-  await visit.waitScreen('menu');
   await stopServers();
   await visit('Page.reload', {});
   check(await visit.waitScreen('menu'), `offline, the reload did not reach the title (screen ${await visit.screen()})`);
+  check(await visit.waitUntil('document.body.dataset.music === "1"', 20),
+        `offline, the title has no music (${await visit.look('document.body.dataset.musicFiles')} files)`);
   console.log(`web page test: ${k} device pixels a game pixel at 125 %, ${runs} runs checked; ` +
-              `${(firstFrameWire / 1048576).toFixed(2)} MiB over the wire before the first frame (${(whole / 1048576).toFixed(2)} MiB site)`);
+              `${(firstFrameWire / 1048576).toFixed(2)} MiB over the wire before the first frame (${(whole / 1048576).toFixed(2)} MiB ` +
+              `site without the music), then ${(musicWire / 1048576).toFixed(2)} MiB of music (${tracks} tracks)`);
   await fresh('Browser.close').catch(() => {});
   await send('Browser.close').catch(() => {});
 }
