@@ -144,20 +144,20 @@ void CreateGem(int x, int y, int room, int value) {
   g->anim = Rand() % 65536;
   g->next = gems;
   gems = g;
-  g->prv_in_room = nullptr;
-  g->nxt_in_room = room_gems[room];
-  if (room_gems[room]) room_gems[room]->prv_in_room = g;
+  SetGemPrevInRoom(g, nullptr);
+  SetGemNextInRoom(g, room_gems[room]);
+  if (room_gems[room]) SetGemPrevInRoom(room_gems[room], g);
   room_gems[room] = g;
   gem_count += 1;
 }
 
 static void UnlinkGemFromRoom(Gem* g) {
   if (room_gems[g->room] == g) {
-    room_gems[g->room] = g->nxt_in_room;
-    if (g->nxt_in_room) g->nxt_in_room->prv_in_room = nullptr;
+    room_gems[g->room] = GemNextInRoom(g);
+    if (GemNextInRoom(g)) SetGemPrevInRoom(GemNextInRoom(g), nullptr);
   } else {
-    if (g->prv_in_room) g->prv_in_room->nxt_in_room = g->nxt_in_room;
-    if (g->nxt_in_room) g->nxt_in_room->prv_in_room = g->prv_in_room;
+    if (GemPrevInRoom(g)) SetGemNextInRoom(GemPrevInRoom(g), GemNextInRoom(g));
+    if (GemNextInRoom(g)) SetGemPrevInRoom(GemNextInRoom(g), GemPrevInRoom(g));
   }
 }
 
@@ -183,8 +183,8 @@ void SweepEntities(int walk_gems) {
   while (walk_gems && *gp) {
     Gem* g = *gp;
     if (g->delete_me) {
-      if (prev && !((prev->next->prv_in_room != ((void*)0)) ||
-                    (room_gems[prev->next->room] == prev->next)))
+      if (prev && !((GemPrevInRoom(GemNext(prev)) != ((void*)0)) ||
+                    (room_gems[GemNext(prev)->room] == GemNext(prev))))
         DemonAssert("(g->next->prv_in_room != ((void *)0)) || (room_gems[g->next->room] == g->next)",
                     "MoveEntities");
       UnlinkGemFromRoom(g);
@@ -294,11 +294,11 @@ void WriteEntities() {
     if (written % 100 == 0) ShowSaving(2, (float)written / (float)n);
   }
   int count = 0;
-  for (Gem* g = gems; g; g = g->next)
+  for (Gem* g = gems; g; g = GemNext(g))
     if (!g->delete_me) count++;
   WriteInt(count);
   written = 0;
-  for (Gem* g = gems; g; g = g->next) {
+  for (Gem* g = gems; g; g = GemNext(g)) {
     if (g->delete_me) continue;
     WriteGem(g);
     written++;

@@ -66,6 +66,13 @@ struct Monster {
 struct Gem {
   GEM_FIELDS(ENTITY_MEMBER)
 };
+// The links of the crystal lists. Walkers and the code that relinks go through these,
+// so that the record can store its links in another form (a game may hold millions).
+inline Gem* GemNext(const Gem* g) { return g->next; }
+inline Gem* GemNextInRoom(const Gem* g) { return g->nxt_in_room; }
+inline Gem* GemPrevInRoom(const Gem* g) { return g->prv_in_room; }
+inline void SetGemNextInRoom(Gem* g, Gem* next) { g->nxt_in_room = next; }
+inline void SetGemPrevInRoom(Gem* g, Gem* prev) { g->prv_in_room = prev; }
 enum MonsterSlot { MONSTER_FIELDS(MONSTER_SLOT) MONSTER_SLOTS };
 enum GemSlot { GEM_FIELDS(GEM_SLOT) GEM_SLOTS };
 #define MONSTER_RECORD_BYTES (MONSTER_SLOTS * SAVED_INT_BYTES)

@@ -524,9 +524,9 @@ void DrawEntities() {
   Room* here = (current_room >= 0 && current_room < MAX_ROOMS) ? &rooms[current_room] : nullptr;
   if (here && here->kind != ROOM_BOSS && here->kind != ROOM_ARTIFACT) {
     // Crystals first, hearts on top.
-    for (Gem* g = room_gems[current_room]; g; g = g->nxt_in_room)
+    for (Gem* g = room_gems[current_room]; g; g = GemNextInRoom(g))
       if (g->room == current_room && !g->delete_me && g->value != HEART_VALUE) DrawGem(g);
-    for (Gem* g = room_gems[current_room]; g; g = g->nxt_in_room)
+    for (Gem* g = room_gems[current_room]; g; g = GemNextInRoom(g))
       if (g->room == current_room && !g->delete_me && g->value == HEART_VALUE) DrawGem(g);
   }
   for (Monster* m = active_monsters; m; m = m->next_active)

@@ -107,7 +107,7 @@ static void TakeGem(Gem* g) {
 static void PickUpGems() {
   Room* rm = RoomOf(current_room);
   if (!rm || rm->kind == ROOM_BOSS || rm->kind == ROOM_ARTIFACT) return;
-  for (Gem* g = room_gems[current_room]; g; g = g->nxt_in_room) {
+  for (Gem* g = room_gems[current_room]; g; g = GemNextInRoom(g)) {
     if (g->room != current_room || g->delete_me) continue;
     if (artifacts[ART_GATHERER]) {
       g->x += (player_x - g->x + 4) / 10;
@@ -329,7 +329,7 @@ void GatherCrystals() {
   Room* here = RoomOf(current_room);
   // A room with no free spot keeps every gem where it lies.
   const int spot = here && GatherSpotExists(*here, current_room == 0);
-  for (Gem* g = gems; g && spot; g = g->next) {
+  for (Gem* g = gems; g && spot; g = GemNext(g)) {
     if (g->delete_me) continue;
     Room* own = RoomOf(g->room);
     if (own && own->kind == ROOM_ARTIFACT) continue;
@@ -348,10 +348,10 @@ void GatherCrystals() {
       }
     }
   }
-  for (Gem* g = gems; g; g = g->next) {
-    g->prv_in_room = nullptr;
-    g->nxt_in_room = room_gems[g->room];
-    if (room_gems[g->room]) room_gems[g->room]->prv_in_room = g;
+  for (Gem* g = gems; g; g = GemNext(g)) {
+    SetGemPrevInRoom(g, nullptr);
+    SetGemNextInRoom(g, room_gems[g->room]);
+    if (room_gems[g->room]) SetGemPrevInRoom(room_gems[g->room], g);
     room_gems[g->room] = g;
   }
 }

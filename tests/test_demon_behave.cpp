@@ -457,7 +457,7 @@ TEST_F(DemonBehave, DeathCountsDropsAndLeavesTheRoom) {
   EXPECT_EQ(rooms[3].enemy_count, 0);
   EXPECT_GE(gem_count, 2);
   EXPECT_LE(gem_count, 6);
-  for (Gem* g = gems; g; g = g->next) {
+  for (Gem* g = gems; g; g = GemNext(g)) {
     EXPECT_EQ(g->room, 3);
     EXPECT_LE(abs(g->x - m->x), 16);
     EXPECT_LE(abs(g->y - m->y), 16);
@@ -488,11 +488,11 @@ TEST_F(DemonBehave, AStunnedMonstersShotsTurnToCrystalsOnItsSecondUpdate) {
     EXPECT_EQ(own2->delete_me, 1);
     EXPECT_EQ(foreign->delete_me, 0);
     ASSERT_EQ(CountGems(), 2);
-    for (Gem* g = gems; g; g = g->next) EXPECT_EQ(g->value, c.value);
+    for (Gem* g = gems; g; g = GemNext(g)) EXPECT_EQ(g->value, c.value);
     // own1 was reached last (the list is newest first), so its gem heads the list.
     EXPECT_EQ(gems->x, Px(93) + 5);
     EXPECT_EQ(gems->y, Px(102) + 7);
-    EXPECT_EQ(gems->next->x, Px(94));
+    EXPECT_EQ(GemNext(gems)->x, Px(94));
     ReleaseEntities();
     gem_count = 0;
   }

@@ -71,7 +71,7 @@ class DemonWorld : public GameTest {
   }
   int CountGems(int room = -1) {
     int n = 0;
-    for (Gem* g = gems; g; g = g->next)
+    for (Gem* g = gems; g; g = GemNext(g))
       if (!g->delete_me && (room < 0 || g->room == room)) n++;
     return n;
   }

@@ -14,15 +14,15 @@ class DemonLists : public DemonWorld {
 
   Gem* GemAt(int i) {
     Gem* g = gems;
-    while (g && i-- > 0) g = g->next;
+    while (g && i-- > 0) g = GemNext(g);
     return g;
   }
   // The room list of r as values, head first, checking the back links on the way.
   std::vector<int> RoomList(int r) {
     std::vector<int> v;
     Gem* prev = nullptr;
-    for (Gem* g = room_gems[r]; g; g = g->nxt_in_room) {
-      EXPECT_EQ(g->prv_in_room, prev) << "back link of gem worth " << g->value;
+    for (Gem* g = room_gems[r]; g; g = GemNextInRoom(g)) {
+      EXPECT_EQ(GemPrevInRoom(g), prev) << "back link of gem worth " << g->value;
       v.push_back(g->value);
       prev = g;
     }
@@ -66,37 +66,37 @@ TEST_F(DemonLists, SweepUnlinksGemsAtHeadMiddleTailAndAlone) {
   for (int v = 1; v <= 4; v++) CreateGem(Px(101 + v), Px(102), 1, v);
   CreateGem(Px(112), Px(102), 2, 9);
   // Room 1's list is 4, 3, 2, 1. Middle first.
-  for (Gem* g = gems; g; g = g->next)
+  for (Gem* g = gems; g; g = GemNext(g))
     if (g->value == 2) g->delete_me = 1;
   SweepEntities();
   EXPECT_EQ(RoomList(1), (std::vector<int>{4, 3, 1}));
   // The tail: its predecessor ends the list.
-  for (Gem* g = gems; g; g = g->next)
+  for (Gem* g = gems; g; g = GemNext(g))
     if (g->value == 1) g->delete_me = 1;
   SweepEntities();
   EXPECT_EQ(RoomList(1), (std::vector<int>{4, 3}));
   // Then the head: the new head loses its back link.
-  for (Gem* g = gems; g; g = g->next)
+  for (Gem* g = gems; g; g = GemNext(g))
     if (g->value == 4) g->delete_me = 1;
   SweepEntities();
   EXPECT_EQ(RoomList(1), (std::vector<int>{3}));
-  EXPECT_EQ(room_gems[1]->prv_in_room, nullptr);
+  EXPECT_EQ(GemPrevInRoom(room_gems[1]), nullptr);
   // The only gem of room 2.
-  for (Gem* g = gems; g; g = g->next)
+  for (Gem* g = gems; g; g = GemNext(g))
     if (g->value == 9) g->delete_me = 1;
   SweepEntities();
   EXPECT_EQ(room_gems[2], nullptr);
   ASSERT_NE(gems, nullptr);
   EXPECT_EQ(gems->value, 3);
-  EXPECT_EQ(gems->next, nullptr);
+  EXPECT_EQ(GemNext(gems), nullptr);
 }
 
 TEST_F(DemonLists, SweepStopsOnABrokenRoomList) {
   CreateGem(Px(102), Px(102), 1, 1);
   CreateGem(Px(103), Px(102), 1, 2);
   // The older gem (second in gems) loses its back link without being the head.
-  Gem* older = gems->next;
-  older->prv_in_room = nullptr;
+  Gem* older = GemNext(gems);
+  SetGemPrevInRoom(older, nullptr);
   older->delete_me = 1;
   EXPECT_DEATH(SweepEntities(),
                "src\\\\demon.*MoveEntities.*\\(g->next->prv_in_room != \\(\\(void \\*\\)0\\)\\) \\|\\| "

@@ -443,7 +443,7 @@ TEST_F(DemonUpdate, GatherCrystalsBringsLooseGemsHere) {
   dead->delete_me = 1;
   gem_count--;
   GatherCrystals();
-  for (Gem* g = gems; g; g = g->next) {
+  for (Gem* g = gems; g; g = GemNext(g)) {
     if (g->value == 9) {
       EXPECT_EQ(g->room, 4);
       continue;
@@ -454,13 +454,13 @@ TEST_F(DemonUpdate, GatherCrystalsBringsLooseGemsHere) {
   }
   // Every gem, the dead one included, sits in the list of its room.
   int in1 = 0;
-  for (Gem* g = room_gems[1]; g; g = g->nxt_in_room) in1++;
+  for (Gem* g = room_gems[1]; g; g = GemNextInRoom(g)) in1++;
   EXPECT_EQ(in1, 3);
   EXPECT_EQ(room_gems[2], nullptr);
   EXPECT_EQ(room_gems[4]->value, 9);
   SweepEntities();
   in1 = 0;
-  for (Gem* g = room_gems[1]; g; g = g->nxt_in_room) in1++;
+  for (Gem* g = room_gems[1]; g; g = GemNextInRoom(g)) in1++;
   EXPECT_EQ(in1, 2);
   EXPECT_EQ(gem_count, 3);
 }
@@ -503,7 +503,7 @@ TEST_F(DemonUpdate, GatheredGemsLandWhereTheRoomsDrawsFall) {
     // The rule's draws, gem by gem in list order.
     SeedRandom(9);
     std::vector<std::pair<int, int>> want;
-    for (Gem* g = gems; g; g = g->next) {
+    for (Gem* g = gems; g; g = GemNext(g)) {
       int px, py;
       do {
         px = r.x * 32 + 32 + Rand() % (r.w * 32 - 64);
@@ -520,7 +520,7 @@ TEST_F(DemonUpdate, GatheredGemsLandWhereTheRoomsDrawsFall) {
     GatherCrystals();
     SCOPED_TRACE(testing::Message() << "room " << c.room);
     size_t i = 0;
-    for (Gem* g = gems; g; g = g->next, i++) {
+    for (Gem* g = gems; g; g = GemNext(g), i++) {
       EXPECT_EQ(g->room, c.room);
       EXPECT_EQ(g->x, want[i].first);
       EXPECT_EQ(g->y, want[i].second);

@@ -27,7 +27,7 @@ Monster* FirstLiving() {
   return nullptr;
 }
 
-Gem* SecondGem() { return gems ? gems->next : nullptr; }
+Gem* SecondGem() { return gems ? GemNext(gems) : nullptr; }
 
 TEST(MonkeyChecks, EachBrokenInvariantIsNamed) {
   static Monster stray;
@@ -72,18 +72,18 @@ TEST(MonkeyChecks, EachBrokenInvariantIsNamed) {
          Gem* g = SecondGem();
          for (int r = 0; r < MAX_ROOMS; r++)
            if (room_gems[r] == g) {
-             room_gems[r] = g->nxt_in_room;
-             if (g->nxt_in_room) g->nxt_in_room->prv_in_room = nullptr;
+             room_gems[r] = GemNextInRoom(g);
+             if (GemNextInRoom(g)) SetGemPrevInRoom(GemNextInRoom(g), nullptr);
            }
          for (int r = 0; r < MAX_ROOMS; r++)
-           for (Gem* h = room_gems[r]; h; h = h->nxt_in_room)
-             if (h->nxt_in_room == g) {
-               h->nxt_in_room = g->nxt_in_room;
-               if (g->nxt_in_room) g->nxt_in_room->prv_in_room = h;
+           for (Gem* h = room_gems[r]; h; h = GemNextInRoom(h))
+             if (GemNextInRoom(h) == g) {
+               SetGemNextInRoom(h, GemNextInRoom(g));
+               if (GemNextInRoom(g)) SetGemPrevInRoom(GemNextInRoom(g), h);
              }
        },
        "in no room's list"},
-      {"a gem whose back link is wrong", [] { room_gems[gems->room]->prv_in_room = gems->next; }, "not linked back"},
+      {"a gem whose back link is wrong", [] { SetGemPrevInRoom(room_gems[gems->room], GemNext(gems)); }, "not linked back"},
       {"a gem lying in another room", [] { gems->x = (rooms[1].x + 2) * 32; gems->y = (rooms[1].y + 2) * 32; },
        "lies at"},
       {"the player in the space between rooms", [] { player_x = 100 * 32; }, "in no room"},

@@ -311,7 +311,7 @@ TEST_F(PlayDeath, TenCrystalsLoseThreeAndScatterTwo) {
   // The scattered crystals lie on the floor of the room where the player died.
   int total = 0, hearts = 0;
   const Room& r = rooms[2];
-  for (Gem* g = gems; g; g = g->next) {
+  for (Gem* g = gems; g; g = GemNext(g)) {
     EXPECT_EQ(g->room, 2);
     EXPECT_GE(g->x, r.x * 32 + 32);
     EXPECT_LT(g->x, r.x * 32 + r.w * 32 - 32);
@@ -357,7 +357,7 @@ TEST_F(PlayDeath, ScatterDrawsXThenYThenAmount) {
     ResolveHurt();
     EXPECT_EQ(crystals, 200);
     std::vector<Drop> got;
-    for (Gem* g = gems; g; g = g->next) got.insert(got.begin(), Drop{g->x, g->y, g->value});
+    for (Gem* g = gems; g; g = GemNext(g)) got.insert(got.begin(), Drop{g->x, g->y, g->value});
     ASSERT_EQ(got.size(), want.size()) << seed;
     for (size_t i = 0; i < got.size(); i++) {
       EXPECT_EQ(got[i].x, want[i].x) << seed << " " << i;

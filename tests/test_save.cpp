@@ -114,7 +114,7 @@ TEST(SaveLayout, TheFileHoldsMarkerMapEntitiesAndGameStateInOrder) {
   for (Monster* m = monsters; m; m = m->next)
     if (!m->delete_me) living.push_back({m->x, m->y, m->room, m->type});
   std::vector<std::vector<int>> lying;
-  for (Gem* g = gems; g; g = g->next)
+  for (Gem* g = gems; g; g = GemNext(g))
     if (!g->delete_me) lying.push_back({g->x, g->y, g->room, g->value});
   ASSERT_EQ(WriteSaveFile(SAVE_PATH), 1);
 
@@ -320,7 +320,7 @@ struct WorldSnapshot {
     }
     for (Monster* m = ::monsters; m; m = m->next)
       if (!m->delete_me) s.monsters.push_back({m->x, m->y, m->room, m->type});
-    for (Gem* g = ::gems; g; g = g->next)
+    for (Gem* g = ::gems; g; g = GemNext(g))
       if (!g->delete_me) s.gems.push_back({g->x, g->y, g->room, g->value});
     s.total_rooms = map.total_rooms;
     s.final_room = room_table.final_room;
@@ -371,7 +371,7 @@ void ExpectSameGame(const WorldSnapshot& saved, const WorldSnapshot& loaded) {
   for (int i = 0; i < MAX_ROOMS; i++) ASSERT_EQ(rooms[i].enemy_count, alive[i]) << "room " << i;
   int listed = 0;
   for (int r = 0; r < MAX_ROOMS; r++)
-    for (Gem* g = room_gems[r]; g; g = g->nxt_in_room) {
+    for (Gem* g = room_gems[r]; g; g = GemNextInRoom(g)) {
       EXPECT_EQ(g->room, r);
       listed++;
     }

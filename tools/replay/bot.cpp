@@ -502,7 +502,7 @@ int StationWanted() {
 uint32_t Gather() {
   const Gem* best = nullptr;
   int best_d = 1 << 30;
-  for (const Gem* g = room_gems[current_room]; g; g = g->nxt_in_room) {
+  for (const Gem* g = room_gems[current_room]; g; g = GemNextInRoom(g)) {
     if (g->delete_me) continue;
     if (g->value == HEART_VALUE && hp >= (shield_level == TOP_LEVEL ? 6 : 3)) continue;
     int d = Dist(g->x, g->y, PlayerCentreX(), PlayerCentreY());

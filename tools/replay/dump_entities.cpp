@@ -18,7 +18,7 @@ void DumpEntities(JsonWriter& j) {
     if (s->room == current_room) room_shots++;
   }
   if (current_room >= 0 && current_room < MAX_ROOMS)
-    for (Gem* g = room_gems[current_room]; g; g = g->nxt_in_room)
+    for (Gem* g = room_gems[current_room]; g; g = GemNextInRoom(g))
       if (!g->delete_me && g->room == current_room) room_gem_count++;
   j.BeginObject("entities");
   j.Int("monster_total", monster_total);

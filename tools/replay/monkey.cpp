@@ -98,7 +98,7 @@ const char* CheckGems() {
   static std::vector<const Gem*> all;
   all.clear();
   size_t live = 0;
-  for (const Gem* g = gems; g; g = g->next) {
+  for (const Gem* g = gems; g; g = GemNext(g)) {
     if (all.size() >= LIST_LIMIT) return Broken("the gem list does not end");
     all.push_back(g);
     if (g->room < 0 || g->room >= MAX_ROOMS) return Broken("a gem is in room %d", g->room);
@@ -112,11 +112,11 @@ const char* CheckGems() {
   size_t in_rooms = 0;
   for (int r = 0; r < MAX_ROOMS; r++) {
     const Gem* before = nullptr;
-    for (const Gem* g = room_gems[r]; g; g = g->nxt_in_room) {
+    for (const Gem* g = room_gems[r]; g; g = GemNextInRoom(g)) {
       if (++in_rooms > all.size()) return Broken("the room lists hold more gems than the gem list");
       if (!std::binary_search(all.begin(), all.end(), g)) return Broken("room %d's list holds a gem not in the gem list", r);
       if (g->room != r) return Broken("room %d's list holds a gem of room %d", r, g->room);
-      if (g->prv_in_room != before) return Broken("room %d's gem list is not linked back", r);
+      if (GemPrevInRoom(g) != before) return Broken("room %d's gem list is not linked back", r);
       before = g;
     }
   }
