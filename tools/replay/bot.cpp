@@ -22,6 +22,7 @@
 #include "rules.h"
 #include "save.h"
 #include "view.h"
+#include "splitmix.h"
 
 namespace {
 
@@ -43,12 +44,7 @@ struct Memory {
   int calm = 0;              // frames standing still in a fight
 } bot;
 
-uint64_t Next() {
-  uint64_t z = (bot.random += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
+uint64_t Next() { return SplitMix64(&bot.random); }
 
 uint32_t Dir(int dx, int dy) {
   static const int table[3][3] = {

@@ -25,6 +25,7 @@
 #include "pngio.h"
 #include "save.h"
 #include "scripted.h"
+#include "splitmix.h"
 
 // ---------------------------------------------------------------- invariants
 
@@ -194,13 +195,8 @@ struct Run {
   long long save_stamp;
 } run;
 
-// splitmix64: the monkey's own numbers, apart from the game's random sequence.
-uint64_t Next() {
-  uint64_t z = (run.random += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
+// The monkey's own numbers, apart from the game's random sequence.
+uint64_t Next() { return SplitMix64(&run.random); }
 
 int Below(int n) { return (int)(Next() % (uint64_t)n); }
 
