@@ -26,7 +26,7 @@ void FrameDelay(int ms) {
   // the largest int (after 24.8 days of play) instead of overflowing.
   if (!paused && ms > 0) play_time_ms = play_time_ms > INT_MAX - ms ? INT_MAX : play_time_ms + ms;
   last_frame_ms = (int)PlatformTicks();
-  KeepMusicLooping();  // every screen's frame passes here
+  KeepMusicLooping();  // the frames of play and of the menus pass here (the help viewer calls it too)
   PlatformFrameDone();
 }
 

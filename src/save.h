@@ -68,7 +68,7 @@ constexpr SaveLayout SaveLayoutOf(size_t room_bytes, size_t n_monsters, size_t n
 // making us allocate without end.
 constexpr int MAX_MONSTERS = 1 << 15;
 constexpr int MAX_GEMS = 1 << 24;
-// The largest save the limits allow (about 360 MiB): every room with its most doors.
+// The largest save the limits allow (about 341 MiB): every room with its most doors.
 // No file is read past it.
 constexpr size_t MAX_SAVE_BYTES =
     SaveLayoutOf((size_t)MAX_ROOMS * SavedRoomBytes(MAX_ROOM_DOORS), MAX_MONSTERS, MAX_GEMS).end;
