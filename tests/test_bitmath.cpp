@@ -1,4 +1,4 @@
-// The console's integer forms of float arithmetic (src/bitmath.h) against the float
+// The console's integer forms of float arithmetic (src/kit/bitmath.h) against the float
 // operations they stand for, bit for bit.
 #include <gtest/gtest.h>
 #include <math.h>

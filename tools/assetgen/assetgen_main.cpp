@@ -46,7 +46,7 @@ static bool WroteTheManifest(const std::string& out, time_t start) {
     listed.insert(name);
     struct stat st;
     if (stat((out + "/" + name).c_str(), &st) != 0 || st.st_mtime < start) {
-      fprintf(stderr, "assetgen: %s of the manifest (src/assets.h) was not written\n", path);
+      fprintf(stderr, "assetgen: %s of the manifest (src/platform/assets.h) was not written\n", path);
       ok = false;
     }
   }
@@ -58,7 +58,7 @@ static bool WroteTheManifest(const std::string& out, time_t start) {
       struct stat st;
       if (e->d_name[0] == '.' || listed.count(name) || stat((out + "/" + name).c_str(), &st) != 0) continue;
       if (st.st_mtime >= start) {
-        fprintf(stderr, "assetgen: wrote dat/%s, which the manifest (src/assets.h) does not list\n", name.c_str());
+        fprintf(stderr, "assetgen: wrote dat/%s, which the manifest (src/platform/assets.h) does not list\n", name.c_str());
         ok = false;
       } else {
         fprintf(stderr, "assetgen: %s/%s is left from an earlier run and is no data file\n", out.c_str(), name.c_str());
