@@ -81,12 +81,12 @@ static_assert(MAP_PIXELS <= 32767 && MAX_ROOMS <= 4096, "a crystal's fields hold
 // found from its address); a record's number is its block's number times
 // GEM_BLOCK_RECORDS plus its place in the block. Records never move.
 enum : uint32_t {
-  GEM_BLOCK_SHIFT = 16,
+  GEM_BLOCK_SHIFT = 14,
   GEM_BLOCK_RECORDS = 1u << GEM_BLOCK_SHIFT,
   GEM_NONE = (1u << 26) - 1,
   GEM_MAX_BLOCKS = GEM_NONE >> GEM_BLOCK_SHIFT,  // numbers up to GEM_NONE - 1
 };
-constexpr uintptr_t GEM_BLOCK_ALIGN = (uintptr_t)1 << 21;
+constexpr uintptr_t GEM_BLOCK_ALIGN = (uintptr_t)1 << 19;
 struct GemBlock {
   uint32_t number;
   Gem records[GEM_BLOCK_RECORDS];

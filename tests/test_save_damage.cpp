@@ -217,6 +217,80 @@ TEST(SaveDamage, ASaveWithMillionsOfCrystalsIsAccepted) {
   CloseSaveFile();
 }
 
+// The five stored bytes of an integer at content position at.
+std::string StoredInt(size_t at, int value) {
+  unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
+  std::string b(SAVED_INT_BYTES, '\0');
+  for (int i = 0; i < 4; i++) b[i] = (char)(((magnitude >> (8 * i)) ^ SaveKey(at + (size_t)i)) & 255);
+  b[4] = (char)(((value < 0 ? 1 : 0) ^ SaveKey(at + 4)) & 255);
+  return b;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MEMORY_FIGURES_HOLD 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MEMORY_FIGURES_HOLD 0
+#endif
+#endif
+#ifndef MEMORY_FIGURES_HOLD
+#define MEMORY_FIGURES_HOLD 1
+#endif
+
+// The most crystals a save may hold, continued by the real program (the replay tool, a
+// process of its own) and played for a second: its peak memory stays within 256 MiB.
+// The file is written a megabyte at a time, never held whole.
+TEST(SaveDamage, TheLargestNumberOfCrystalsLoadsWithin256MiB) {
+  TempWorkdir dir;
+  SavedTinyWorld s;
+  const Layout& l = s.l;
+  const size_t player = l.gems + (size_t)MAX_GEMS * GEM_RECORD_BYTES;
+  gzFile out = gzopen(SAVE_PATH, "wb1");
+  ASSERT_NE(out, nullptr);
+  auto put = [&](const std::string& bytes) { ASSERT_EQ(gzwrite(out, bytes.data(), (unsigned)bytes.size()), (int)bytes.size()); };
+  std::string head = s.content.substr(0, l.gems);
+  PutInt(head, l.gem_count, MAX_GEMS);
+  put(head);
+  std::string chunk;
+  for (int k = 0; k < MAX_GEMS; k++) {
+    size_t at = l.gems + (size_t)k * GEM_RECORD_BYTES;
+    // In room 0 (the player is in room 1), on its open cells.
+    const int record[4] = {(251 + k % 5) * 32 + 9, (251 + (k / 5) % 5) * 32 + 9, 0, 1 + k % 6};
+    for (int i = 0; i < 4; i++) chunk += StoredInt(at + SAVED_INT_BYTES * i, record[i]);
+    if (chunk.size() >= (1u << 20)) {
+      put(chunk);
+      chunk.clear();
+    }
+  }
+  for (int i = 0; i < PLAYER_SLOTS; i++) chunk += StoredInt(player + SAVED_INT_BYTES * i, GetInt(s.content, l.Slot(i)));
+  for (int i = 0; i < ARTIFACT_COUNT; i++) {
+    size_t at = player + PLAYER_SLOTS * SAVED_INT_BYTES + i;
+    chunk += (char)((Plain(s.content, l.artifacts + i) ^ SaveKey(at)) & 255);
+  }
+  put(chunk);
+  ASSERT_EQ(gzclose(out), Z_OK);
+  WriteFile("continue.txt", "206\n1 B\n50\ndump continued.json\n");  // Continue, a second of play
+
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen("stderr.txt", "w", stderr)) _exit(120);
+    std::string tool = VANTOREL_BINARY_DIR "/vantorel-replay";
+    execl(tool.c_str(), tool.c_str(), "continue.txt", (char*)nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage;
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << ReadFile("stderr.txt");
+  const std::string dump = ReadFile("continued.json");
+  EXPECT_NE(dump.find("\"screen\": \"game\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"gem_count\": " + std::to_string(MAX_GEMS)), std::string::npos) << dump;
+  if (MEMORY_FIGURES_HOLD) {
+    EXPECT_LE(usage.ru_maxrss, 256L * 1024) << "kilobytes";
+  }
+}
+
 long PeakKilobytes() {
   struct rusage u;
   getrusage(RUSAGE_SELF, &u);
@@ -233,7 +307,7 @@ TEST(SaveDamage, AGzipBombIsRefusedWhereItsRecordsEnd) {
   Gzip("zeros.gz", std::string(1 << 20, '\0'));
   const std::string zeros = ReadFile("zeros.gz");
   std::string claims_gems = s.content.substr(0, s.l.gems);
-  PutInt(claims_gems, s.l.gem_count, 1 << 24);
+  PutInt(claims_gems, s.l.gem_count, MAX_GEMS);
   struct Case {
     const char* name;
     std::string start;
