@@ -72,14 +72,16 @@ constexpr SaveLayout SaveLayoutOf(size_t room_bytes, size_t n_monsters, size_t n
 // kinds' drop_max times 40/9 (the three bosses' strengthening), 2.1 million for a whole
 // world; but each such death takes a fifth of a wave monster (1200 crystals) away, which
 // is more than any kind below 8 drops even so, so the two together stay near 9 million,
-// well under their sum. 10 Mi (10485760) leaves more than a million for the stuns and
-// the scattering. A bot's whole game (seed 6, wuss mode) never had more than 79213 lying at
-// once. At 20 bytes a record the limit's crystals take 200 MiB, and the save's content
-// is given back as it is read: the largest save loads in less than 256 MiB. The limits
-// keep a hostile file from making us allocate without end.
+// well under their sum. The stuns add a few hundred thousand more. A bot's whole game
+// (seed 6, wuss mode) never had more than 79213 lying at once. The limit is 9 Mi
+// (9437184): at 20 bytes a record its crystals take 180 MiB, and with every room and
+// door a save may hold (35 MiB of doors) and the most monsters, the largest save loads
+// in less than 256 MiB; the save's content is given back as it is read. A game past the
+// limit plays on, but cannot be saved. The limits keep a hostile file from making us
+// allocate without end.
 constexpr int MAX_MONSTERS = 1 << 15;
-constexpr int MAX_GEMS = 10 << 20;
-// The largest save the limits allow (about 221 MiB): every room with its most doors.
+constexpr int MAX_GEMS = 9 << 20;
+// The largest save the limits allow (about 201 MiB): every room with its most doors.
 // No file is read past it.
 constexpr size_t MAX_SAVE_BYTES =
     SaveLayoutOf((size_t)MAX_ROOMS * SavedRoomBytes(MAX_ROOM_DOORS), MAX_MONSTERS, MAX_GEMS).end;

@@ -237,38 +237,79 @@ std::string StoredInt(size_t at, int value) {
 #define MEMORY_FIGURES_HOLD 1
 #endif
 
-// The most crystals a save may hold, continued by the real program (the replay tool, a
-// process of its own) and played for a second: its peak memory stays within 256 MiB.
-// The file is written a megabyte at a time, never held whole.
-TEST(SaveDamage, TheLargestNumberOfCrystalsLoadsWithin256MiB) {
+// Writes a save's content as a gzip stream a megabyte at a time, each integer stored
+// for its position.
+struct ContentStream {
+  gzFile out;
+  size_t at = 0;
+  std::string chunk;
+  explicit ContentStream(const char* path) : out(gzopen(path, "wb1")) {}
+  void Raw(const std::string& stored) {
+    chunk += stored;
+    at += stored.size();
+    if (chunk.size() >= (1u << 20)) Flush();
+  }
+  void Int(int value) { Raw(StoredInt(at, value)); }
+  void Byte(int value) { Raw(std::string(1, (char)((value ^ SaveKey(at)) & 255))); }
+  void Flush() {
+    if (!chunk.empty()) {
+      EXPECT_EQ(gzwrite(out, chunk.data(), (unsigned)chunk.size()), (int)chunk.size());
+    }
+    chunk.clear();
+  }
+  bool Close() {
+    Flush();
+    return gzclose(out) == Z_OK;
+  }
+};
+
+// The largest save the limits accept: every room and every door a save may hold, the
+// most monsters and the most crystals, continued by the real program (the replay tool,
+// a process of its own) and played for a second: its peak memory stays within 256 MiB.
+// The small world is its start; the rooms, monsters and crystals added lie where the
+// player is not.
+TEST(SaveDamage, TheLargestSaveLoadsWithin256MiB) {
   TempWorkdir dir;
   SavedTinyWorld s;
   const Layout& l = s.l;
-  const size_t player = l.gems + (size_t)MAX_GEMS * GEM_RECORD_BYTES;
-  gzFile out = gzopen(SAVE_PATH, "wb1");
-  ASSERT_NE(out, nullptr);
-  auto put = [&](const std::string& bytes) { ASSERT_EQ(gzwrite(out, bytes.data(), (unsigned)bytes.size()), (int)bytes.size()); };
-  std::string head = s.content.substr(0, l.gems);
-  PutInt(head, l.gem_count, MAX_GEMS);
-  put(head);
-  std::string chunk;
-  for (int k = 0; k < MAX_GEMS; k++) {
-    size_t at = l.gems + (size_t)k * GEM_RECORD_BYTES;
-    // In room 0 (the player is in room 1), on its open cells.
-    const int record[4] = {(251 + k % 5) * 32 + 9, (251 + (k / 5) % 5) * 32 + 9, 0, 1 + k % 6};
-    for (int i = 0; i < 4; i++) chunk += StoredInt(at + SAVED_INT_BYTES * i, record[i]);
-    if (chunk.size() >= (1u << 20)) {
-      put(chunk);
-      chunk.clear();
+  ContentStream w(SAVE_PATH);
+  ASSERT_NE(w.out, nullptr);
+  std::string head = s.content.substr(0, l.entities);
+  PutInt(head, SAVE_CELLS_AT - 2 * SAVED_INT_BYTES, MAX_ROOMS);  // the number of rooms
+  w.Raw(head);
+  for (int r = 3; r < MAX_ROOMS; r++) {
+    const int room[ROOM_SLOTS] = {400, 400, 3, 3, -1, 0, 0, 1, MAX_ROOM_DOORS, ROOM_NORMAL, 0};
+    for (int v : room) w.Int(v);
+    for (int d = 0; d < MAX_ROOM_DOORS; d++)
+      for (int v : {401, 400, 402, 400, r % 3}) w.Int(v);
+  }
+  w.Int(MAX_MONSTERS);  // made
+  w.Int(GetInt(s.content, l.killed));
+  w.Int(MAX_MONSTERS);
+  for (int i = 0; i < MAX_MONSTERS; i++) {
+    if (i < TinyWorld::kMonsters) {
+      for (int f = 0; f < MONSTER_SLOTS; f++) w.Int(GetInt(s.content, l.monsters + (size_t)(i * MONSTER_SLOTS + f) * SAVED_INT_BYTES));
+      continue;
     }
+    // In room 2, which the player has not entered.
+    for (int v : {(251 + i % 5) * 32 + 16, (258 + (i / 5) % 5) * 32 + 16, 2, i % 10}) w.Int(v);
   }
-  for (int i = 0; i < PLAYER_SLOTS; i++) chunk += StoredInt(player + SAVED_INT_BYTES * i, GetInt(s.content, l.Slot(i)));
-  for (int i = 0; i < ARTIFACT_COUNT; i++) {
-    size_t at = player + PLAYER_SLOTS * SAVED_INT_BYTES + i;
-    chunk += (char)((Plain(s.content, l.artifacts + i) ^ SaveKey(at)) & 255);
+  w.Int(MAX_GEMS);
+  for (int k = 0; k < MAX_GEMS; k++) {
+    if (k < TinyWorld::kGems) {
+      for (int f = 0; f < GEM_SLOTS; f++) w.Int(GetInt(s.content, l.gems + (size_t)(k * GEM_SLOTS + f) * SAVED_INT_BYTES));
+      continue;
+    }
+    // In room 0 (the player is in room 1), on its open cells.
+    for (int v : {(251 + k % 5) * 32 + 9, (251 + (k / 5) % 5) * 32 + 9, 0, 1 + k % 6}) w.Int(v);
   }
-  put(chunk);
-  ASSERT_EQ(gzclose(out), Z_OK);
+  for (int i = 0; i < PLAYER_SLOTS; i++) w.Int(GetInt(s.content, l.Slot(i)));
+  for (int i = 0; i < ARTIFACT_COUNT; i++) w.Byte(Plain(s.content, l.artifacts + i));
+  // All of MAX_SAVE_BYTES but the doors the three small rooms do not have.
+  const size_t rooms = (l.entities - l.rooms) + (size_t)(MAX_ROOMS - 3) * SavedRoomBytes(MAX_ROOM_DOORS);
+  EXPECT_EQ(w.at, SaveLayoutOf(rooms, MAX_MONSTERS, MAX_GEMS).end);
+  EXPECT_GT(w.at, MAX_SAVE_BYTES - 3 * SavedRoomBytes(MAX_ROOM_DOORS));
+  ASSERT_TRUE(w.Close());
   WriteFile("continue.txt", "206\n1 B\n50\ndump continued.json\n");  // Continue, a second of play
 
   fflush(nullptr);
