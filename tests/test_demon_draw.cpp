@@ -245,7 +245,7 @@ TEST_F(DemonDraw, GemsBySizeWithHeartsOnTopAndNoneInGuardedRooms) {
     Frame();
     EXPECT_EQ(CountColour(20 + c.frame), 64) << "value " << c.value << " anim " << c.anim;
     EXPECT_EQ(*Pixel(Px(103) - scroll_x - 4, Px(103) - scroll_y - 4), 20 + c.frame);
-    EXPECT_EQ(gems->anim, c.anim + 1);
+    EXPECT_EQ(gems->anim % 4, (c.anim + 1) % 4);  // only anim % 4 is ever drawn
     ReleaseEntities();
   }
   // A heart drawn over the crystal it lies on, whatever the order of the list.

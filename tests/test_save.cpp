@@ -115,7 +115,7 @@ TEST(SaveLayout, TheFileHoldsMarkerMapEntitiesAndGameStateInOrder) {
     if (!m->delete_me) living.push_back({m->x, m->y, m->room, m->type});
   std::vector<std::vector<int>> lying;
   for (Gem* g = gems; g; g = GemNext(g))
-    if (!g->delete_me) lying.push_back({g->x, g->y, g->room, g->value});
+    if (!g->delete_me) lying.push_back({g->x, g->y, (int)g->room, g->value});
   ASSERT_EQ(WriteSaveFile(SAVE_PATH), 1);
 
   std::string c = Gunzip(SAVE_PATH);
@@ -275,7 +275,7 @@ TEST(SaveLayout, AFileBuiltFromTheFormatIsContinued) {
   EXPECT_EQ(monster_total, 9);
   EXPECT_EQ(monsters_killed, 7);
   ASSERT_NE(gems, nullptr);
-  EXPECT_EQ(std::vector<int>({gems->x, gems->y, gems->room, gems->value}),
+  EXPECT_EQ(std::vector<int>({gems->x, gems->y, (int)gems->room, gems->value}),
             std::vector<int>({253 * 32 + 9, 254 * 32 + 9, 0, 6}));
   const int loaded[24] = {play_time_ms, player_x,     player_y,      scroll_x,       scroll_y,     circuit_charge,
                           checkpoint_x, checkpoint_y, player_speed,  walk_div,       charge_level, refill_level,
@@ -321,7 +321,7 @@ struct WorldSnapshot {
     for (Monster* m = ::monsters; m; m = m->next)
       if (!m->delete_me) s.monsters.push_back({m->x, m->y, m->room, m->type});
     for (Gem* g = ::gems; g; g = GemNext(g))
-      if (!g->delete_me) s.gems.push_back({g->x, g->y, g->room, g->value});
+      if (!g->delete_me) s.gems.push_back({g->x, g->y, (int)g->room, g->value});
     s.total_rooms = map.total_rooms;
     s.final_room = room_table.final_room;
     s.monster_total = ::monster_total;

@@ -217,6 +217,121 @@ TEST(SaveDamage, ASaveWithMillionsOfCrystalsIsAccepted) {
   CloseSaveFile();
 }
 
+// The five stored bytes of an integer at content position at.
+std::string StoredInt(size_t at, int value) {
+  unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
+  std::string b(SAVED_INT_BYTES, '\0');
+  for (int i = 0; i < 4; i++) b[i] = (char)(((magnitude >> (8 * i)) ^ SaveKey(at + (size_t)i)) & 255);
+  b[4] = (char)(((value < 0 ? 1 : 0) ^ SaveKey(at + 4)) & 255);
+  return b;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MEMORY_FIGURES_HOLD 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MEMORY_FIGURES_HOLD 0
+#endif
+#endif
+#ifndef MEMORY_FIGURES_HOLD
+#define MEMORY_FIGURES_HOLD 1
+#endif
+
+// Writes a save's content as a gzip stream a megabyte at a time, each integer stored
+// for its position.
+struct ContentStream {
+  gzFile out;
+  size_t at = 0;
+  std::string chunk;
+  explicit ContentStream(const char* path) : out(gzopen(path, "wb1")) {}
+  void Raw(const std::string& stored) {
+    chunk += stored;
+    at += stored.size();
+    if (chunk.size() >= (1u << 20)) Flush();
+  }
+  void Int(int value) { Raw(StoredInt(at, value)); }
+  void Byte(int value) { Raw(std::string(1, (char)((value ^ SaveKey(at)) & 255))); }
+  void Flush() {
+    if (!chunk.empty()) {
+      EXPECT_EQ(gzwrite(out, chunk.data(), (unsigned)chunk.size()), (int)chunk.size());
+    }
+    chunk.clear();
+  }
+  bool Close() {
+    Flush();
+    return gzclose(out) == Z_OK;
+  }
+};
+
+// The largest save the limits accept: every room and every door a save may hold, the
+// most monsters and the most crystals, continued by the real program (the replay tool,
+// a process of its own) and played for a second: its peak memory stays within 256 MiB.
+// The small world is its start; the rooms, monsters and crystals added lie where the
+// player is not.
+TEST(SaveDamage, TheLargestSaveLoadsWithin256MiB) {
+  TempWorkdir dir;
+  SavedTinyWorld s;
+  const Layout& l = s.l;
+  ContentStream w(SAVE_PATH);
+  ASSERT_NE(w.out, nullptr);
+  std::string head = s.content.substr(0, l.entities);
+  PutInt(head, SAVE_CELLS_AT - 2 * SAVED_INT_BYTES, MAX_ROOMS);  // the number of rooms
+  w.Raw(head);
+  for (int r = 3; r < MAX_ROOMS; r++) {
+    const int room[ROOM_SLOTS] = {400, 400, 3, 3, -1, 0, 0, 1, MAX_ROOM_DOORS, ROOM_NORMAL, 0};
+    for (int v : room) w.Int(v);
+    for (int d = 0; d < MAX_ROOM_DOORS; d++)
+      for (int v : {401, 400, 402, 400, r % 3}) w.Int(v);
+  }
+  w.Int(MAX_MONSTERS);  // made
+  w.Int(GetInt(s.content, l.killed));
+  w.Int(MAX_MONSTERS);
+  for (int i = 0; i < MAX_MONSTERS; i++) {
+    if (i < TinyWorld::kMonsters) {
+      for (int f = 0; f < MONSTER_SLOTS; f++) w.Int(GetInt(s.content, l.monsters + (size_t)(i * MONSTER_SLOTS + f) * SAVED_INT_BYTES));
+      continue;
+    }
+    // In room 2, which the player has not entered.
+    for (int v : {(251 + i % 5) * 32 + 16, (258 + (i / 5) % 5) * 32 + 16, 2, i % 10}) w.Int(v);
+  }
+  w.Int(MAX_GEMS);
+  for (int k = 0; k < MAX_GEMS; k++) {
+    if (k < TinyWorld::kGems) {
+      for (int f = 0; f < GEM_SLOTS; f++) w.Int(GetInt(s.content, l.gems + (size_t)(k * GEM_SLOTS + f) * SAVED_INT_BYTES));
+      continue;
+    }
+    // In room 0 (the player is in room 1), on its open cells.
+    for (int v : {(251 + k % 5) * 32 + 9, (251 + (k / 5) % 5) * 32 + 9, 0, 1 + k % 6}) w.Int(v);
+  }
+  for (int i = 0; i < PLAYER_SLOTS; i++) w.Int(GetInt(s.content, l.Slot(i)));
+  for (int i = 0; i < ARTIFACT_COUNT; i++) w.Byte(Plain(s.content, l.artifacts + i));
+  // All of MAX_SAVE_BYTES but the doors the three small rooms do not have.
+  const size_t rooms = (l.entities - l.rooms) + (size_t)(MAX_ROOMS - 3) * SavedRoomBytes(MAX_ROOM_DOORS);
+  EXPECT_EQ(w.at, SaveLayoutOf(rooms, MAX_MONSTERS, MAX_GEMS).end);
+  EXPECT_GT(w.at, MAX_SAVE_BYTES - 3 * SavedRoomBytes(MAX_ROOM_DOORS));
+  ASSERT_TRUE(w.Close());
+  WriteFile("continue.txt", "206\n1 B\n50\ndump continued.json\n");  // Continue, a second of play
+
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen("stderr.txt", "w", stderr)) _exit(120);
+    std::string tool = VANTOREL_BINARY_DIR "/vantorel-replay";
+    execl(tool.c_str(), tool.c_str(), "continue.txt", (char*)nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage;
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << ReadFile("stderr.txt");
+  const std::string dump = ReadFile("continued.json");
+  EXPECT_NE(dump.find("\"screen\": \"game\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"gem_count\": " + std::to_string(MAX_GEMS)), std::string::npos) << dump;
+  if (MEMORY_FIGURES_HOLD) {
+    EXPECT_LE(usage.ru_maxrss, 256L * 1024) << "kilobytes";
+  }
+}
+
 long PeakKilobytes() {
   struct rusage u;
   getrusage(RUSAGE_SELF, &u);
@@ -233,7 +348,7 @@ TEST(SaveDamage, AGzipBombIsRefusedWhereItsRecordsEnd) {
   Gzip("zeros.gz", std::string(1 << 20, '\0'));
   const std::string zeros = ReadFile("zeros.gz");
   std::string claims_gems = s.content.substr(0, s.l.gems);
-  PutInt(claims_gems, s.l.gem_count, 1 << 24);
+  PutInt(claims_gems, s.l.gem_count, MAX_GEMS);
   struct Case {
     const char* name;
     std::string start;

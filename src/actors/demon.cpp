@@ -81,22 +81,53 @@ struct RecordBlocks {
   }
 };
 static RecordBlocks<Monster, 512> monster_blocks = {nullptr, "the monsters"};
-// Crystals too (a save may hold millions): a record picked up goes on a list of free
-// ones that the next crystal takes first.
-static RecordBlocks<Gem, 4096> gem_blocks = {nullptr, "the crystals"};
-static Gem* free_gems;
+// Crystals (a save may hold millions) come from blocks of their own, on boundaries
+// that let a record's address give its number (demon.h). A record picked up goes on a
+// list of free ones that the next crystal takes first.
+GemBlock* gem_block_table[GEM_MAX_BLOCKS];
+static uint32_t gem_blocks_made, gem_block_used;
+static uint32_t free_gems = GEM_NONE;
 
+// A new record, zeroed and unlinked; nullptr when every number is taken (more crystals
+// than any game makes, and more than memory holds).
 static Gem* NewGemRecord() {
-  Gem* g = free_gems;
-  if (!g) return gem_blocks.Take();
-  free_gems = g->next;
-  memset(g, 0, sizeof *g);
+  Gem* g;
+  if (free_gems != GEM_NONE) {
+    g = GemOfNumber(free_gems);
+    free_gems = (uint32_t)g->next;
+  } else {
+    if (gem_blocks_made == 0 || gem_block_used == GEM_BLOCK_RECORDS) {
+      if (gem_blocks_made == GEM_MAX_BLOCKS) return nullptr;
+      void* b = nullptr;
+      if (posix_memalign(&b, GEM_BLOCK_ALIGN, sizeof(GemBlock)) != 0) {
+        fprintf(stderr, "vantorel: out of memory for the crystals\n");
+        exit(1);
+      }
+      GemBlock* block = (GemBlock*)b;
+      block->number = gem_blocks_made;
+      gem_block_table[gem_blocks_made++] = block;
+      gem_block_used = 0;
+    }
+    g = &gem_block_table[gem_blocks_made - 1]->records[gem_block_used++];
+  }
+  memset((void*)g, 0, sizeof *g);
+  g->next = g->prv_in_room = GEM_NONE;
+  g->nxt_in_room = GEM_NONE;
   return g;
 }
 
 static void FreeGemRecord(Gem* g) {
   g->next = free_gems;
-  free_gems = g;
+  free_gems = GemNumber(g);
+}
+
+static void FreeGemBlocks() {
+  for (uint32_t i = 0; i < gem_blocks_made; i++) {
+    free(gem_block_table[i]);
+    gem_block_table[i] = nullptr;
+  }
+  gem_blocks_made = gem_block_used = 0;
+  free_gems = GEM_NONE;
 }
 static RecordBlocks<GridNode, 2048> grid_blocks = {nullptr, "the monster grid"};
 
@@ -137,12 +168,13 @@ void CreateGem(int x, int y, int room, int value) {
   // unless the cell lies in no room, which is solid.
   if (room < 0 || room >= MAX_ROOMS) return;
   Gem* g = NewGemRecord();
-  g->x = x;
-  g->y = y;
-  g->room = room;
+  if (!g) return;
+  g->x = (int16_t)x;
+  g->y = (int16_t)y;
+  g->room = (unsigned)room & 0xfff;
   g->value = value;
-  g->anim = Rand() % 65536;
-  g->next = gems;
+  g->anim = (unsigned)(Rand() % 65536) & 3;  // drawn modulo 4: the two bits that count
+  g->next = GemNumber(gems);
   gems = g;
   SetGemPrevInRoom(g, nullptr);
   SetGemNextInRoom(g, room_gems[room]);
@@ -177,23 +209,26 @@ void SweepEntities(int walk_gems) {
     }
   }
 
-  // Gems.
+  // Gems: the dead leave both lists (prev is the last living one before g).
   Gem* prev = nullptr;
-  Gem** gp = &gems;
-  while (walk_gems && *gp) {
-    Gem* g = *gp;
+  Gem* g = walk_gems ? gems : nullptr;
+  while (g) {
+    Gem* next = GemNext(g);
     if (g->delete_me) {
       if (prev && !((GemPrevInRoom(GemNext(prev)) != ((void*)0)) ||
                     (room_gems[GemNext(prev)->room] == GemNext(prev))))
         DemonAssert("(g->next->prv_in_room != ((void *)0)) || (room_gems[g->next->room] == g->next)",
                     "MoveEntities");
       UnlinkGemFromRoom(g);
-      *gp = g->next;
+      if (prev)
+        prev->next = g->next;
+      else
+        gems = next;
       FreeGemRecord(g);
     } else {
       prev = g;
-      gp = &g->next;
     }
+    g = next;
   }
 
   // The active list loses its dead; the records stay in monsters.
@@ -221,8 +256,7 @@ void ReleaseEntities() {
     free(s);
     s = next;
   }
-  gem_blocks.FreeAll();  // every crystal record, lying or picked up
-  free_gems = nullptr;
+  FreeGemBlocks();  // every crystal record, lying or picked up
   monsters = nullptr;
   active_monsters = nullptr;
   shots = nullptr;
@@ -273,8 +307,11 @@ static void ReadMonster() {
   SpawnMonster(e.x, e.y, e.room, e.type);
 }
 
+struct SavedGem {
+  GEM_FIELDS(ENTITY_MEMBER)
+};
 static void ReadGem() {
-  Gem e{};
+  SavedGem e{};
   GEM_FIELDS(ENTITY_READ)
   CreateGem(e.x, e.y, e.room, e.value);
 }

@@ -4,6 +4,7 @@
 #define VANTOREL_DEMON_H
 
 #include <SDL.h>
+#include <stdint.h>
 
 #include "record.h"
 #include "rules.h"
@@ -44,16 +45,13 @@ struct Monster;
   F(int, hit_timer, NOT_SAVED, 0, 0, "")                                          \
   F(Door*, target_door, NOT_SAVED, 0, 0, "")
 
+// The crystal's saved fields; its record (below) is laid out by hand, since a game may
+// hold millions of them.
 #define GEM_FIELDS(F)                                                              \
   F(int, x, SAVED, 0, MAP_PIXELS - 1, "a crystal's x") /* centre */               \
   F(int, y, SAVED, 0, MAP_PIXELS - 1, "a crystal's y")                            \
   F(int, room, SAVED, 0, SAVED_ROOMS - 1, "a crystal's room")                     \
-  F(int, anim, NOT_SAVED, 0, 0, "")                                               \
-  F(Gem*, next, NOT_SAVED, 0, 0, "")                                              \
-  F(Gem*, nxt_in_room, NOT_SAVED, 0, 0, "")                                       \
-  F(Gem*, prv_in_room, NOT_SAVED, 0, 0, "")                                       \
-  F(int, value, SAVED, 0, 0x7fffffff, "a crystal's value") /* HEART_VALUE: a heart */ \
-  F(int, delete_me, NOT_SAVED, 0, 0, "")
+  F(int, value, SAVED, 0, 0x7fffffff, "a crystal's value") /* HEART_VALUE: a heart */
 
 // The records, and their layouts: a slot of five bytes for each saved line.
 #define ENTITY_MEMBER(type, name, saved, lo, hi, what) type name;
@@ -63,16 +61,53 @@ struct Monster;
 struct Monster {
   MONSTER_FIELDS(ENTITY_MEMBER)
 };
-struct Gem {
-  GEM_FIELDS(ENTITY_MEMBER)
+// A crystal or a heart lying in a room: 20 bytes. x and y fit 16 bits (a crystal lies on
+// an open cell of the map, whose cells are below MAP_PIXELS / 32), room 12 bits (below
+// MAX_ROOMS), and anim is only ever drawn modulo 4, which two bits keep as they count on.
+// The lists link records by their numbers (GEM_NONE: no record): `next` is the list
+// `gems`, `nxt_in_room`/`prv_in_room` the list of the room; reach them through the
+// accessors below.
+struct __attribute__((packed, aligned(4))) Gem {
+  int16_t x, y;  // centre
+  int32_t value;  // HEART_VALUE: a heart
+  uint64_t next : 26, prv_in_room : 26, room : 12;
+  uint32_t nxt_in_room : 26, anim : 2, delete_me : 1;
 };
-// The links of the crystal lists. Walkers and the code that relinks go through these,
-// so that the record can store its links in another form (a game may hold millions).
-inline Gem* GemNext(const Gem* g) { return g->next; }
-inline Gem* GemNextInRoom(const Gem* g) { return g->nxt_in_room; }
-inline Gem* GemPrevInRoom(const Gem* g) { return g->prv_in_room; }
-inline void SetGemNextInRoom(Gem* g, Gem* next) { g->nxt_in_room = next; }
-inline void SetGemPrevInRoom(Gem* g, Gem* prev) { g->prv_in_room = prev; }
+static_assert(sizeof(Gem) == 20, "a crystal's record is 20 bytes");
+static_assert(MAP_PIXELS <= 32767 && MAX_ROOMS <= 4096, "a crystal's fields hold the map's positions and rooms");
+
+// Crystal records come in blocks of GEM_BLOCK_RECORDS, each block on a boundary of
+// GEM_BLOCK_ALIGN bytes (so that a record's block, and with it the record's number, is
+// found from its address); a record's number is its block's number times
+// GEM_BLOCK_RECORDS plus its place in the block. Records never move.
+enum : uint32_t {
+  GEM_BLOCK_SHIFT = 14,
+  GEM_BLOCK_RECORDS = 1u << GEM_BLOCK_SHIFT,
+  GEM_NONE = (1u << 26) - 1,
+  GEM_MAX_BLOCKS = GEM_NONE >> GEM_BLOCK_SHIFT,  // numbers up to GEM_NONE - 1
+};
+constexpr uintptr_t GEM_BLOCK_ALIGN = (uintptr_t)1 << 19;
+struct GemBlock {
+  uint32_t number;
+  Gem records[GEM_BLOCK_RECORDS];
+};
+static_assert(sizeof(GemBlock) <= GEM_BLOCK_ALIGN, "a crystal block fits its boundary");
+extern GemBlock* gem_block_table[GEM_MAX_BLOCKS];
+
+inline Gem* GemOfNumber(uint32_t n) {
+  return n == GEM_NONE ? nullptr : &gem_block_table[n >> GEM_BLOCK_SHIFT]->records[n & (GEM_BLOCK_RECORDS - 1)];
+}
+inline uint32_t GemNumber(const Gem* g) {
+  if (!g) return GEM_NONE;
+  const GemBlock* b = (const GemBlock*)((uintptr_t)g & ~(GEM_BLOCK_ALIGN - 1));
+  return b->number << GEM_BLOCK_SHIFT | (uint32_t)(g - b->records);
+}
+// The links of the crystal lists. Walkers and the code that relinks go through these.
+inline Gem* GemNext(const Gem* g) { return GemOfNumber(g->next); }
+inline Gem* GemNextInRoom(const Gem* g) { return GemOfNumber(g->nxt_in_room); }
+inline Gem* GemPrevInRoom(const Gem* g) { return GemOfNumber((uint32_t)g->prv_in_room); }
+inline void SetGemNextInRoom(Gem* g, Gem* next) { g->nxt_in_room = GemNumber(next); }
+inline void SetGemPrevInRoom(Gem* g, Gem* prev) { g->prv_in_room = GemNumber(prev); }
 enum MonsterSlot { MONSTER_FIELDS(MONSTER_SLOT) MONSTER_SLOTS };
 enum GemSlot { GEM_FIELDS(GEM_SLOT) GEM_SLOTS };
 #define MONSTER_RECORD_BYTES (MONSTER_SLOTS * SAVED_INT_BYTES)

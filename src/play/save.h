@@ -61,18 +61,30 @@ constexpr SaveLayout SaveLayoutOf(size_t room_bytes, size_t n_monsters, size_t n
 // of at most 20x15 cells with a few dozen doors each. Its monsters are made once, when it
 // is filled, and never during play: 2999 rooms' random budgets make 10462 on average,
 // with a spread of 236 (225 worlds measured, the most 11182); the limit is three times
-// the largest. Crystals are another matter: every kind-10 monster of the final wave
-// drops 5000 to 6000 of them, and one in five of the monsters still alive at the wave
-// becomes one, so a game of ten thousand monsters can leave a few million lying about;
-// the limit leaves room for several times that. The limits keep a hostile file from
-// making us allocate without end.
+// the largest.
+// Crystals come only from monsters (a death drops drop_min..drop_max of them, a stun
+// turns each of the monster's flying shots into one) and from the player's own crystals
+// scattered at a death (a few dozen pieces each time). A monster either dies before the
+// final wave or meets it; there one in five of those alive becomes a kind that drops
+// 5000 to 6000, and the rest vanish without a drop. Three culls of every fourth monster
+// of the normal rooms come first, so at most about 1400 of the largest world's monsters
+// become that kind: 8.4 million crystals. The deaths before the wave give at most the
+// kinds' drop_max times 40/9 (the three bosses' strengthening), 2.1 million for a whole
+// world; but each such death takes a fifth of a wave monster (1200 crystals) away, which
+// is more than any kind below 8 drops even so, so the two together stay near 9 million,
+// well under their sum. The stuns add a few hundred thousand more. A bot's whole game
+// (seed 6, wuss mode) never had more than 79213 lying at once. The limit is 9 Mi
+// (9437184): at 20 bytes a record its crystals take 180 MiB, and with every room and
+// door a save may hold (35 MiB of doors) and the most monsters, the largest save loads
+// in less than 256 MiB; the save's content is given back as it is read. A game past the
+// limit plays on, but cannot be saved. The limits keep a hostile file from making us
+// allocate without end.
 constexpr int MAX_MONSTERS = 1 << 15;
-constexpr int MAX_GEMS = 1 << 24;
-// The largest save the limits allow (about 341 MiB): every room with its most doors.
+constexpr int MAX_GEMS = 9 << 20;
+// The largest save the limits allow (about 201 MiB): every room with its most doors.
 // No file is read past it.
 constexpr size_t MAX_SAVE_BYTES =
     SaveLayoutOf((size_t)MAX_ROOMS * SavedRoomBytes(MAX_ROOM_DOORS), MAX_MONSTERS, MAX_GEMS).end;
-
 // The scripted and console builds; the desktop keeps it in the player's data folder
 // (PlatformSaveFile).
 #define SAVE_PATH "SaveFile.sav"
