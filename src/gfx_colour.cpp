@@ -15,8 +15,10 @@ GfxColourState gfx_colour_state;
 // frame: the last table index of each of 1024 slots, by the angle's bits. Zeroed slots
 // hold the index of +0, which is 0, so the cache is never cleared.
 struct GfxColourTables {
-  uint32_t keys[1024] = {};
-  int values[1024] = {};
+  struct Slot {
+    uint32_t key = 0;
+    int value = 0;
+  } index_cache[1024];
 };
 static GfxColourTables gfx_colour_tables;
 
@@ -55,16 +57,15 @@ static int TableIndex(float x) {
 // The index costs a float division (a library call on the console), so it is cached
 // (gfx_colour_tables).
 static inline int CachedTableIndex(float x) {
-  uint32_t (&keys)[1024] = gfx_colour_tables.keys;
-  int (&values)[1024] = gfx_colour_tables.values;
+  GfxColourTables::Slot* const slots = gfx_colour_tables.index_cache;
   uint32_t bits;
   memcpy(&bits, &x, sizeof bits);
   unsigned slot = (bits ^ (bits >> 10) ^ (bits >> 20)) & 1023;
-  if (keys[slot] != bits) {
-    keys[slot] = bits;
-    values[slot] = TableIndex(x);
+  if (slots[slot].key != bits) {
+    slots[slot].key = bits;
+    slots[slot].value = TableIndex(x);
   }
-  return values[slot];
+  return slots[slot].value;
 }
 
 float TableSin(float x) { return sine_table[CachedTableIndex(x) & 511]; }
