@@ -300,6 +300,7 @@ void ResetProgramState() {
   ResetFeatures();
   ResetEnding();
   ResetSave();
+  ResetRecord();
   ResetAudio();
   ResetInput();
   ResetGameLoop();

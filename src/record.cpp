@@ -14,6 +14,8 @@
 #endif
 #include <zlib.h>
 
+#include "state.h"
+
 RecordState record_state;
 
 // Deflate's output, a block at a time.
@@ -154,6 +156,12 @@ void CloseSaveFile() {
   in_size = 0;
   in_pos = 0;
   save_counter = 0;
+}
+
+void ResetRecord() {
+  DropOut();
+  CloseSaveFile();
+  ResetState(record_state);
 }
 
 void WriteByte(int value) {

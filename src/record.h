@@ -79,5 +79,7 @@ void AbandonSaveStream();
 int BeginLoadStream(const unsigned char* bytes, size_t size);
 void AdoptLoadStream(unsigned char* bytes, size_t size);
 void CloseSaveFile();
+// Both streams closed and their memory freed, the state as at program start.
+void ResetRecord();
 
 #endif
