@@ -241,17 +241,23 @@ static void Rings(int x, int y, int r1, int c1, int r2, int c2) {
 // The walk of a beam's ray as the hit ray takes it, its points on the screen; it ends
 // at a solid cell, at the raised shield or at the player's centre. The buffers hold any
 // walk the step bound allows (a ray stays inside one room: a few hundred points).
+// Each buffer is an object of its own: the walk's loop then keeps a pointer for each
+// (one object would have the compiler derive one from the other, an instruction more
+// per point on the console).
+struct DemonWalkPoints {
+  int v[RAY_STEPS] = {};
+};
+static DemonWalkPoints demon_walk_x_scratch, demon_walk_y_scratch;
+static int (&walk_x)[RAY_STEPS] = demon_walk_x_scratch.v;
+static int (&walk_y)[RAY_STEPS] = demon_walk_y_scratch.v;
+// FillWalkSquares: the points in the order of growing y, and before each the count of
+// gaps behind it.
+static DemonWalkPoints demon_sorted_x_scratch, demon_sorted_y_scratch, demon_gaps_scratch;
 struct DemonDrawScratch {
-  int walk_x[RAY_STEPS] = {}, walk_y[RAY_STEPS] = {};
   // Whether two neighbouring points of the last walk stand more than 2 columns apart.
   int walk_wide_step = 0;
-  // FillWalkSquares: the points in the order of growing y, and before each the count
-  // of gaps behind it.
-  int rx[RAY_STEPS] = {}, ry[RAY_STEPS] = {}, gaps[RAY_STEPS] = {};
 };
 static DemonDrawScratch demon_draw_scratch;
-static int (&walk_x)[RAY_STEPS] = demon_draw_scratch.walk_x;
-static int (&walk_y)[RAY_STEPS] = demon_draw_scratch.walk_y;
 static int& walk_wide_step = demon_draw_scratch.walk_wide_step;
 
 // The shield's and the player's reach as squared distances, worked out on first use.
@@ -315,9 +321,9 @@ static void FillWalkSquares(int n, int o, int S, int colour) {
     return;
   }
   // Points in the order of growing y, and before each the count of gaps behind it.
-  int (&rx)[RAY_STEPS] = demon_draw_scratch.rx;
-  int (&ry)[RAY_STEPS] = demon_draw_scratch.ry;
-  int (&gaps)[RAY_STEPS] = demon_draw_scratch.gaps;
+  int (&rx)[RAY_STEPS] = demon_sorted_x_scratch.v;
+  int (&ry)[RAY_STEPS] = demon_sorted_y_scratch.v;
+  int (&gaps)[RAY_STEPS] = demon_gaps_scratch.v;
   const int* wx = walk_x;
   const int* wy = walk_y;
   if (walk_y[n - 1] < walk_y[0]) {
