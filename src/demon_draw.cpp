@@ -266,7 +266,9 @@ struct DemonDrawTables {
 };
 static DemonDrawTables demon_draw_tables;
 
-static int BeamWalk(const Shot* s, float dx, float dy) {
+// Out of line: inlined into DrawShot, its loop had a register fewer on the console
+// (0.4 M more instructions over the heavy scene's 41 frames).
+static __attribute__((noinline)) int BeamWalk(const Shot* s, float dx, float dy) {
   if (demon_draw_tables.reach29 < 0) {
     demon_draw_tables.reach29 = SquaredReach(29);
     demon_draw_tables.reach3 = SquaredReach(3);
