@@ -15,29 +15,43 @@
 #include "mapgen.h"
 #include "player.h"
 #include "rng.h"
+#include "state.h"
 
-int boss_progress, boss_state, boss_room, boss_down, boss_flash;
-int dialogue_step, dialogue_seen, home_signal;
-int boss_x, boss_y, boss_hp, boss_lives, boss_armour;
-float damage_scale;
-int boss_prev_x, boss_prev_y;
+BossEncounterState boss_encounter_state;
 
 static const int QUOTA_PERCENT[4] = {15, 40, 60, 75};
 
-// Intro and life-loss animation counters.
-static int bar_fill = 0;
-static int intro_ring = 0;
-static int intro_shrink = 128;
-static int burst_radius = 0;
-static int burst_shrink = 128;
+// What the encounter shows, reset by value with it.
+struct BossShowState {
+  // Intro and life-loss animation counters.
+  int bar_fill = 0;
+  int intro_ring = 0;
+  int intro_shrink = 128;
+  int burst_radius = 0;
+  int burst_shrink = 128;
+  // Pedestal pickup progress and the two bob counters.
+  int pickup_timer = 0;
+  int pedestal_phase = 0;
+  int carry_phase = 0;
+};
+static BossShowState boss_show_state;
+static int& bar_fill = boss_show_state.bar_fill;
+static int& intro_ring = boss_show_state.intro_ring;
+static int& intro_shrink = boss_show_state.intro_shrink;
+static int& burst_radius = boss_show_state.burst_radius;
+static int& burst_shrink = boss_show_state.burst_shrink;
+static int& pickup_timer = boss_show_state.pickup_timer;
+static int& pedestal_phase = boss_show_state.pedestal_phase;
+static int& carry_phase = boss_show_state.carry_phase;
 
-// Pedestal pickup progress and the two bob counters.
-static int pickup_timer = 0;
-static int pedestal_phase = 0;
-static int carry_phase = 0;
-
-static SDL_Surface* boss_icon;
-static int boss_icon_tried;
+// The bar's icon, loaded on first use.
+struct BossIconState {
+  SDL_Surface* boss_icon = nullptr;
+  int boss_icon_tried = 0;
+};
+static BossIconState boss_icon_state;
+static SDL_Surface*& boss_icon = boss_icon_state.boss_icon;
+static int& boss_icon_tried = boss_icon_state.boss_icon_tried;
 
 // The boss bar hangs just below the 29-pixel top panel and stops short of the
 // artifacts columns (x >= 254), so that no icon ever covers it.
@@ -277,30 +291,12 @@ static void DrawItemIcon(int k, int x, int y) {
   BlitImage(sheet, 32 * (ART_PEDESTAL + k), 0, 32, 32, x, y);
 }
 
+// Nothing of a game that ended half-way through a dialogue, an intro, a pickup or a
+// fight reaches the next one: the next game's bosses start as the first game's.
 void ResetBosses() {
-  dialogue_seen = 0;
-  boss_room = 0;
-  boss_progress = 0;
-  boss_state = BOSS_NONE;
-  boss_flash = 0;
-  boss_down = 0;
-  trail_len = 0;
-  // Nothing of a game that ended half-way through a dialogue, an intro or a pickup
-  // reaches the next one.
-  dialogue_step = 0;
-  bar_fill = 0;
-  intro_ring = 0;
-  intro_shrink = 128;
-  pickup_timer = 0;
-  // Nor does anything of its fights: the next game's bosses start as the first game's.
-  home_signal = 0;
-  boss_x = boss_y = boss_hp = boss_lives = boss_armour = 0;
-  damage_scale = 0;
-  boss_prev_x = boss_prev_y = 0;
-  burst_radius = 0;
-  burst_shrink = 128;
-  pedestal_phase = 0;
-  carry_phase = 0;
+  static_assert(BOSS_NONE == 0, "a new game's encounter state is all zero");
+  ResetState(boss_encounter_state);
+  ResetState(boss_show_state);
   ResetBossPatterns();
 }
 
@@ -630,6 +626,6 @@ float TurnToward(float angle, float target, float step) {
 
 void ReleaseBossSurfaces() {
   FreeImage(boss_icon);
-  boss_icon_tried = 0;
+  ResetState(boss_icon_state);
   ReleaseBossFightImages();
 }

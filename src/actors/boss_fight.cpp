@@ -11,17 +11,10 @@
 #include "mapgen.h"
 #include "player.h"
 #include "rng.h"
+#include "state.h"
 
-int fight_frames, draw_count;
-SDL_Surface* boss_sprite;
-float meridian_heading;
-float meridian_turn = 1.0f;
-int trail_len, trail_x[10], trail_y[10];
-float ring_angle;
-int ring_radius = 64;
-int orb_count, orb_x[4], orb_y[4];
-float orb_angle[4];
-int volley_count;
+BossFightState boss_fight_state;
+BossSpriteState boss_sprite_state;
 
 namespace {
 
@@ -43,7 +36,7 @@ const SpriteFile SPRITES[4] = {
     {DAT_I_BOSS1, 255}, {DAT_I_BOSS2, 255},
     {DAT_I_BOSS3, 0},   {DAT_I_BOSS4, 0}};
 
-int sprite_boss = -1;  // whose sheet boss_sprite holds; a failed load is not retried
+int& sprite_boss = boss_sprite_state.sprite_boss;
 
 void LoadBossSprite() {
   int b = boss_progress < 0 || boss_progress > FINAL_BOSS ? 0 : boss_progress;
@@ -405,11 +398,18 @@ int TentacleWalk(int i, int n, int* wx, int* wy) {
   return steps;
 }
 
+// The tentacles' points, walked anew every frame.
+struct BossFightScratch {
+  int wx[4][TENTACLE_STEPS] = {}, wy[4][TENTACLE_STEPS] = {};
+};
+BossFightScratch boss_fight_scratch;
+
 void DrawMerodach(int f) {
   Disc(boss_x, boss_y, 48, f);
   orb_count = LivesAsOrbs();
   int n = orb_count;
-  static int wx[4][TENTACLE_STEPS], wy[4][TENTACLE_STEPS];
+  int (&wx)[4][TENTACLE_STEPS] = boss_fight_scratch.wx;
+  int (&wy)[4][TENTACLE_STEPS] = boss_fight_scratch.wy;
   int steps[4];
   for (int i = 0; i < n; i++) {
     steps[i] = TentacleWalk(i, n, wx[i], wy[i]);
@@ -496,19 +496,7 @@ void BossFight() {
 }
 
 void ResetBossPatterns() {
-  fight_frames = draw_count = 0;
-  meridian_heading = 0;
-  meridian_turn = 1.0f;
-  trail_len = 0;
-  for (int i = 0; i < 10; i++) trail_x[i] = trail_y[i] = 0;
-  ring_angle = 0;
-  ring_radius = 64;
-  orb_count = 0;
-  for (int i = 0; i < 4; i++) {
-    orb_x[i] = orb_y[i] = 0;
-    orb_angle[i] = 0;
-  }
-  volley_count = 0;
+  ResetState(boss_fight_state);
   ResetFinalBoss();
 }
 

@@ -11,16 +11,13 @@
 #include "mapgen.h"
 #include "player.h"
 #include "rng.h"
+#include "state.h"
 
-float final_heading;
-int ending_timer;
-float seal_angle;
-int blast_left, blast_radius;
-SDL_Surface* ending_picture;
+BossFinalState boss_final_state;
 
 namespace {
 
-int picture_tried;  // the wuss-mode picture is loaded once, even when it is missing
+int& picture_tried = boss_sprite_state.picture_tried;
 
 // The inner rectangle of the arena that the edge beams run along, in world pixels.
 const int EDGE_LEFT = 7904, EDGE_RIGHT = 8480, EDGE_TOP = 8000, EDGE_BOTTOM = 8416;
@@ -316,12 +313,7 @@ void FinalBossDefeated() {
   ending_timer += 1;
 }
 
-void ResetFinalBoss() {
-  final_heading = 0;
-  ending_timer = 0;
-  seal_angle = 0;
-  blast_left = blast_radius = 0;
-}
+void ResetFinalBoss() { ResetState(boss_final_state); }
 
 void ReleaseFinalPicture() {
   FreeImage(ending_picture);

@@ -10,23 +10,13 @@
 #include "mapgen.h"
 #include "record.h"
 #include "rng.h"
+#include "state.h"
 
-Monster* monsters;
-Monster* active_monsters;
-Shot* shots;
+DemonState demon_state;
+DemonImagesState demon_images_state;
 Gem* gems;
 Gem* room_gems[MAX_ROOMS];
-int gem_count, monster_total, monsters_killed, deepest_visit;
-int spread_marks[MAX_ROOMS];
-GridNode* monster_grid[20][20];
-SDL_Surface* monster_sprites[MONSTER_SHEETS];
-
-SDL_Surface* reticle;
-SDL_Surface* inrange;
-SDL_Surface* hidden_marker;
-SDL_Surface* teleflash;
-SDL_Surface* gem_image;
-SDL_Surface* star_images[3];
+int gem_count;
 
 // An entity list lost its shape: stop with the failed condition, like the generator.
 static void DemonAssert(const char* condition, const char* routine) {
@@ -268,12 +258,8 @@ void ReleaseEntities() {
 
 void ResetEntities() {
   ReleaseEntities();
-  gem_count = monster_total = monsters_killed = deepest_visit = 0;
-  for (int i = 0; i < MAX_ROOMS; i++) spread_marks[i] = 0;
-  volley_sound_ms = 0;
-  volley_sound_gap = 150;
-  shield_sound_ms = 0;
-  hit_sound_ms = 0;
+  gem_count = 0;
+  ResetState(demon_state);
   ResetFinalWave();
 }
 
@@ -285,6 +271,7 @@ void ReleaseEntityImages() {
   FreeImage(teleflash);
   for (int i = 0; i < 3; i++) FreeImage(star_images[i]);
   for (int i = 0; i < MONSTER_SHEETS; i++) FreeImage(monster_sprites[i]);
+  ResetState(demon_images_state);
   ForgetEntityDrawImages();
 }
 

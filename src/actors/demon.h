@@ -137,34 +137,62 @@ struct GridNode {
   GridNode* next;
 };
 
-extern Monster* monsters;
-extern Monster* active_monsters;
-extern Shot* shots;
 extern Gem* gems;
 extern Gem* room_gems[MAX_ROOMS];
 extern int gem_count;
-extern int monster_total;
-extern int monsters_killed;
-extern int deepest_visit;
-extern int spread_marks[MAX_ROOMS];
-extern GridNode* monster_grid[20][20];
-extern SDL_Surface* monster_sprites[MONSTER_SHEETS];
+
+// The module's state: the monster and shot lists and the counters of a game, reset by
+// value by ResetEntities once ReleaseEntities has freed the records.
+struct DemonState {
+  Monster* monsters = nullptr;
+  Monster* active_monsters = nullptr;
+  Shot* shots = nullptr;
+  int monster_total = 0;
+  int monsters_killed = 0;
+  int deepest_visit = 0;
+  int spread_marks[MAX_ROOMS] = {};
+  GridNode* monster_grid[20][20] = {};
+  // Sound clocks (PlatformTicks milliseconds). The volley clock is shared by every
+  // monster: a volley sounds only when the gap of the sound played last has passed.
+  Uint32 volley_sound_ms = 0;
+  Uint32 volley_sound_gap = 150;
+  Uint32 shield_sound_ms = 0;
+  Uint32 hit_sound_ms = 0;
+};
+extern DemonState demon_state;
+inline Monster*& monsters = demon_state.monsters;
+inline Monster*& active_monsters = demon_state.active_monsters;
+inline Shot*& shots = demon_state.shots;
+inline int& monster_total = demon_state.monster_total;
+inline int& monsters_killed = demon_state.monsters_killed;
+inline int& deepest_visit = demon_state.deepest_visit;
+inline int (&spread_marks)[MAX_ROOMS] = demon_state.spread_marks;
+inline GridNode* (&monster_grid)[20][20] = demon_state.monster_grid;
+inline Uint32& volley_sound_ms = demon_state.volley_sound_ms;
+inline Uint32& volley_sound_gap = demon_state.volley_sound_gap;
+inline Uint32& shield_sound_ms = demon_state.shield_sound_ms;
+inline Uint32& hit_sound_ms = demon_state.hit_sound_ms;
 
 // Images of the entity drawing (the monster sheets and the three markers are loaded by
-// LoadMonsterImages, the rest on first use).
-extern SDL_Surface* reticle;
-extern SDL_Surface* inrange;
-extern SDL_Surface* hidden_marker;
-extern SDL_Surface* teleflash;
-extern SDL_Surface* gem_image;
-extern SDL_Surface* star_images[3];  // star1 (shot kind 1), star2 (kind 3), star3 (kind 6)
-
-// Sound clocks (PlatformTicks milliseconds). The volley clock is shared by every
-// monster: a volley sounds only when the gap of the sound played last has passed.
-extern Uint32 volley_sound_ms;
-extern Uint32 volley_sound_gap;
-extern Uint32 shield_sound_ms;
-extern Uint32 hit_sound_ms;
+// LoadMonsterImages, the rest on first use), kept from game to game and freed by
+// ReleaseEntityImages.
+struct DemonImagesState {
+  SDL_Surface* monster_sprites[MONSTER_SHEETS] = {};
+  SDL_Surface* reticle = nullptr;
+  SDL_Surface* inrange = nullptr;
+  SDL_Surface* hidden_marker = nullptr;
+  SDL_Surface* teleflash = nullptr;
+  SDL_Surface* gem_image = nullptr;
+  SDL_Surface* star_images[3] = {};  // star1 (shot kind 1), star2 (kind 3), star3 (kind 6)
+};
+extern DemonImagesState demon_images_state;
+inline SDL_Surface* (&monster_sprites)[MONSTER_SHEETS] = demon_images_state.monster_sprites;
+inline SDL_Surface*& reticle = demon_images_state.reticle;
+inline SDL_Surface*& inrange = demon_images_state.inrange;
+inline SDL_Surface*& hidden_marker = demon_images_state.hidden_marker;
+inline SDL_Surface*& teleflash = demon_images_state.teleflash;
+inline SDL_Surface*& gem_image = demon_images_state.gem_image;
+inline SDL_Surface* (&star_images)[3] = demon_images_state.star_images;
 
 // Lists and records.
 // A zeroed monster record, not yet on any list. Records come from blocks and are freed

@@ -16,8 +16,6 @@
 
 static const double PI = 3.14159265358979323846;
 
-Uint32 volley_sound_ms;
-Uint32 volley_sound_gap = 150;
 
 static Room* RoomOf(int r) { return (r >= 0 && r < MAX_ROOMS) ? &rooms[r] : nullptr; }
 

@@ -13,6 +13,7 @@
 #include "platform.h"
 #include "player.h"
 #include "rng.h"
+#include "state.h"
 
 // Longest beam walk drawn; rooms end far sooner.
 #define RAY_STEPS 20000
@@ -119,21 +120,24 @@ static void BlitOpaque(SDL_Surface* image, OpaqueBox* box, int x, int y) {
   if (box->w > 0) BlitImage(image, box->x, box->y, box->w, box->h, x + box->x, y + box->y);
 }
 
-static OpaqueBox reticle_box, inrange_box;
+// What the drawing knows of its images, forgotten with them.
+struct DemonDrawState {
+  OpaqueBox reticle_box, inrange_box;
+  // Images loaded on first use; one that failed is not tried again until released.
+  int star_tried[3] = {}, gem_tried = 0, flash_tried = 0;
+  // Whether frame 0 of the flash strip is all transparent; settled monsters then carry
+  // nothing and its blits can be left out.
+  int flash_frame0_empty = 0;
+};
+static DemonDrawState demon_draw_state;
+static OpaqueBox& reticle_box = demon_draw_state.reticle_box;
+static OpaqueBox& inrange_box = demon_draw_state.inrange_box;
+static int (&star_tried)[3] = demon_draw_state.star_tried;
+static int& gem_tried = demon_draw_state.gem_tried;
+static int& flash_tried = demon_draw_state.flash_tried;
+static int& flash_frame0_empty = demon_draw_state.flash_frame0_empty;
 
-// Images loaded on first use; one that failed is not tried again until released.
-static int star_tried[3], gem_tried, flash_tried;
-// Whether frame 0 of the flash strip is all transparent; settled monsters then carry
-// nothing and its blits can be left out.
-static int flash_frame0_empty;
-
-void ForgetEntityDrawImages() {
-  star_tried[0] = star_tried[1] = star_tried[2] = 0;
-  gem_tried = flash_tried = 0;
-  flash_frame0_empty = 0;
-  reticle_box = OpaqueBox();
-  inrange_box = OpaqueBox();
-}
+void ForgetEntityDrawImages() { ResetState(demon_draw_state); }
 
 static SDL_Surface* StarImage(int i) {
   static const char* const files[3] = {DAT_I_STAR1, DAT_I_STAR2, DAT_I_STAR3};
@@ -237,12 +241,39 @@ static void Rings(int x, int y, int r1, int c1, int r2, int c2) {
 // The walk of a beam's ray as the hit ray takes it, its points on the screen; it ends
 // at a solid cell, at the raised shield or at the player's centre. The buffers hold any
 // walk the step bound allows (a ray stays inside one room: a few hundred points).
-static int walk_x[RAY_STEPS], walk_y[RAY_STEPS];
-// Whether two neighbouring points of the last walk stand more than 2 columns apart.
-static int walk_wide_step;
+// Each buffer is an object of its own: the walk's loop then keeps a pointer for each
+// (one object would have the compiler derive one from the other, an instruction more
+// per point on the console).
+struct DemonWalkPoints {
+  int v[RAY_STEPS] = {};
+};
+static DemonWalkPoints demon_walk_x_scratch, demon_walk_y_scratch;
+static int (&walk_x)[RAY_STEPS] = demon_walk_x_scratch.v;
+static int (&walk_y)[RAY_STEPS] = demon_walk_y_scratch.v;
+// FillWalkSquares: the points in the order of growing y, and before each the count of
+// gaps behind it.
+static DemonWalkPoints demon_sorted_x_scratch, demon_sorted_y_scratch, demon_gaps_scratch;
+struct DemonDrawScratch {
+  // Whether two neighbouring points of the last walk stand more than 2 columns apart.
+  int walk_wide_step = 0;
+};
+static DemonDrawScratch demon_draw_scratch;
+static int& walk_wide_step = demon_draw_scratch.walk_wide_step;
 
-static int BeamWalk(const Shot* s, float dx, float dy) {
-  static const int reach29 = SquaredReach(29), reach3 = SquaredReach(3);
+// The shield's and the player's reach as squared distances, worked out on first use.
+struct DemonDrawTables {
+  int reach29 = -1, reach3 = -1;
+};
+static DemonDrawTables demon_draw_tables;
+
+// Out of line: inlined into DrawShot, its loop had a register fewer on the console
+// (0.4 M more instructions over the heavy scene's 41 frames).
+static __attribute__((noinline)) int BeamWalk(const Shot* s, float dx, float dy) {
+  if (demon_draw_tables.reach29 < 0) {
+    demon_draw_tables.reach29 = SquaredReach(29);
+    demon_draw_tables.reach3 = SquaredReach(3);
+  }
+  const int reach29 = demon_draw_tables.reach29, reach3 = demon_draw_tables.reach3;
   const int reach = (shield_level > 0 && shield_hp > 0) ? reach29 : reach3;
   const int pcx = PlayerCentreX(), pcy = PlayerCentreY();
   const int left = scroll_x, top = scroll_y;  // the stores below may not change them
@@ -292,7 +323,9 @@ static void FillWalkSquares(int n, int o, int S, int colour) {
     return;
   }
   // Points in the order of growing y, and before each the count of gaps behind it.
-  static int rx[RAY_STEPS], ry[RAY_STEPS], gaps[RAY_STEPS];
+  int (&rx)[RAY_STEPS] = demon_sorted_x_scratch.v;
+  int (&ry)[RAY_STEPS] = demon_sorted_y_scratch.v;
+  int (&gaps)[RAY_STEPS] = demon_gaps_scratch.v;
   const int* wx = walk_x;
   const int* wy = walk_y;
   if (walk_y[n - 1] < walk_y[0]) {

@@ -12,6 +12,7 @@
 #include "mapgen.h"
 #include "player.h"
 #include "rng.h"
+#include "state.h"
 
 // Random picks of a spot for a new monster in a room known to hold one. The rarest
 // spot (one 2x2 patch in a corner of the largest hall) is hit once in some 700 picks,
@@ -23,8 +24,13 @@
 #define FINAL_ROOM_PICKS 1000000
 
 // Rooms a final-wave monster may be sent to; built for each world on first need.
-static int final_rooms[MAX_ROOMS];
-static int final_room_count = -1;
+struct DemonSpawnState {
+  int final_rooms[MAX_ROOMS] = {};
+  int final_room_count = -1;
+};
+static DemonSpawnState demon_spawn_state;
+static int (&final_rooms)[MAX_ROOMS] = demon_spawn_state.final_rooms;
+static int& final_room_count = demon_spawn_state.final_room_count;
 
 void LoadMonsterImages() {
   // Kept from one game to the next; only missing ones are (re)tried.
@@ -204,7 +210,8 @@ struct ActivationIndex {
   long length = 0;              // monsters in the world list
   int users = 0;                // open batches
 };
-ActivationIndex act;
+ActivationIndex demon_spawn_scratch;
+ActivationIndex& act = demon_spawn_scratch;
 
 void BuildActivationIndex() {
   act.start.assign(MAX_ROOMS + 2, 0);
@@ -357,7 +364,7 @@ void FinalWaveMonsters() {
   }
 }
 
-void ResetFinalWave() { final_room_count = -1; }
+void ResetFinalWave() { ResetState(demon_spawn_state); }
 
 static int FinalRoomFits(int r) { return rooms[r].enemy_count <= 3 && rooms[r].visited; }
 

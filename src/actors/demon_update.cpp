@@ -19,8 +19,6 @@
 
 static const double PI = 3.14159265358979323846;
 
-Uint32 shield_sound_ms;
-Uint32 hit_sound_ms;
 
 // Bounds on the few loops whose end depends on geometry.
 #define REFLECT_STEPS 256
@@ -157,6 +155,16 @@ static void HitTest(Shot* s) {
   }
 }
 
+// The shield's reach as a squared distance, worked out on first use.
+struct DemonUpdateTables {
+  int reach29 = -1;
+  int Reach29() {
+    if (reach29 < 0) reach29 = SquaredReach(29);
+    return reach29;
+  }
+};
+static DemonUpdateTables demon_update_tables;
+
 // The burning ray of a beam against the shield and the player.
 static void BeamRay(Shot* s) {
   float dx = TableCos(s->angle) * 2.0f, dy = TableSin(s->angle) * 2.0f;
@@ -164,7 +172,7 @@ static void BeamRay(Shot* s) {
   int hurt_radius = 4 - 2 * artifacts[ART_DODGE_ENHANCER];
   // A player already hurt is out of the beam's reach for now.
   if (hurt_timer != 0) return;
-  static const int reach29 = SquaredReach(29);
+  const int reach29 = demon_update_tables.Reach29();
   const int pcx = PlayerCentreX(), pcy = PlayerCentreY();
   int cell_x = INT_MIN, cell_y = 0;
   for (int i = 0; i < RAY_STEPS; i++, px.Step(), py.Step()) {

@@ -15,54 +15,21 @@
 #include "platform.h"
 #include "record.h"
 #include "rng.h"
+#include "state.h"
 
-// The definitions, each at its new-game value.
-#define PLAYER_DEFINE_NEW(name, start) int name = start;
-#define PLAYER_DEFINE_KEEP(name, start) int name = start;
-#define PLAYER_DEFINE_OTHER(name, start)
-#define PLAYER_DEFINE(name, start, reset, saved, lo, hi, what) PLAYER_DEFINE_##reset(name, start)
-PLAYER_FIELDS(PLAYER_DEFINE)
-int artifacts[ARTIFACT_COUNT];
-float agate_phase;
-
-int paused, quit_confirm, map_open, teleport_view, show_upgrades;
-int show_artifacts = 1, upgrades_were_shown, ending_pending, fresh_game;
-int message_id, message_timer;
-int frame_count;
+PlayerState player_state;
 
 static int ValidRoom(int r) { return r >= 0 && r < MAX_ROOMS; }
 
-#define PLAYER_RESET_NEW(name, start) name = start;
-#define PLAYER_RESET_KEEP(name, start)
-#define PLAYER_RESET_OTHER(name, start)
-#define PLAYER_RESET(name, start, reset, saved, lo, hi, what) PLAYER_RESET_##reset(name, start)
-
 void ResetGameState() {
-  PLAYER_FIELDS(PLAYER_RESET)
-  for (int i = 0; i < ARTIFACT_COUNT; i++) artifacts[i] = 0;
-  agate_phase = 0;
-
+  ResetState(player_state.game);
   key_b = 0;
-  paused = 0;
-  quit_confirm = 0;
-  map_open = 0;
-  teleport_view = 0;
-  upgrades_were_shown = 0;
-  ending_pending = 0;
-  message_id = 0;
-  message_timer = 0;
   fresh_game = 1;
 }
 
-#define PLAYER_START_NEW(name, start)
-#define PLAYER_START_KEEP(name, start) name = start;
-#define PLAYER_START_OTHER(name, start)
-#define PLAYER_START(name, start, reset, saved, lo, hi, what) PLAYER_START_##reset(name, start)
-
 void ResetPlayer() {
-  ResetGameState();
-  PLAYER_FIELDS(PLAYER_START)
-  fresh_game = 0;
+  ResetState(player_state);
+  key_b = 0;
 }
 
 // The game-state record of the save: the table's saved fields in order, then the

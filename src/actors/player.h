@@ -10,7 +10,7 @@
 #include "rules.h"
 
 // PlayerState, one line a field: F(name, new-game value, reset, saved as, lowest,
-// highest, what the save check calls it). Every field is a global int.
+// highest, what the save check calls it). Every field is an int of PlayerState.
 //   reset     NEW: ResetGameState sets the new-game value, which is also the value at
 //             start-up; KEEP: ResetGameState leaves it (the loop places the player, the
 //             menu chooses the mode, the loop clears the play time); OTHER: another
@@ -70,17 +70,54 @@
   F(seal_sound_ms, 0, NEW, NOT_SAVED, 0, 0, "")                                            \
   F(shield_anim, 0, NEW, NOT_SAVED, 0, 0, "") /* frames counted by DrawShield */
 
-// Besides the table: the artifacts flags (saved after the table's fields) and the Agate
-// Knife's motion phase.
-extern int artifacts[ARTIFACT_COUNT];
-extern float agate_phase;
+// The module's state: the table's fields at their new-game values, and the running
+// game's flags. A new game resets `game` by value, a new program run all of it.
+#define PLAYER_MEMBER_NEW(name, start) int name = start;
+#define PLAYER_MEMBER_KEEP(name, start)
+#define PLAYER_MEMBER_OTHER(name, start)
+#define PLAYER_MEMBER_GAME(name, start, reset, saved, lo, hi, what) PLAYER_MEMBER_##reset(name, start)
+#define PLAYER_MEMBER_KEPT(name, start, reset, saved, lo, hi, what) PLAYER_MEMBER_KEPT_##reset(name, start)
+#define PLAYER_MEMBER_KEPT_NEW(name, start)
+#define PLAYER_MEMBER_KEPT_KEEP(name, start) int name = start;
+#define PLAYER_MEMBER_KEPT_OTHER(name, start)
+struct PlayerState {
+  struct Game {
+    PLAYER_FIELDS(PLAYER_MEMBER_GAME)
+    // Besides the table: the artifacts flags (saved after the table's fields) and the
+    // Agate Knife's motion phase.
+    int artifacts[ARTIFACT_COUNT] = {};
+    float agate_phase = 0;
+    // The running game's flags, read by the modules of every layer above this one and
+    // set by the loop, the buttons and the features.
+    int paused = 0;
+    int quit_confirm = 0;
+    int map_open = 0;
+    int teleport_view = 0;
+    int upgrades_were_shown = 0;
+    int ending_pending = 0;
+    int fresh_game = 0;  // 1 from a new game's reset until the game has started
+    // Event message shown by the feature module while its timer runs.
+    int message_id = 0;
+    int message_timer = 0;
+  } game;
+  // Kept between games.
+  PLAYER_FIELDS(PLAYER_MEMBER_KEPT)
+  int show_upgrades = 0;
+  int show_artifacts = 1;  // 1 at program start, not reset between games
+  int frame_count = 0;     // frames in which the world view was drawn
+};
+extern PlayerState player_state;
 
-// The declarations, and the record's layout: a slot of 5 bytes for each saved line.
-#define PLAYER_DECLARE_NEW(name) extern int name;
-#define PLAYER_DECLARE_KEEP(name) extern int name;
-#define PLAYER_DECLARE_OTHER(name)
-#define PLAYER_DECLARE(name, start, reset, saved, lo, hi, what) PLAYER_DECLARE_##reset(name)
-PLAYER_FIELDS(PLAYER_DECLARE)
+// The fields by their names.
+#define PLAYER_ALIAS_NEW(name) inline int& name = player_state.game.name;
+#define PLAYER_ALIAS_KEEP(name) inline int& name = player_state.name;
+#define PLAYER_ALIAS_OTHER(name)
+#define PLAYER_ALIAS(name, start, reset, saved, lo, hi, what) PLAYER_ALIAS_##reset(name)
+PLAYER_FIELDS(PLAYER_ALIAS)
+inline int (&artifacts)[ARTIFACT_COUNT] = player_state.game.artifacts;
+inline float& agate_phase = player_state.game.agate_phase;
+
+// The record's layout: a slot of 5 bytes for each saved line.
 
 #define PLAYER_SLOT(name, start, reset, saved, lo, hi, what) RECORD_SLOT_##saved(PLAYER_SLOT_, name)
 enum PlayerSlot { PLAYER_FIELDS(PLAYER_SLOT) PLAYER_SLOTS };
@@ -92,20 +129,19 @@ inline int CircuitMaxFor(int charge_level, int refill_level) {
 }
 
 // The running game's flags, read by the modules of every layer above this one and set
-// by the loop, the buttons and the features.
-extern int paused;
-extern int quit_confirm;
-extern int map_open;
-extern int teleport_view;
-extern int show_upgrades;
-extern int show_artifacts;       // 1 at program start, not reset between games
-extern int upgrades_were_shown;
-extern int ending_pending;
-extern int fresh_game;
-// Event message shown by the feature module while its timer runs.
-extern int message_id;
-extern int message_timer;
-extern int frame_count;  // frames in which the world view was drawn
+// by the loop, the buttons and the features (PlayerState).
+inline int& paused = player_state.game.paused;
+inline int& quit_confirm = player_state.game.quit_confirm;
+inline int& map_open = player_state.game.map_open;
+inline int& teleport_view = player_state.game.teleport_view;
+inline int& show_upgrades = player_state.show_upgrades;
+inline int& show_artifacts = player_state.show_artifacts;
+inline int& upgrades_were_shown = player_state.game.upgrades_were_shown;
+inline int& ending_pending = player_state.game.ending_pending;
+inline int& fresh_game = player_state.game.fresh_game;
+inline int& message_id = player_state.game.message_id;
+inline int& message_timer = player_state.game.message_timer;
+inline int& frame_count = player_state.frame_count;
 
 // The centre of the player's box.
 inline int PlayerCentreX() { return player_x + PLAYER_CENTRE_X; }

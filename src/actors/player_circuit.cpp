@@ -137,13 +137,13 @@ struct BoltAngles {
     }
   }
 };
-const BoltAngles bolt_angles;
+const BoltAngles player_circuit_tables;
 }  // namespace
 
 void DrawBolt(int x, int y, int r, float angle) {
   const double A = angle;
   const double spark_from = A - M_PI / 10;
-  const BoltAngles& t = bolt_angles;
+  const BoltAngles& t = player_circuit_tables;
   int colour = Rand() % 128 + 63;
   if (r <= 0) return;
   int jx = x, jy = y;

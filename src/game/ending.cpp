@@ -26,12 +26,9 @@
 #include "platform.h"
 #include "player.h"
 #include "rng.h"
+#include "state.h"
 
-SDL_Color ending_palette[256];
-EndingPoint circuit_window;
-GlitterParticle glitter[GLITTER_COUNT];
-int credits_frame;
-int true_ending;
+EndingState ending_state;
 
 // Lines of at most 35 characters: from x = 34 they end inside the 320-pixel Screen.
 const char* const ending_text[2][ENDING_TEXT_LINES] = {
@@ -121,18 +118,33 @@ const char* const credits_text[CREDIT_ENTRIES] = {
 
 // ---------------------------------------------------------------- images and canvas
 
-static SDL_Surface* stream_image;
-static SDL_Surface* glitter_image;
-static SDL_Surface* circuits_image;
-static SDL_Surface* fin_image;
-static SDL_Surface* theend_image;
-static SDL_Surface* true_end_image;
-// A file that failed once is not tried again every frame.
-static int stream_tried, circuits_tried, credits_tried;
-
-static SDL_Surface* canvas;
-static int canvas_tried;
-static SDL_Surface* saved_screen;
+// The sequence's pictures and its drawing canvas, freed by ReleaseEndingImages.
+struct EndingImagesState {
+  SDL_Surface* stream_image = nullptr;
+  SDL_Surface* glitter_image = nullptr;
+  SDL_Surface* circuits_image = nullptr;
+  SDL_Surface* fin_image = nullptr;
+  SDL_Surface* theend_image = nullptr;
+  SDL_Surface* true_end_image = nullptr;
+  // A file that failed once is not tried again every frame.
+  int stream_tried = 0, circuits_tried = 0, credits_tried = 0;
+  SDL_Surface* canvas = nullptr;
+  int canvas_tried = 0;
+  ImageLoad* picture_loads[6] = {};  // PICTURES
+};
+static EndingImagesState ending_images_state;
+static SDL_Surface*& stream_image = ending_images_state.stream_image;
+static SDL_Surface*& glitter_image = ending_images_state.glitter_image;
+static SDL_Surface*& circuits_image = ending_images_state.circuits_image;
+static SDL_Surface*& fin_image = ending_images_state.fin_image;
+static SDL_Surface*& theend_image = ending_images_state.theend_image;
+static SDL_Surface*& true_end_image = ending_images_state.true_end_image;
+static int& stream_tried = ending_images_state.stream_tried;
+static int& circuits_tried = ending_images_state.circuits_tried;
+static int& credits_tried = ending_images_state.credits_tried;
+static SDL_Surface*& canvas = ending_images_state.canvas;
+static int& canvas_tried = ending_images_state.canvas_tried;
+static SDL_Surface*& saved_screen = ending_state.saved_screen;
 
 // The pictures are decoded ahead, a few rows every frame from the sequence's second, in
 // the order they are first shown (the circuits at frame 25): no frame decodes a whole
@@ -143,7 +155,8 @@ static const struct {
   int key;
 } picture_files[PICTURES] = {{DAT_I_CIRCUITS_1, -1}, {DAT_I_STREAM, 0},   {DAT_I_GLITTER, 0},
                              {DAT_I_FIN, -1},        {DAT_I_THEEND, -1}, {DAT_I_TRUE_END, -1}};
-static ImageLoad* picture_loads[PICTURES];
+static_assert(PICTURES == sizeof ending_images_state.picture_loads / sizeof(ImageLoad*), "a load for each picture");
+static ImageLoad* (&picture_loads)[PICTURES] = ending_images_state.picture_loads;
 // About 44 rows of the circuits a frame: done in 22 frames.
 static const int PICTURE_PIXELS_PER_FRAME = 56000;
 
@@ -601,13 +614,7 @@ void RunEnding() {
   }
 }
 
-void ResetEnding() {
-  memset(ending_palette, 0, sizeof ending_palette);
-  circuit_window = EndingPoint{0, 0};
-  memset(glitter, 0, sizeof glitter);
-  credits_frame = 0;
-  true_ending = 0;
-}
+void ResetEnding() { ResetState(ending_state); }
 
 void ReleaseEndingImages() {
   FreeImage(stream_image);
@@ -617,9 +624,7 @@ void ReleaseEndingImages() {
   FreeImage(theend_image);
   FreeImage(true_end_image);
   for (ImageLoad*& load : picture_loads) CancelImageLoad(load);
-  stream_tried = circuits_tried = credits_tried = 0;
   NoteGreyCanvas(nullptr);
   if (canvas) SDL_FreeSurface(canvas);
-  canvas = nullptr;
-  canvas_tried = 0;
+  ResetState(ending_images_state);
 }

@@ -26,13 +26,22 @@ struct GlitterParticle {
   int delay;
 };
 
-// Rewritten by every scene, loaded into the physical palette every frame.
-extern SDL_Color ending_palette[256];
-extern EndingPoint circuit_window;
-extern GlitterParticle glitter[GLITTER_COUNT];
-extern int credits_frame;
-// The variant being played: 1 for the true ending (the Agate Knife was found).
-extern int true_ending;
+struct EndingState {
+  // Rewritten by every scene, loaded into the physical palette every frame.
+  SDL_Color ending_palette[256] = {};
+  EndingPoint circuit_window = {0, 0};
+  GlitterParticle glitter[GLITTER_COUNT] = {};
+  int credits_frame = 0;
+  // The variant being played: 1 for the true ending (the Agate Knife was found).
+  int true_ending = 0;
+  SDL_Surface* saved_screen = nullptr;  // the Screen while the canvas stands in for it
+};
+extern EndingState ending_state;
+inline SDL_Color (&ending_palette)[256] = ending_state.ending_palette;
+inline EndingPoint& circuit_window = ending_state.circuit_window;
+inline GlitterParticle (&glitter)[GLITTER_COUNT] = ending_state.glitter;
+inline int& credits_frame = ending_state.credits_frame;
+inline int& true_ending = ending_state.true_ending;
 
 // Texts, [0] the normal ending, [1] the true ending. The credits' last entry holds
 // several lines joined by '\n'.

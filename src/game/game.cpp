@@ -19,12 +19,18 @@
 #include "platform.h"
 #include "player.h"
 #include "save.h"
+#include "state.h"
 
-int game_running = 1;
-int max_depth, last_kills;
+GameState game_state;
 
-static SDL_Surface* agate_image;
-static int agate_tried;
+// The agate's picture, loaded on first use.
+struct GameAgateState {
+  SDL_Surface* agate_image = nullptr;
+  int agate_tried = 0;
+};
+static GameAgateState game_agate_state;
+static SDL_Surface*& agate_image = game_agate_state.agate_image;
+static int& agate_tried = game_agate_state.agate_tried;
 
 static int ValidRoom(int r) { return r >= 0 && r < MAX_ROOMS; }
 
@@ -53,14 +59,13 @@ void ResetGame() {
 }
 
 void ResetGameLoop() {
-  game_running = 1;
-  last_frame_ms = 0;
+  ResetState(game_state);
   paused = quit_confirm = map_open = teleport_view = 0;
   show_upgrades = 0;
   show_artifacts = 1;
   upgrades_were_shown = ending_pending = loading_save = fresh_game = 0;
   message_id = message_timer = 0;
-  max_depth = frame_count = last_kills = 0;
+  frame_count = 0;
 }
 
 void BuildWorld() {
@@ -295,5 +300,5 @@ void PlayGame(const char* save_path) {
 
 void ReleaseAgateImage() {
   FreeImage(agate_image);
-  agate_tried = 0;
+  ResetState(game_agate_state);
 }

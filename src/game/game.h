@@ -8,10 +8,20 @@
 #include "player.h"
 #include "save.h"
 
-extern int game_running;
-// Loop state of the running game.
-extern int max_depth;    // greatest room depth of the world
-extern int last_kills;   // monsters_killed at the last palette refresh
+// The loop's state (the flags of the player module that ResetGameLoop also clears stay
+// in PlayerState).
+struct GameState {
+  int game_running = 1;
+  // Loop state of the running game.
+  int max_depth = 0;     // greatest room depth of the world
+  int last_kills = 0;    // monsters_killed at the last palette refresh
+  int last_frame_ms = 0; // tick count at the end of the previous FrameDelay
+};
+extern GameState game_state;
+inline int& game_running = game_state.game_running;
+inline int& max_depth = game_state.max_depth;
+inline int& last_kills = game_state.last_kills;
+inline int& last_frame_ms = game_state.last_frame_ms;
 
 // Before every game: each module's state of the last game goes (the kept preferences
 // and counters stay, see game.cpp).
@@ -21,7 +31,6 @@ void ResetGameLoop();
 
 // Frame pacing: FrameDelay waits until ms (0: the default 33) have passed since the
 // previous call returned, and counts play time while not paused.
-extern int last_frame_ms;          // tick count at the end of the previous FrameDelay
 extern const int default_frame_ms; // 33
 void FrameDelay(int ms);
 // The buttons: reads the held directions and every pending event, where the global

@@ -12,7 +12,6 @@
 #include "platform.h"
 #include "player.h"
 
-int last_frame_ms;
 const int default_frame_ms = 33;
 
 void FrameDelay(int ms) {

@@ -18,18 +18,26 @@
 #include "input.h"
 #include "platform.h"
 #include "rng.h"
+#include "state.h"
 
-SDL_Surface* Screen = nullptr;
-unsigned char font[8192];
+GfxState gfx_state;
+
+// Made on first use and never forgotten: the rings' rows, and the image files a
+// message was given for.
+struct GfxTables {
+  Uint8 ring_rows[2][128][128] = {};
+  bool ring_made[2][128] = {};
+  std::set<std::string> reported;
+};
+static GfxTables gfx_tables;
 
 static void ForgetKeyedRuns();
 
 void ResetDrawingKit() {
-  Screen = nullptr;  // the platform's, or a caller's
   ClearNumberTables();
-  memset(font, 0, sizeof font);
   ReleaseArtifactsImage();
   ForgetKeyedRuns();
+  ResetState(gfx_state);
 }
 
 // ---------------------------------------------------------------- numeric kit
@@ -72,8 +80,8 @@ static int RingRoot(int v, bool exact) { return exact ? ExactRoot(v) : FastRoot(
 // i < r: made on first use (shots draw a few fast radii thousands of times a frame; an
 // exact root is a double square root, done in software on the console).
 static const Uint8* RingRows(int r, bool exact) {
-  static Uint8 rows[2][128][128];
-  static bool made[2][128];
+  Uint8 (&rows)[2][128][128] = gfx_tables.ring_rows;
+  bool (&made)[2][128] = gfx_tables.ring_made;
   if (!made[exact][r]) {
     for (int i = 0; i < r; i++) rows[exact][r][i] = (Uint8)RingRoot(r * r - i * i, exact);
     made[exact][r] = true;
@@ -413,13 +421,25 @@ struct KeyedRuns {
   std::vector<uint16_t> runs;       // start and length of each run of opaque pixels
   int top = 0, bottom = 0;          // rows top..bottom-1 hold every run
 };
-std::map<const SDL_Surface*, KeyedRuns> keyed_runs;
-const SDL_Surface* grey_screen;
-const SDL_Palette* grey_screen_palette;
-// A drawing surface of the game's own with the whole grey ramp as its palette (the
-// ending's canvas): images blit onto it index for index too.
-const SDL_Surface* grey_canvas;
-const SDL_Palette* grey_canvas_palette;
+// What is known of the Screen and the images, forgotten with ForgetKeyedRuns.
+struct GfxScratch {
+  std::map<const SDL_Surface*, KeyedRuns> keyed_runs;
+  const SDL_Surface* grey_screen = nullptr;
+  const SDL_Palette* grey_screen_palette = nullptr;
+  // A drawing surface of the game's own with the whole grey ramp as its palette (the
+  // ending's canvas): images blit onto it index for index too.
+  const SDL_Surface* grey_canvas = nullptr;
+  const SDL_Palette* grey_canvas_palette = nullptr;
+  // Images without a colour key whose palette is a prefix of the grey one (below).
+  std::set<const SDL_Surface*> plain_images;
+};
+GfxScratch gfx_scratch;
+std::map<const SDL_Surface*, KeyedRuns>& keyed_runs = gfx_scratch.keyed_runs;
+const SDL_Surface*& grey_screen = gfx_scratch.grey_screen;
+const SDL_Palette*& grey_screen_palette = gfx_scratch.grey_screen_palette;
+const SDL_Surface*& grey_canvas = gfx_scratch.grey_canvas;
+const SDL_Palette*& grey_canvas_palette = gfx_scratch.grey_canvas_palette;
+std::set<const SDL_Surface*>& plain_images = gfx_scratch.plain_images;
 
 bool GreyPrefix(const SDL_Palette* p) {
   if (!p || p->ncolors > 256) return false;
@@ -570,7 +590,6 @@ bool BlitRuns(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) 
 // Images without a colour key whose palette is a prefix of the grey one: the library
 // copies their rows with memcpy, after a few hundred instructions of its own per blit
 // (the room view blits a hundred tiles a frame). Recorded at load, like the runs.
-std::set<const SDL_Surface*> plain_images;
 
 void NotePlain(SDL_Surface* image) {
   if (image->format->BitsPerPixel == 8 && !(image->flags & SDL_SRCALPHA) && !SDL_MUSTLOCK(image) &&
@@ -593,14 +612,7 @@ bool BlitPlain(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy)
 
 // Nothing is known of the Screen or any image any more (the blits take the library's
 // way until the next BasePalette and the next keyed load).
-static void ForgetKeyedRuns() {
-  keyed_runs.clear();
-  plain_images.clear();
-  grey_screen = nullptr;
-  grey_screen_palette = nullptr;
-  grey_canvas = nullptr;
-  grey_canvas_palette = nullptr;
-}
+static void ForgetKeyedRuns() { ResetState(gfx_scratch); }
 
 void NoteGreyCanvas(SDL_Surface* canvas) {
   const bool grey = canvas && canvas->format->BitsPerPixel == 8 && canvas->format->palette &&
@@ -637,8 +649,7 @@ SDL_Surface* LoadImage(const char* path, int colour_key) {
   SDL_Surface* image = too_large ? nullptr : IMG_Load(path);
   if (!image) {
     // One message per file: a missing picture should not flood the terminal.
-    static std::set<std::string> reported;
-    if (reported.insert(path).second)
+    if (gfx_tables.reported.insert(path).second)
       fprintf(stderr, "vantorel: cannot load %s%s\n", path, too_large ? ": larger than 4096 pixels a side" : "");
     return nullptr;
   }
@@ -668,8 +679,8 @@ void BlitWhole(SDL_Surface* image, int dx, int dy) {
   if (image) BlitImage(image, 0, 0, image->w, image->h, dx, dy);
 }
 
-static SDL_Surface* artifacts_image;
-static int artifacts_tried;
+static SDL_Surface*& artifacts_image = gfx_state.artifacts_image;
+static int& artifacts_tried = gfx_state.artifacts_tried;
 
 SDL_Surface* ArtifactsImage() {
   if (!artifacts_tried) {

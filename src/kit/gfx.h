@@ -15,10 +15,26 @@
 // The one 320x240, 8-bit software surface every drawing routine writes. Its logical
 // palette is a grey ramp, so an index means a brightness; only the physical palette
 // carries colour.
-extern SDL_Surface* Screen;
+// The kit's state: the Screen and the font.
+struct GfxState {
+  SDL_Surface* Screen = nullptr;  // the platform's, or a caller's
+  unsigned char font[8192] = {};  // column-major: font[g*64 + c*8 + r]
+  SDL_Surface* artifacts_image = nullptr;  // ArtifactsImage's, loaded on first use
+  int artifacts_tried = 0;
+};
+extern GfxState gfx_state;
+inline SDL_Surface*& Screen = gfx_state.Screen;
 
-extern float sine_table[512];
-extern unsigned char font[8192];  // column-major: font[g*64 + c*8 + r]
+// The numbers' tables (gfx_colour.cpp): the sine table and the palettes' two ramps,
+// filled by BuildSineTable.
+struct GfxColourState {
+  float sine_table[512] = {};
+  float ramp_c[256] = {}, ramp_s[256] = {};
+  int ramps_ready = 0;
+};
+extern GfxColourState gfx_colour_state;
+inline float (&sine_table)[512] = gfx_colour_state.sine_table;
+inline unsigned char (&font)[8192] = gfx_state.font;
 
 // The kit as at program start: no Screen, no sine table or font yet, no shared image.
 void ResetDrawingKit();

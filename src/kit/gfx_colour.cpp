@@ -7,17 +7,29 @@
 #include <string.h>
 
 #include "gfx.h"
+#include "state.h"
 
-float sine_table[512];
+GfxColourState gfx_colour_state;
+
+// Shots and monsters ask for the sine and cosine of the same few angles frame after
+// frame: the last table index of each of 1024 slots, by the angle's bits. Zeroed slots
+// hold the index of +0, which is 0, so the cache is never cleared.
+struct GfxColourTables {
+  struct Slot {
+    uint32_t key = 0;
+    int value = 0;
+  } index_cache[1024];
+};
+static GfxColourTables gfx_colour_tables;
 
 // The nearest float to pi; the table and its lookups use it.
 static const float PI_F = 3.1415927f;
 
 // ---------------------------------------------------------------- numeric kit
 
-// The two ramps of every palette, for the 256 indices: filled by BuildSineTable.
-static float ramp_c[256], ramp_s[256];
-static int ramps_ready;
+static float (&ramp_c)[256] = gfx_colour_state.ramp_c;
+static float (&ramp_s)[256] = gfx_colour_state.ramp_s;
+static int& ramps_ready = gfx_colour_state.ramps_ready;
 static float RampCOf(int j);
 static float RampSOf(int j);
 static void ForgetDepthTerms();
@@ -42,21 +54,18 @@ static int TableIndex(float x) {
   return (int)v;
 }
 
-// Shots and monsters ask for the sine and cosine of the same few angles frame after
-// frame, and the index costs a float division (a library call on the console): the last
-// index of each of 1024 slots is kept, by the angle's bits. Zeroed slots hold the
-// index of +0, which is 0.
+// The index costs a float division (a library call on the console), so it is cached
+// (gfx_colour_tables).
 static inline int CachedTableIndex(float x) {
-  static uint32_t keys[1024];
-  static int values[1024];
+  GfxColourTables::Slot* const slots = gfx_colour_tables.index_cache;
   uint32_t bits;
   memcpy(&bits, &x, sizeof bits);
   unsigned slot = (bits ^ (bits >> 10) ^ (bits >> 20)) & 1023;
-  if (keys[slot] != bits) {
-    keys[slot] = bits;
-    values[slot] = TableIndex(x);
+  if (slots[slot].key != bits) {
+    slots[slot].key = bits;
+    slots[slot].value = TableIndex(x);
   }
-  return values[slot];
+  return slots[slot].value;
 }
 
 float TableSin(float x) { return sine_table[CachedTableIndex(x) & 511]; }
@@ -181,10 +190,7 @@ static float RampSOf(int j) {
 float RampS(int j) { return ramps_ready && (unsigned)j < 256 ? ramp_s[j] : RampSOf(j); }
 
 void ClearNumberTables() {
-  memset(sine_table, 0, sizeof sine_table);
-  memset(ramp_c, 0, sizeof ramp_c);
-  memset(ramp_s, 0, sizeof ramp_s);
-  ramps_ready = 0;
+  ResetState(gfx_colour_state);
   ForgetDepthTerms();
 }
 
@@ -232,7 +238,16 @@ struct RampTerms {
   bool made = false, usable = false;
   uint32_t c255 = 0, s207 = 0, s255 = 0;  // (C_j + 1.0) * 255.0, S_j * 207 + 48, S_j * 255; 2^-20 units
 };
-RampTerms ramp_terms[256];
+}  // namespace
+
+// What DepthColours worked out of each ramp entry, forgotten with the tables.
+struct GfxColourScratch {
+  RampTerms ramp_terms[256];
+};
+static GfxColourScratch gfx_colour_scratch;
+
+namespace {
+RampTerms (&ramp_terms)[256] = gfx_colour_scratch.ramp_terms;
 
 uint32_t FloatBits(float f) {
   uint32_t b;
@@ -276,9 +291,7 @@ int ChannelByte(uint64_t v) {
 }
 }  // namespace
 
-static void ForgetDepthTerms() {
-  for (RampTerms& t : ramp_terms) t = RampTerms();
-}
+static void ForgetDepthTerms() { ResetState(gfx_colour_scratch); }
 
 void DepthColours(float x, int monsters, SDL_Color out[256]) {
   float e, ie;

@@ -4,15 +4,11 @@
 
 #include "platform.h"
 
-int key_up, key_down, key_left, key_right, key_circuit, key_b;
-int volume = 64;
-const char* screen_mode = "splash";
+#include "state.h"
 
-void ResetInput() {
-  key_up = key_down = key_left = key_right = key_circuit = key_b = 0;
-  volume = 64;
-  screen_mode = "splash";
-}
+InputState input_state;
+
+void ResetInput() { ResetState(input_state); }
 
 void PresentScreen() { PlatformPresent(); }
 

@@ -4,15 +4,26 @@
 #ifndef VANTOREL_INPUT_H
 #define VANTOREL_INPUT_H
 
-// Held directions (polled every ReadInput), X held, B pressed during this ReadInput.
-extern int key_up, key_down, key_left, key_right, key_circuit, key_b;
+// The module's state: the buttons, the volume and the screen loop.
+struct InputState {
+  // Held directions (polled every ReadInput), X held, B pressed during this ReadInput.
+  int key_up = 0, key_down = 0, key_left = 0, key_right = 0, key_circuit = 0, key_b = 0;
+  // Music and effects volume, 0..128, steps of 8.
+  int volume = 64;
+  // Which screen loop runs, for replays and tests: "splash", "menu", "help", "loading",
+  // "game", "gameover" or "ending".
+  const char* screen_mode = "splash";
+};
+extern InputState input_state;
 
-// Music and effects volume, 0..128, steps of 8.
-extern int volume;
-
-// Which screen loop runs, for replays and tests: "splash", "menu", "help", "loading",
-// "game", "gameover" or "ending".
-extern const char* screen_mode;
+inline int& key_up = input_state.key_up;
+inline int& key_down = input_state.key_down;
+inline int& key_left = input_state.key_left;
+inline int& key_right = input_state.key_right;
+inline int& key_circuit = input_state.key_circuit;
+inline int& key_b = input_state.key_b;
+inline int& volume = input_state.volume;
+inline const char*& screen_mode = input_state.screen_mode;
 
 // The module as at program start: no key held, the volume 64.
 void ResetInput();

@@ -1,6 +1,7 @@
 // World model: the tile map, the room table, door lists and the cell accessors.
 #include "assets.h"
 #include "mapgen.h"
+#include "state.h"
 
 #include <assert.h>
 #include <errno.h>
@@ -9,11 +10,7 @@
 #include <string.h>
 
 
-TileMap map;
-RoomTable room_table;
-Room (&rooms)[MAX_ROOMS] = room_table.rooms;
-int side_counter;
-int generate_attempts;
+MapgenState mapgen_state;
 
 // Per-code properties: solid (blocks movement) and automap colour class.
 static const unsigned char tile_solid[TILE_CODES] = {
@@ -107,7 +104,7 @@ void ReadRoom(Room& rec) {
 
 // Doors of a world thrown away by the generator, kept for the next attempt (each is its
 // own allocation, as every door is: whoever frees a door frees it alone).
-static Door* spare_doors;
+static Door*& spare_doors = mapgen_state.spare_doors;
 
 void PushDoor(Room& room, const Door& door) {
   Door* d = spare_doors;
@@ -241,16 +238,9 @@ void MapReset() {
 
 void MapRelease() {
   MapFreeDoors();
-  memset(&room_table, 0, sizeof room_table);
   free(map.tiles);
   free(map.room_ids);
-  map.tiles = nullptr;
-  map.room_ids = nullptr;
-  map.w = 0;
-  map.h = 0;
-  map.total_rooms = 0;
-  side_counter = 0;
-  generate_attempts = 0;
+  ResetState(mapgen_state);
 }
 
 // The plain doors of the room's walls become sealed ones.

@@ -106,11 +106,21 @@ struct RoomTable {
 inline int RoomCentreX(const Room& r) { return (2 * r.x + r.w) * (CELL / 2); }
 inline int RoomCentreY(const Room& r) { return (2 * r.y + r.h) * (CELL / 2); }
 
-extern TileMap map;
-extern RoomTable room_table;
-extern Room (&rooms)[MAX_ROOMS];  // room_table.rooms
-extern int side_counter;         // the side the generator tries next (MapReset clears it)
-extern int generate_attempts;    // Generate calls made by the last PrepareWorld
+// The module's state: the world's cells and rooms. What it allocates (the cells, every
+// door) is freed by MapRelease, which then resets it by value.
+struct MapgenState {
+  TileMap map{};
+  RoomTable room_table{};
+  int side_counter = 0;       // the side the generator tries next (MapReset clears it)
+  int generate_attempts = 0;  // Generate calls made by the last PrepareWorld
+  Door* spare_doors = nullptr;  // doors of a thrown-away world, for the next attempt
+};
+extern MapgenState mapgen_state;
+inline TileMap& map = mapgen_state.map;
+inline RoomTable& room_table = mapgen_state.room_table;
+inline Room (&rooms)[MAX_ROOMS] = mapgen_state.room_table.rooms;
+inline int& side_counter = mapgen_state.side_counter;
+inline int& generate_attempts = mapgen_state.generate_attempts;
 
 // The records: every field at its new-room value; the save file's room record (with
 // its doors); a door pushed to the front of a room's list (room index checked).

@@ -14,25 +14,29 @@
 #endif
 #include <zlib.h>
 
-int save_counter;
+#include "state.h"
+
+RecordState record_state;
+
+// Deflate's output, a block at a time.
+struct RecordScratch {
+  unsigned char block[1 << 16] = {};
+};
+static RecordScratch record_scratch;
 
 // ---------------------------------------------------------------- streams
 
-// Writing: the whole content is kept in memory (the save module checks it there before
-// any of it may replace a save), then compressed into the file in one pass, exactly as
-// zlib's gzip file functions write it at level 9.
-static int out_fd = -1;
-static int out_failed;
-static unsigned char* out_bytes;
-static size_t out_size, out_cap;
-// Reading: the decompressed contents of a checked save.
-static unsigned char* in_bytes;
-static size_t in_size;
-static size_t in_pos;
-
-// What went into the file: its length and the CRC-32 of its (compressed) bytes.
-static size_t out_file_size;
-static unsigned long out_file_crc;
+// Writing: compressed exactly as zlib's gzip file functions write it at level 9.
+static int& out_fd = record_state.out_fd;
+static int& out_failed = record_state.out_failed;
+static unsigned char*& out_bytes = record_state.out_bytes;
+static size_t& out_size = record_state.out_size;
+static size_t& out_cap = record_state.out_cap;
+static unsigned char*& in_bytes = record_state.in_bytes;
+static size_t& in_size = record_state.in_size;
+static size_t& in_pos = record_state.in_pos;
+static size_t& out_file_size = record_state.out_file_size;
+static unsigned long& out_file_crc = record_state.out_file_crc;
 
 static int GrowOut(size_t need) {
   if (out_failed) return 0;
@@ -96,7 +100,7 @@ static int WriteAll(int fd, const unsigned char* p, size_t n) {
 static int CompressOut() {
   z_stream z = {};
   if (deflateInit2(&z, 9, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
-  static unsigned char block[1 << 16];
+  unsigned char (&block)[1 << 16] = record_scratch.block;
   z.next_in = out_bytes;
   int ok = 1, code = Z_OK;
   size_t left = out_size;
@@ -152,6 +156,12 @@ void CloseSaveFile() {
   in_size = 0;
   in_pos = 0;
   save_counter = 0;
+}
+
+void ResetRecord() {
+  DropOut();
+  CloseSaveFile();
+  ResetState(record_state);
 }
 
 void WriteByte(int value) {

@@ -27,8 +27,26 @@
 // The key a content byte at this position is stored with.
 inline int SaveKey(size_t position) { return (int)(position & 255) ^ SAVE_MASK; }
 
-// Content bytes written or read so far in the open stream.
-extern int save_counter;
+// The module's state: the one open stream.
+struct RecordState {
+  // Content bytes written or read so far in the open stream.
+  int save_counter = 0;
+  // Writing: the whole content is kept in memory (the save module checks it there
+  // before any of it may replace a save), then compressed into the file in one pass.
+  int out_fd = -1;
+  int out_failed = 0;
+  unsigned char* out_bytes = nullptr;
+  size_t out_size = 0, out_cap = 0;
+  // Reading: the decompressed contents of a checked save.
+  unsigned char* in_bytes = nullptr;
+  size_t in_size = 0;
+  size_t in_pos = 0;
+  // What went into the file: its length and the CRC-32 of its (compressed) bytes.
+  size_t out_file_size = 0;
+  unsigned long out_file_crc = 0;
+};
+extern RecordState record_state;
+inline int& save_counter = record_state.save_counter;
 
 // The primitives. With no stream open, writes are dropped and reads give -1 (bytes)
 // or 0 (integers).
@@ -61,5 +79,7 @@ void AbandonSaveStream();
 int BeginLoadStream(const unsigned char* bytes, size_t size);
 void AdoptLoadStream(unsigned char* bytes, size_t size);
 void CloseSaveFile();
+// Both streams closed and their memory freed, the state as at program start.
+void ResetRecord();
 
 #endif

@@ -14,12 +14,9 @@
 #include "input.h"
 #include "mapgen.h"
 #include "player.h"
+#include "state.h"
 
-int automap_cursor_x, automap_cursor_y;
-SDL_Surface* automap_image;
-int automap_room = -1;
-int complete_map_drawn;
-int automap_frames;
+AutomapState automap_state;
 
 // Colour of each map class: walls, floors, doors, outside, sealed and boss doors,
 // checkpoint, chest, opened chest, other features.
@@ -283,8 +280,5 @@ void DrawAutomap() {
 
 void ReleaseAutomap() {
   FreeImage(automap_image);
-  automap_room = -1;
-  complete_map_drawn = 0;
-  automap_frames = 0;
-  automap_cursor_x = automap_cursor_y = 0;
+  ResetState(automap_state);
 }

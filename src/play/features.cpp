@@ -26,13 +26,19 @@
 #include "player.h"
 #include "save.h"
 #include "rng.h"
+#include "state.h"
 
-int message_blink;
-int help_hint_frames;
+FeaturesState features_state;
+
+// The rooms NearestCheckpointRoom's search has reached.
+struct FeaturesScratch {
+  unsigned char seen[MAX_ROOMS] = {};
+};
+static FeaturesScratch features_scratch;
 
 enum { MESSAGE_MAX = 100 };
 
-void ResetFeatures() { message_blink = help_hint_frames = 0; }
+void ResetFeatures() { ResetState(features_state); }
 
 static int ValidRoom(int r) { return r >= 0 && r < MAX_ROOMS; }
 
@@ -247,7 +253,7 @@ void OpenChest(int room, int parity) {
 }
 
 int NearestCheckpointRoom(int px, int py) {
-  static unsigned char seen[MAX_ROOMS];
+  unsigned char (&seen)[MAX_ROOMS] = features_scratch.seen;
   memset(seen, 0, sizeof seen);
   int r = room_at(CellOf(px), CellOf(py));
   if (ValidRoom(r)) {

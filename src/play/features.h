@@ -5,10 +5,15 @@
 
 // The teleport cursor is the automap's view centre (automap_cursor_x/_y, automap.h).
 
-// Frames in which a message box was drawn (drives the text's blinking); never reset.
-extern int message_blink;
-// Frames in which the help hint was shown; never reset, so it shows 60 frames a run.
-extern int help_hint_frames;
+struct FeaturesState {
+  // Frames in which a message box was drawn (drives the text's blinking); never reset.
+  int message_blink = 0;
+  // Frames in which the help hint was shown; never reset, so it shows 60 frames a run.
+  int help_hint_frames = 0;
+};
+extern FeaturesState features_state;
+inline int& message_blink = features_state.message_blink;
+inline int& help_hint_frames = features_state.help_hint_frames;
 
 // Both counters back to 0, as at program start.
 void ResetFeatures();

@@ -15,15 +15,11 @@
 #include "gfx.h"
 #include "input.h"
 #include "platform.h"
+#include "state.h"
 
-HelpSection* help_sections = nullptr;
-int help_section_count;
-HelpText* help_lines = nullptr;
-int help_line_count;
-int help_section, help_cursor, help_top, help_follow;
-int help_up_held, help_down_held, help_repeat, help_frames;
+HelpState help_state;
 
-static int help_line_capacity;
+static int& help_line_capacity = help_state.help_line_capacity;
 
 // Nothing beyond this is read: it could never be shown within the table limits.
 static const long HELP_MAX_FILE_BYTES = 16L << 20;
@@ -374,14 +370,11 @@ int HelpInput() {
   return 1;
 }
 
-void ResetHelpView() {
-  help_section = help_cursor = help_top = help_follow = 0;
-  help_up_held = help_down_held = help_repeat = help_frames = 0;
-}
+void ResetHelpView() { ResetState(help_state.view); }
 
 void ReleaseHelp() {
   FreeHelp();
-  ResetHelpView();
+  ResetState(help_state);
 }
 
 void RunHelp() {

@@ -16,12 +16,31 @@ struct HelpSection {
   int line_count;
 };
 
-extern HelpSection* help_sections;  // help_section_count records once loaded
-extern int help_section_count;
-extern HelpText* help_lines;        // the line pool of all sections, in file order
-extern int help_line_count;
-extern int help_section, help_cursor, help_top, help_follow;
-extern int help_up_held, help_down_held, help_repeat, help_frames;
+// The module's state: the loaded text (its blocks freed by ReleaseHelp) and the viewer.
+struct HelpState {
+  HelpSection* help_sections = nullptr;  // help_section_count records once loaded
+  int help_section_count = 0;
+  HelpText* help_lines = nullptr;        // the line pool of all sections, in file order
+  int help_line_count = 0;
+  int help_line_capacity = 0;
+  struct View {
+    int help_section = 0, help_cursor = 0, help_top = 0, help_follow = 0;
+    int help_up_held = 0, help_down_held = 0, help_repeat = 0, help_frames = 0;
+  } view;
+};
+extern HelpState help_state;
+inline HelpSection*& help_sections = help_state.help_sections;
+inline int& help_section_count = help_state.help_section_count;
+inline HelpText*& help_lines = help_state.help_lines;
+inline int& help_line_count = help_state.help_line_count;
+inline int& help_section = help_state.view.help_section;
+inline int& help_cursor = help_state.view.help_cursor;
+inline int& help_top = help_state.view.help_top;
+inline int& help_follow = help_state.view.help_follow;
+inline int& help_up_held = help_state.view.help_up_held;
+inline int& help_down_held = help_state.view.help_down_held;
+inline int& help_repeat = help_state.view.help_repeat;
+inline int& help_frames = help_state.view.help_frames;
 
 void RunHelp();
 // The viewer as at program start: first section, no key held, the blink from its start.

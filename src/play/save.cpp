@@ -26,11 +26,20 @@
 #include "mapgen.h"
 #include "platform.h"
 #include "player.h"
+#include "state.h"
 
-int save_damaged;
-char save_problem[200];
-int loading_save;
-int save_in_use;
+SaveState save_state;
+// The save folder's lock: its open file, kept for the life of the program (a new game
+// or a reset keeps holding it).
+struct SaveLockState {
+  int lock_fd = -1;
+};
+static SaveLockState save_lock_state;
+// A file's bytes, a block at a time, for its fingerprint.
+struct SaveScratch {
+  unsigned char block[1 << 16] = {};
+};
+static SaveScratch save_scratch;
 
 // ---------------------------------------------------------------- the map record
 
@@ -390,7 +399,7 @@ static int ContentIsSound(const unsigned char* content, size_t size, char* why, 
 static int FileFingerprint(const std::string& path, size_t* size, unsigned long* crc) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
-  static unsigned char block[1 << 16];
+  unsigned char (&block)[1 << 16] = save_scratch.block;
   *crc = crc32(0L, Z_NULL, 0);
   *size = 0;
   for (;;) {
@@ -405,14 +414,7 @@ static int FileFingerprint(const std::string& path, size_t* size, unsigned long*
   }
 }
 
-// The last save file this program found sound (the one just written, or the one
-// continued), by its fingerprint: a save that is still those very bytes needs no second
-// check before a new save replaces it.
-static struct {
-  int known;
-  size_t size;
-  unsigned long crc;
-} sound_file;
+static auto& sound_file = save_state.sound_file;
 
 static void RememberSound(size_t size, unsigned long crc) {
   sound_file.known = 1;
@@ -589,8 +591,7 @@ static void RemoveStaleTemps(const std::string& save) {
   closedir(dir);
 }
 
-// The lock's open file, kept for the life of the program.
-static int lock_fd = -1;
+static int& lock_fd = save_lock_state.lock_fd;
 
 static int HoldsLockAt(const std::string& lock_path) {
   struct stat held, there;
@@ -709,11 +710,7 @@ int WriteSaveFile(const char* path) {
 void ResetSave() {
   AbandonSaveStream();
   CloseSaveFile();
-  save_damaged = 0;
-  save_problem[0] = 0;
-  loading_save = 0;
-  save_in_use = 0;
-  sound_file = {};
+  ResetState(save_state);
 }
 
 int SaveGame() {

@@ -91,13 +91,28 @@ constexpr size_t MAX_SAVE_BYTES =
 // Set by OpenSaveFile when the file could not be used although its marker was right
 // (cut short, altered, unreadable); save_problem then says why. Such a file is left on
 // disk exactly as it is.
-extern int save_damaged;
-extern char save_problem[200];
-// Set by OpenSaveFile when a sound save is open: the game being started continues it.
-extern int loading_save;
-// Set by ClaimSaveFolder when another running game holds the save folder: this game
-// then plays without saving, and says so on the title and at save points.
-extern int save_in_use;
+struct SaveState {
+  int save_damaged = 0;
+  char save_problem[200] = {};
+  // Set by OpenSaveFile when a sound save is open: the game being started continues it.
+  int loading_save = 0;
+  // Set by ClaimSaveFolder when another running game holds the save folder: this game
+  // then plays without saving, and says so on the title and at save points.
+  int save_in_use = 0;
+  // The last save file this program found sound (the one just written, or the one
+  // continued), by its fingerprint: a save that is still those very bytes needs no
+  // second check before a new save replaces it.
+  struct {
+    int known = 0;
+    size_t size = 0;
+    unsigned long crc = 0;
+  } sound_file;
+};
+extern SaveState save_state;
+inline int& save_damaged = save_state.save_damaged;
+inline char (&save_problem)[200] = save_state.save_problem;
+inline int& loading_save = save_state.loading_save;
+inline int& save_in_use = save_state.save_in_use;
 #define SAVE_IN_USE_TEXT "The saved game is in use by another vantorel."
 
 // No stream open, no damage reported, nothing being loaded: as at program start.

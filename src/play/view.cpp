@@ -13,14 +13,25 @@
 #include "mapgen.h"
 #include "platform.h"
 #include "player.h"
+#include "state.h"
 
 // Images are loaded on first use and kept until shutdown. A file that fails to load is
 // not tried again every frame: its flag stays set until the images are released.
-static SDL_Surface* tileset_image;
-static SDL_Surface* dimmed_tileset_image;
-static SDL_Surface* player_image;
-static SDL_Surface* meter_image;
-static int tileset_tried, player_tried, meter_tried;
+struct ViewState {
+  SDL_Surface* tileset_image = nullptr;
+  SDL_Surface* dimmed_tileset_image = nullptr;
+  SDL_Surface* player_image = nullptr;
+  SDL_Surface* meter_image = nullptr;
+  int tileset_tried = 0, player_tried = 0, meter_tried = 0;
+};
+static ViewState view_state;
+static SDL_Surface*& tileset_image = view_state.tileset_image;
+static SDL_Surface*& dimmed_tileset_image = view_state.dimmed_tileset_image;
+static SDL_Surface*& player_image = view_state.player_image;
+static SDL_Surface*& meter_image = view_state.meter_image;
+static int& tileset_tried = view_state.tileset_tried;
+static int& player_tried = view_state.player_tried;
+static int& meter_tried = view_state.meter_tried;
 
 static void LoadTileSets() {
   if (tileset_tried) return;
@@ -241,5 +252,5 @@ void ReleasePresentationImages() {
   FreeImage(dimmed_tileset_image);
   FreeImage(tileset_image);
   FreeImage(meter_image);
-  tileset_tried = player_tried = meter_tried = 0;
+  ResetState(view_state);
 }

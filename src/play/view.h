@@ -7,7 +7,11 @@
 #include <SDL.h>
 #include <stddef.h>
 
-extern int palette_anim;  // frame counter of the animated room palettes
+struct ViewPaletteState {
+  int palette_anim = 0;  // frame counter of the animated room palettes
+};
+extern ViewPaletteState view_palette_state;
+inline int& palette_anim = view_palette_state.palette_anim;
 
 // Room palettes: the colours of the current room for depth ratio x, and setting them.
 void RoomColours(float x, SDL_Color out[256]);

@@ -7,8 +7,9 @@
 #include "view.h"
 #include "mapgen.h"
 #include "player.h"
+#include "state.h"
 
-int palette_anim = 0;
+ViewPaletteState view_palette_state;
 
 // The last life of the final boss with the Agate Knife: a green wave over the indices.
 static void FinalWave(SDL_Color out[256]) {
@@ -62,7 +63,7 @@ void RoomColours(float x, SDL_Color out[256]) {
     FinalWave(out);
 }
 
-void ResetRoomPalettes() { palette_anim = 0; }
+void ResetRoomPalettes() { ResetState(view_palette_state); }
 
 void RoomPalette(float x) {
   SDL_Color colours[256];

@@ -25,22 +25,31 @@
 #include "player.h"
 #include "save.h"
 #include "rng.h"
+#include "state.h"
 
-int selection, last_dir, wave_phase, program_running, menu_active;
-int save_exists, frame_no, cursor_y;
-int wave_table[400];
-uint8_t distance_table[320 * 240];  // the farthest pixel is 200 from the centre
+MainState main_state;
+MainTables main_tables;
 
-// Loaded once; the splash is freed once shown, the icon kept for the whole run.
-static SDL_Surface* splash_image;
-static SDL_Surface* icon_image;
-static uint8_t icon_mask[128];
-// The pristine title and the working copy the ring effect writes, and the phase of the
-// rings it holds (-1 for none yet). Both are freed while a game is played and made
-// again, rings and all, when it ends.
-static SDL_Surface* title_source;
-static SDL_Surface* title_work;
-static int title_rings_phase = -1;
+// The title's pictures, freed by ReleaseTitleImages.
+struct MainTitleState {
+  // Loaded once; the splash is freed once shown, the icon kept for the whole run.
+  SDL_Surface* splash_image = nullptr;
+  SDL_Surface* icon_image = nullptr;
+  uint8_t icon_mask[128] = {};
+  // The pristine title and the working copy the ring effect writes, and the phase of
+  // the rings it holds (-1 for none yet). Both are freed while a game is played and
+  // made again, rings and all, when it ends.
+  SDL_Surface* title_source = nullptr;
+  SDL_Surface* title_work = nullptr;
+  int title_rings_phase = -1;
+};
+static MainTitleState main_title_state;
+static SDL_Surface*& splash_image = main_title_state.splash_image;
+static SDL_Surface*& icon_image = main_title_state.icon_image;
+static uint8_t (&icon_mask)[128] = main_title_state.icon_mask;
+static SDL_Surface*& title_source = main_title_state.title_source;
+static SDL_Surface*& title_work = main_title_state.title_work;
+static int& title_rings_phase = main_title_state.title_rings_phase;
 
 // The window icon's mask: 32 rows of 4 bytes. Only a whole mask for a 32x32 icon is
 // handed on; anything else would make the icon call read past the mask.
@@ -154,7 +163,7 @@ static void DrawMenuFrame() {
 }
 
 // A quit request that arrived during the fade-in, to be taken with the first input read.
-static int early_quit;
+static int& early_quit = main_state.early_quit;
 
 static void MenuInput() {
   ReadInput();
@@ -254,7 +263,7 @@ static void ReleaseTitleImages() {
   FreeImage(splash_image);
   FreeImage(icon_image);
   FreeTitleImages();
-  title_rings_phase = -1;
+  ResetState(main_title_state);
 }
 
 static void ShutDown() {
@@ -272,11 +281,7 @@ static void ShutDown() {
   PlatformHandOver();
 }
 
-static void ResetMenu() {
-  selection = last_dir = wave_phase = program_running = menu_active = 0;
-  save_exists = frame_no = cursor_y = 0;
-  early_quit = 0;
-}
+static void ResetMenu() { ResetState(main_state); }
 
 void ResetProgramState() {
   ReleaseTitleImages();
@@ -295,6 +300,7 @@ void ResetProgramState() {
   ResetFeatures();
   ResetEnding();
   ResetSave();
+  ResetRecord();
   ResetAudio();
   ResetInput();
   ResetGameLoop();

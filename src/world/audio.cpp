@@ -16,37 +16,50 @@
 #include "gfx.h"
 #include "input.h"
 #include "platform.h"
+#include "state.h"
 
 const char* const music_tracks[MUSIC_TRACKS] = {
   DAT_M_ICEFRONT, DAT_M_CAVERN, DAT_M_CAVE, DAT_M_CAVE06,
   DAT_M_WOOD, DAT_M_TOVRA_KNARKLOADER_FINAL, DAT_M_FEAR2,
   DAT_M_CV_BOSS, DAT_M_FR_BOSS, DAT_M_CT_BOSS, DAT_M_RPG_BAT1,
   DAT_M_AMBLIGHT, DAT_M_FINALBAT};
-int current_track = -1;
-int volume_offset = 64;
-int circuit_sound;
+AudioState audio_state;
 
 enum { MIXER_CHANNELS = 16, HUM_CHANNEL = 0, FIRST_EFFECT_CHANNEL = 8 };
 
-static int audio_open;
-static Mix_Music* music;
-// A channel's chunk and the file it came from. Channels that sound the same file at
-// once share one chunk (four releases in quick succession hold one copy of the
-// converted samples, not four); a chunk is freed when no channel holds it any more.
-static Mix_Chunk* channel_chunks[MIXER_CHANNELS];
-static std::string channel_files[MIXER_CHANNELS];
-// The master volume while the mixer is closed (the mixer's own default until set).
-static int closed_volume = MIX_MAX_VOLUME;
-
-// Tracks whose file would not load: not tried again until the mixer opens anew (the
-// mixer keeps a little memory for every failed attempt, and the file will not mend
-// itself while the game runs).
-static int track_failed[MUSIC_TRACKS];
-// Of those, the ones whose file was not there at all, and the platform's data generation
-// then: the browser fetches the music after the first frame, and a track asked for
-// before its file came is tried again once more files have arrived.
-static int track_missing[MUSIC_TRACKS];
-static int missing_generation[MUSIC_TRACKS];
+// The mixer's side, reset by value by ResetAudio once CloseAudio has freed what it holds.
+struct AudioMixerState {
+  int audio_open = 0;
+  Mix_Music* music = nullptr;
+  // A channel's chunk and the file it came from. Channels that sound the same file at
+  // once share one chunk (four releases in quick succession hold one copy of the
+  // converted samples, not four); a chunk is freed when no channel holds it any more.
+  Mix_Chunk* channel_chunks[MIXER_CHANNELS] = {};
+  std::string channel_files[MIXER_CHANNELS];
+  // The master volume while the mixer is closed (the mixer's own default until set).
+  int closed_volume = MIX_MAX_VOLUME;
+  // Tracks whose file would not load: not tried again until the mixer opens anew (the
+  // mixer keeps a little memory for every failed attempt, and the file will not mend
+  // itself while the game runs).
+  int track_failed[MUSIC_TRACKS] = {};
+  // Of those, the ones whose file was not there at all, and the platform's data
+  // generation then: the browser fetches the music after the first frame, and a track
+  // asked for before its file came is tried again once more files have arrived.
+  int track_missing[MUSIC_TRACKS] = {};
+  int missing_generation[MUSIC_TRACKS] = {};
+  // Effects whose file would not load, not tried again.
+  std::set<std::string> failed_effects;
+};
+static AudioMixerState audio_mixer_state;
+static int& audio_open = audio_mixer_state.audio_open;
+static Mix_Music*& music = audio_mixer_state.music;
+static Mix_Chunk* (&channel_chunks)[MIXER_CHANNELS] = audio_mixer_state.channel_chunks;
+static std::string (&channel_files)[MIXER_CHANNELS] = audio_mixer_state.channel_files;
+static int& closed_volume = audio_mixer_state.closed_volume;
+static int (&track_failed)[MUSIC_TRACKS] = audio_mixer_state.track_failed;
+static int (&track_missing)[MUSIC_TRACKS] = audio_mixer_state.track_missing;
+static int (&missing_generation)[MUSIC_TRACKS] = audio_mixer_state.missing_generation;
+static std::set<std::string>& failed_effects = audio_mixer_state.failed_effects;
 
 // An empty file is no module; the mixer is not even asked (it would keep a little
 // memory for the attempt).
@@ -211,7 +224,6 @@ void RetryMissingTrack(int data_generation) {
 }
 
 // Effects that would not load: named once, then left silent until the next reset.
-static std::set<std::string> failed_effects;
 
 // The chunk of path as another channel holds it, or a new one.
 static Mix_Chunk* LoadEffect(const char* path) {
@@ -272,11 +284,8 @@ void CloseAudio() {
 
 void ResetAudio() {
   CloseAudio();
-  current_track = -1;
-  volume_offset = 64;
-  circuit_sound = 0;
-  closed_volume = MIX_MAX_VOLUME;
-  failed_effects.clear();
+  ResetState(audio_state);
+  ResetState(audio_mixer_state);
 }
 
 void PlayTitleMusic() {

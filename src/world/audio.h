@@ -6,9 +6,15 @@
 #include "rules.h"
 
 extern const char* const music_tracks[MUSIC_TRACKS];
-extern int current_track;   // -1 for none
-extern int volume_offset;   // 128 - volume
-extern int circuit_sound;   // 0 silent, 1 charge hum, 2 refill hum
+struct AudioState {
+  int current_track = -1;   // -1 for none
+  int volume_offset = 64;   // 128 - volume
+  int circuit_sound = 0;    // 0 silent, 1 charge hum, 2 refill hum
+};
+extern AudioState audio_state;
+inline int& current_track = audio_state.current_track;
+inline int& volume_offset = audio_state.volume_offset;
+inline int& circuit_sound = audio_state.circuit_sound;
 
 void OpenAudio();
 void CloseAudio();

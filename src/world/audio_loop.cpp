@@ -152,8 +152,13 @@ class FileBytes : public ModuleBytes {
   FILE* f_;
 };
 
-Mix_Music* looped;  // the music playing once, to be started again at its restart order
-int looped_restart;
+struct AudioLoopState {
+  Mix_Music* looped = nullptr;  // the music playing once, to be started again at its restart order
+  int looped_restart = 0;
+};
+AudioLoopState audio_loop_state;
+Mix_Music*& looped = audio_loop_state.looped;
+int& looped_restart = audio_loop_state.looped_restart;
 
 }  // namespace
 

@@ -38,7 +38,11 @@ void PrepareWorld() {
 // instruction).
 namespace {
 enum { CACHED_DIVISORS = 4096 };
-Modulus moduli[CACHED_DIVISORS + 1];
+struct WorldgenTables {
+  Modulus moduli[CACHED_DIVISORS + 1];
+};
+WorldgenTables worldgen_tables;
+Modulus (&moduli)[CACHED_DIVISORS + 1] = worldgen_tables.moduli;
 
 inline int Upto(int n) {
   const int d = n + 1;
@@ -291,12 +295,18 @@ int AttachRoom(int parent) {
   return 0;
 }
 
+// The rooms in the order the walk from the first room reaches them.
+struct WorldgenScratch {
+  int depth_queue[MAX_ROOMS] = {};
+};
+static WorldgenScratch worldgen_scratch;
+
 void ComputeDepths() {
   ShowLoading(1, 0);
   int count = room_table.room_count;
   if (count <= 0) return;
   for (int i = 0; i < count; i++) rooms[i].depth = -1;
-  static int queue[MAX_ROOMS];
+  int (&queue)[MAX_ROOMS] = worldgen_scratch.depth_queue;
   int tail = 0;
   rooms[0].depth = 0;
   queue[tail++] = 0;
