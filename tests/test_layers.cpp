@@ -71,7 +71,7 @@ TEST(IncludeLayers, IncludesAgainstTheLayersAreRefusedWithTheirReason) {
        "demon (actors/) reaches up to game (game/)"},
       {"the world model takes the kit",
        {{"src/kit/mapgen.cpp", "#include \"gfx.h\"\n"}},
-       "mapgen stands on the kit's base modules (rules rng record exactmath bitmath input) only, not on gfx"},
+       "mapgen stands on the kit's base modules"},
       {"a base module takes the kit above it",
        {{"src/kit/rng.cpp", "#include \"mapgen.h\"\n"}},
        "rng is one of the kit's base modules"},

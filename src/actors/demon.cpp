@@ -14,9 +14,7 @@
 
 DemonState demon_state;
 DemonImagesState demon_images_state;
-Gem* gems;
-Gem* room_gems[MAX_ROOMS];
-int gem_count;
+DemonGemState demon_gem_state;
 
 // An entity list lost its shape: stop with the failed condition, like the generator.
 static void DemonAssert(const char* condition, const char* routine) {
@@ -70,13 +68,19 @@ struct RecordBlocks {
     }
   }
 };
-static RecordBlocks<Monster, 512> monster_blocks = {nullptr, "the monsters"};
+// The record allocators: monsters and their grid nodes in blocks freed all at once.
+static struct DemonBlocksState {
+  RecordBlocks<Monster, 512> monsters = {nullptr, "the monsters"};
+  RecordBlocks<GridNode, 2048> grid = {nullptr, "the monster grid"};
+} demon_blocks_state;
+static RecordBlocks<Monster, 512>& monster_blocks = demon_blocks_state.monsters;
+static RecordBlocks<GridNode, 2048>& grid_blocks = demon_blocks_state.grid;
 // Crystals (a save may hold millions) come from blocks of their own, on boundaries
 // that let a record's address give its number (demon.h). A record picked up goes on a
 // list of free ones that the next crystal takes first.
-GemBlock* gem_block_table[GEM_MAX_BLOCKS];
-static uint32_t gem_blocks_made, gem_block_used;
-static uint32_t free_gems = GEM_NONE;
+static uint32_t& gem_blocks_made = demon_gem_state.gem_blocks_made;
+static uint32_t& gem_block_used = demon_gem_state.gem_block_used;
+static uint32_t& free_gems = demon_gem_state.free_gems;
 
 // A new record, zeroed and unlinked; nullptr when every number is taken (more crystals
 // than any game makes, and more than memory holds).
@@ -119,7 +123,6 @@ static void FreeGemBlocks() {
   gem_blocks_made = gem_block_used = 0;
   free_gems = GEM_NONE;
 }
-static RecordBlocks<GridNode, 2048> grid_blocks = {nullptr, "the monster grid"};
 
 Monster* NewMonsterRecord() { return monster_blocks.Take(); }
 
@@ -258,7 +261,7 @@ void ReleaseEntities() {
 
 void ResetEntities() {
   ReleaseEntities();
-  gem_count = 0;
+  ResetState(demon_gem_state);
   ResetState(demon_state);
   ResetFinalWave();
 }

@@ -92,7 +92,19 @@ struct GemBlock {
   Gem records[GEM_BLOCK_RECORDS];
 };
 static_assert(sizeof(GemBlock) <= GEM_BLOCK_ALIGN, "a crystal block fits its boundary");
-extern GemBlock* gem_block_table[GEM_MAX_BLOCKS];
+// The crystals' lists and the blocks their records live in (demon.cpp), reset by value
+// by ResetEntities once ReleaseEntities has freed the blocks.
+struct DemonGemState {
+  Gem* gems = nullptr;                 // every crystal lying, newest first
+  Gem* room_gems[MAX_ROOMS] = {};      // each room's crystals
+  int gem_count = 0;
+  GemBlock* gem_block_table[GEM_MAX_BLOCKS] = {};
+  uint32_t gem_blocks_made = 0, gem_block_used = 0;
+  uint32_t free_gems = GEM_NONE;       // picked-up records, taken first by the next crystal
+  int gems_taken = 0;                  // a crystal was picked up since the last sweep
+};
+extern DemonGemState demon_gem_state;
+inline GemBlock* (&gem_block_table)[GEM_MAX_BLOCKS] = demon_gem_state.gem_block_table;
 
 inline Gem* GemOfNumber(uint32_t n) {
   return n == GEM_NONE ? nullptr : &gem_block_table[n >> GEM_BLOCK_SHIFT]->records[n & (GEM_BLOCK_RECORDS - 1)];
@@ -137,9 +149,9 @@ struct GridNode {
   GridNode* next;
 };
 
-extern Gem* gems;
-extern Gem* room_gems[MAX_ROOMS];
-extern int gem_count;
+inline Gem*& gems = demon_gem_state.gems;
+inline Gem* (&room_gems)[MAX_ROOMS] = demon_gem_state.room_gems;
+inline int& gem_count = demon_gem_state.gem_count;
 
 // The module's state: the monster and shot lists and the counters of a game, reset by
 // value by ResetEntities once ReleaseEntities has freed the records.

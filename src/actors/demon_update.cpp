@@ -70,8 +70,7 @@ void CancelShots(int x, int y, int radius) {
 
 static int MaxHp() { return HasAgateKnife(shield_level) ? 6 : 3; }
 
-// A gem was picked up since the last sweep.
-static int gems_taken;
+static int& gems_taken = demon_gem_state.gems_taken;
 
 static void TakeGem(Gem* g) {
   g->delete_me = 1;
