@@ -14,7 +14,14 @@ void ResetInput() {
   screen_mode = "splash";
 }
 
-void PresentScreen() { PlatformPresent(); }
+static unsigned long presented;
+
+void PresentScreen() {
+  presented++;
+  PlatformPresent();
+}
+
+unsigned long PresentedFrames() { return presented; }
 
 void PumpEvents() {
   PlatformEvent ev;

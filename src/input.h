@@ -18,6 +18,9 @@ extern const char* screen_mode;
 void ResetInput();
 
 void PresentScreen();
+// Screens shown by PresentScreen so far: a screen that presented the last one knows the
+// display still holds its frame.
+unsigned long PresentedFrames();
 void PumpEvents();
 void ClearDirections();
 
