@@ -407,8 +407,16 @@ static void BarRows(int restore) {
 void DrawProgress(int stage, float fraction, const char* label, float stages) {
   if (!label) label = "";
   auto& p = progress_shown;
-  double base = (double)fraction * 86 / stages + (86 / (double)stages) * stage;
-  double twice = (double)fraction * 172 / stages + (172 / (double)stages) * stage;
+  // The per-stage widths depend on the stage count alone: divided once for each count.
+  static float last_stages = -1;
+  static double stage_width, stage_width2;
+  if (!(stages == last_stages)) {
+    last_stages = stages;
+    stage_width = 86 / (double)stages;
+    stage_width2 = 172 / (double)stages;
+  }
+  double base = (double)fraction * 86 / stages + stage_width * stage;
+  double twice = (double)fraction * 172 / stages + stage_width2 * stage;
   // Bars that stay on the screen's rows can be taken back; others redraw everything.
   int bar = twice > 0 ? (base < 0 || base > 4096 ? -2 : (int)base) : -1;
   int first = stage == 0 && fraction == 0;

@@ -203,6 +203,46 @@ const unsigned char* ReadRaw(size_t n) {
   return p;
 }
 
+// The keys of positions 0..255, four to a word (in memory order, as the bytes lie).
+typedef uint32_t __attribute__((may_alias)) AliasedWord;
+static const struct KeyTable {
+  alignas(4) unsigned char key[256];
+  KeyTable() {
+    for (int i = 0; i < 256; i++) key[i] = (unsigned char)SaveKey((size_t)i);
+  }
+} keys;
+
+void Unscramble(const unsigned char* stored, size_t at, size_t n, unsigned char* out) {
+  size_t i = 0;
+  for (; i < n && ((at + i) & 3) != 0; i++) out[i] = stored[i] ^ keys.key[(at + i) & 255];
+  if ((((uintptr_t)(stored + i)) & 3) == 0 && (((uintptr_t)(out + i)) & 3) == 0) {
+    // From a position that is a multiple of 4 on, a word at a time, a lap of the table
+    // (64 words) at most between wraps of the key.
+    const AliasedWord* from = (const AliasedWord*)(stored + i);
+    AliasedWord* to = (AliasedWord*)(out + i);
+    size_t words = (n - i) / 4, k = ((at + i) & 255) / 4;
+    i += words * 4;
+    while (words > 0) {
+      size_t run = 64 - k < words ? 64 - k : words;
+      const AliasedWord* key = (const AliasedWord*)keys.key + k;
+      for (size_t j = 0; j < run; j++) to[j] = from[j] ^ key[j];
+      from += run;
+      to += run;
+      words -= run;
+      k = 0;
+    }
+  }
+  for (; i < n; i++) out[i] = stored[i] ^ keys.key[(at + i) & 255];
+}
+
+unsigned char* UnscrambledRow(const unsigned char* stored, size_t at, size_t n, std::vector<unsigned char>& buffer) {
+  if (buffer.size() < n + 4) buffer.resize(n + 4);
+  uintptr_t base = (uintptr_t)buffer.data();
+  unsigned char* out = buffer.data() + ((((uintptr_t)stored & 3) - (base & 3)) & 3);
+  Unscramble(stored, at, n, out);
+  return out;
+}
+
 // The five bytes of an integer at the counter's position, unscrambled.
 static unsigned Unscrambled(const unsigned char* p, size_t at, int i) {
   return (unsigned)((p[i] ^ SaveKey(at + (size_t)i)) & 255);
@@ -232,9 +272,17 @@ int ReadInt() {
   }
   const unsigned char* p = in_bytes + in_pos;
   size_t at = (unsigned)save_counter;
-  unsigned magnitude = 0;
-  for (int i = 0; i < 4; i++) magnitude |= Unscrambled(p, at, i) << (8 * i);
-  unsigned sign = Unscrambled(p, at, 4);
+  unsigned magnitude = 0, sign;
+  unsigned a = (unsigned)(at & 255);
+  if (a <= 251) {
+    // The five keys without a wrap: positions a .. a + 3 as one word, each XOR the mask.
+    const unsigned key = (a * 0x01010101u + 0x03020100u) ^ (SAVE_MASK * 0x01010101u);
+    magnitude = (p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16 | (unsigned)p[3] << 24) ^ key;
+    sign = (p[4] ^ (a + 4) ^ SAVE_MASK) & 255;
+  } else {
+    for (int i = 0; i < 4; i++) magnitude |= Unscrambled(p, at, i) << (8 * i);
+    sign = Unscrambled(p, at, 4);
+  }
   in_pos += SAVED_INT_BYTES;
   save_counter += SAVED_INT_BYTES;
   if ((in_pos & 0x3ffff) < SAVED_INT_BYTES) ReleaseReadPart(in_pos);

@@ -6,6 +6,8 @@
 
 #include <stddef.h>
 
+#include <vector>
+
 // The first content byte of every save, and the mask every stored byte is XORed with
 // (together with the byte's position modulo 256).
 #define SAVE_MARKER 0xA7
@@ -43,6 +45,12 @@ int ReadInt();
 // The counter moves on by n.
 unsigned char* WriteRaw(size_t n);
 const unsigned char* ReadRaw(size_t n);
+// n stored bytes of content position at on, unscrambled into out. A word at a time when
+// out and stored lie alike modulo 4 (UnscrambledRow gives such a place).
+void Unscramble(const unsigned char* stored, size_t at, size_t n, unsigned char* out);
+// A place for n unscrambled bytes of stored, lying alike modulo 4; the buffer is the
+// caller's and grows as needed.
+unsigned char* UnscrambledRow(const unsigned char* stored, size_t at, size_t n, std::vector<unsigned char>& buffer);
 
 // The streams under the primitives. BeginSaveStream creates path as a new file (a file
 // or link left under that name is removed, never written through) and returns 0 when it
