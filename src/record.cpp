@@ -243,11 +243,6 @@ unsigned char* UnscrambledRow(const unsigned char* stored, size_t at, size_t n, 
   return out;
 }
 
-// The five bytes of an integer at the counter's position, unscrambled.
-static unsigned Unscrambled(const unsigned char* p, size_t at, int i) {
-  return (unsigned)((p[i] ^ SaveKey(at + (size_t)i)) & 255);
-}
-
 // Five bytes: the magnitude from the lowest byte up, then 1 for a negative value. The
 // magnitude is taken in unsigned arithmetic, so the most negative int survives too.
 void WriteInt(int value) {
@@ -272,17 +267,8 @@ int ReadInt() {
   }
   const unsigned char* p = in_bytes + in_pos;
   size_t at = (unsigned)save_counter;
-  unsigned magnitude = 0, sign;
-  unsigned a = (unsigned)(at & 255);
-  if (a <= 251) {
-    // The five keys without a wrap: positions a .. a + 3 as one word, each XOR the mask.
-    const unsigned key = (a * 0x01010101u + 0x03020100u) ^ (SAVE_MASK * 0x01010101u);
-    magnitude = (p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16 | (unsigned)p[3] << 24) ^ key;
-    sign = (p[4] ^ (a + 4) ^ SAVE_MASK) & 255;
-  } else {
-    for (int i = 0; i < 4; i++) magnitude |= Unscrambled(p, at, i) << (8 * i);
-    sign = Unscrambled(p, at, 4);
-  }
+  unsigned magnitude, sign;
+  UnscrambleInt(p, at, &magnitude, &sign);
   in_pos += SAVED_INT_BYTES;
   save_counter += SAVED_INT_BYTES;
   if ((in_pos & 0x3ffff) < SAVED_INT_BYTES) ReleaseReadPart(in_pos);

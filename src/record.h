@@ -29,6 +29,22 @@
 // The key a content byte at this position is stored with.
 inline int SaveKey(size_t position) { return (int)(position & 255) ^ SAVE_MASK; }
 
+// The magnitude and sign of the stored integer whose first byte p is at position at.
+inline void UnscrambleInt(const unsigned char* p, size_t at, unsigned* magnitude, unsigned* sign) {
+  unsigned a = (unsigned)(at & 255);
+  if (a <= 251) {
+    // The five keys without a wrap: those of a .. a + 3 as one word.
+    const unsigned key = (a * 0x01010101u + 0x03020100u) ^ (SAVE_MASK * 0x01010101u);
+    *magnitude = (p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16 | (unsigned)p[3] << 24) ^ key;
+    *sign = (p[4] ^ (a + 4) ^ SAVE_MASK) & 255;
+  } else {
+    unsigned m = 0;
+    for (int i = 0; i < 4; i++) m |= (unsigned)((p[i] ^ SaveKey(at + (size_t)i)) & 255) << (8 * i);
+    *magnitude = m;
+    *sign = (unsigned)((p[4] ^ SaveKey(at + 4)) & 255);
+  }
+}
+
 // Content bytes written or read so far in the open stream.
 extern int save_counter;
 

@@ -92,31 +92,33 @@ void ReadMap() {
 
   int cells = w * h;
   // A row of cells at a time (w is MAP_CELLS), unscrambled at once: a tile byte and a
-  // room integer each.
+  // room integer each. The progress steps of a row's cells (every 7447th cell) follow it.
   std::vector<unsigned char> row;
-  for (int y = 0, i = 0, step = 7446; y < h; y++) {
+  const size_t row_bytes = (size_t)w * SAVE_CELL_BYTES;
+  // OpenSaveFile has checked the ids (-1 .. total - 1); one that is not would be narrowed
+  // into another room's number, so it is taken as no room instead.
+  const unsigned rooms_and_none = (unsigned)total;
+  for (int y = 0, step = 7446; y < h; y++) {
     size_t at = (unsigned)save_counter;
-    const size_t row_bytes = (size_t)w * SAVE_CELL_BYTES;
     const unsigned char* stored = ReadRaw(row_bytes);
-    const unsigned char* cell = stored ? UnscrambledRow(stored, at, row_bytes, row) : nullptr;
-    for (int x = 0; x < w; x++, i++) {
-      unsigned tile = 0, magnitude = 0, sign = 0;
-      if (cell) {
-        tile = cell[0];
-        magnitude = cell[1] | (unsigned)cell[2] << 8 | (unsigned)cell[3] << 16 | (unsigned)cell[4] << 24;
-        sign = cell[5];
-        cell += SAVE_CELL_BYTES;
+    unsigned char* tiles = map.tiles + (size_t)y * w;
+    int16_t* ids = map.room_ids + (size_t)y * w;
+    if (stored) {
+      const unsigned char* cell = UnscrambledRow(stored, at, row_bytes, row);
+      for (int x = 0; x < w; x++, cell += SAVE_CELL_BYTES) {
+        tiles[x] = cell[0];
+        unsigned magnitude = cell[1] | (unsigned)cell[2] << 8 | (unsigned)cell[3] << 16 | (unsigned)cell[4] << 24;
+        int id = (int)(cell[5] ? 0u - magnitude : magnitude);
+        ids[x] = (int16_t)((unsigned)(id + 1) <= rooms_and_none ? id : -1);
       }
-      map.tiles[i] = (unsigned char)tile;
-      int id = (int)(sign ? 0u - magnitude : magnitude);
-      // OpenSaveFile has checked the ids (-1 .. total - 1); one that is not would be
-      // narrowed into another room's number, so it is taken as no room instead.
-      map.room_ids[i] = (int16_t)((unsigned)(id + 1) <= (unsigned)total ? id : -1);
-      if (i == step) {  // every 7447th cell
-        ShowLoading(0, (float)i / (float)cells);
-        step += 7447;
+    } else {
+      // The file ends before this row: cells of tile 0 and room 0.
+      for (int x = 0; x < w; x++) {
+        tiles[x] = 0;
+        ids[x] = (int16_t)(1u <= rooms_and_none ? 0 : -1);
       }
     }
+    for (int row_end = (y + 1) * w; step < row_end; step += 7447) ShowLoading(0, (float)step / (float)cells);
   }
   ShowLoading(0, 1);
   for (int i = 0; i < total; i++) {
@@ -236,9 +238,8 @@ static inline __attribute__((always_inline)) int CheckInt(Checker& c, const char
   if (!Fill(c, SAVED_INT_BYTES)) return Short(c, what);
   const size_t at = c.pos;
   const unsigned char* p = c.bytes + at;
-  unsigned magnitude = (p[0] ^ SaveKey(at)) | (unsigned)(p[1] ^ SaveKey(at + 1)) << 8 |
-                       (unsigned)(p[2] ^ SaveKey(at + 2)) << 16 | (unsigned)(p[3] ^ SaveKey(at + 3)) << 24;
-  unsigned sign = p[4] ^ SaveKey(at + 4);
+  unsigned magnitude, sign;
+  UnscrambleInt(p, at, &magnitude, &sign);
   if (sign > 1 || (sign == 0 && magnitude > 0x7fffffffu) || (sign == 1 && (magnitude == 0 || magnitude > 0x80000000u)))
     return NotAnInt(c, at, what);
   int v = (int)(sign ? 0u - magnitude : magnitude);
