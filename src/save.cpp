@@ -301,12 +301,12 @@ static int RowIsSound(Checker& c, int total, std::vector<unsigned char>& row) {
   const size_t bytes = MAP_CELLS * SAVE_CELL_BYTES;
   if (!Fill(c, bytes)) return 0;
   const unsigned char* p = UnscrambledRow(c.bytes + c.pos, c.pos, bytes, row);
+  static_assert(MAX_ROOMS <= 65536, "a room number fits the magnitude's two low bytes");
   for (const unsigned char* end = p + bytes; p < end; p += SAVE_CELL_BYTES) {
-    unsigned tile = p[0];
-    unsigned magnitude = p[1] | (unsigned)p[2] << 8 | (unsigned)p[3] << 16 | (unsigned)p[4] << 24;
-    unsigned sign = p[5];
-    if (tile >= TILE_CODES || !((sign == 0 && magnitude < (unsigned)total) || (sign == 1 && magnitude == 1)))
-      return 0;
+    // The magnitude as its two low bytes and whether the high two are clear.
+    unsigned low = p[1] | (unsigned)p[2] << 8, high = p[3] | p[4], sign = p[5];
+    if (p[0] >= TILE_CODES || high != 0) return 0;
+    if (sign == 0 ? low >= (unsigned)total : (sign != 1 || low != 1)) return 0;
   }
   c.pos += bytes;
   return 1;
