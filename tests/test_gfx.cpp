@@ -250,6 +250,32 @@ TEST_F(GfxTest, ProgressBarFillsByStage) {
   EXPECT_EQ(Count(200), (int)(0.5 * 86 / 4 + (86 / 4.0) * 1) * 4);
 }
 
+// Each step of a loader's progress screen, drawn on what the step before left, is the
+// screen drawn whole for that step: bars growing, shrinking, past their frame and off,
+// the label changing.
+TEST_F(GfxTest, ProgressStepsShowWhatAWholeDrawShows) {
+  struct Step {
+    int stage;
+    float fraction;
+    const char* label;
+    float stages;
+  };
+  const Step steps[] = {{0, 0, "Loading...", 3},   {0, 0.25f, "Loading...", 3}, {0, 0.25f, "Loading...", 3},
+                        {1, 0.5f, "Loading...", 3}, {4, 0.9f, "Loading...", 3}, {2, 0.1f, "Loading...", 3},
+                        {3, 1.0f, "Loading...", 5}, {0, 0, "Loading...", 3},     {1, 0.5f, "Saving...", 4},
+                        {2, 0.75f, "Saving...", 4}, {0, -1.0f, "Saving...", 4}, {60, 1.0f, "Saving...", 4},
+                        {1, 0.0f, "Saving...", 4}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.label << " " << s.stage << " " << s.fraction << " of " << s.stages);
+    DrawProgress(s.stage, s.fraction, s.label, s.stages);
+    std::vector<Uint8> stepped((Uint8*)Screen->pixels, (Uint8*)Screen->pixels + Screen->h * Screen->pitch);
+    Clear(7);
+    PresentScreen();  // the screen no longer shows the progress screen
+    DrawProgress(s.stage, s.fraction, s.label, s.stages);
+    ASSERT_TRUE(memcmp(stepped.data(), Screen->pixels, stepped.size()) == 0);
+  }
+}
+
 TEST_F(GfxTest, Palettes) {
   RampPalette(0, 255);
   const SDL_Color* p = PlatformPhysicalPalette();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <vector>
+
 #include "rng.h"
 
 namespace {
@@ -59,4 +61,46 @@ TEST(Random, AStateTakenAndSetAgainRepeatsTheSequence) {
   EXPECT_EQ(GetRandomState().rear, 0);
 }
 
+
+// Far words and leaps against the sequence written out word by word and against Rand(),
+// from states at every offset of the table (the number of draws before them).
+TEST(Random, ReachesAndLeapsAgreeWithDrawing) {
+  const long lengths[] = {0, 1, 2, 3, 27, 28, 29, 30, 31, 32, 33, 58, 61, 62, 63, 64, 1000, 10477};
+  for (int before = 0; before < 40; before += 3) {
+    SeedRandom(4242u + (unsigned)before);
+    for (int i = 0; i < before; i++) Rand();
+    const RandomState s = GetRandomState();
+    ASSERT_TRUE(RandomStateIsRegular(s));
+    // The sequence from the oldest word on: each word the sum of those 31 and 3 back.
+    const RandomWords words = OldestFirst(s);
+    std::vector<uint32_t> x(words.w, words.w + 31);
+    for (long k = 31; k < 10477 + 31 + 40; k++) x.push_back(x[k - 31] + x[k - 3]);
+    RandomReach reach = ReachStart();
+    for (long n : lengths) {
+      SCOPED_TRACE(testing::Message() << before << " draws before, " << n << " on");
+      while (reach.n < n) ReachStep(reach);
+      EXPECT_EQ(RandomWordAt(words, reach), x[n]);
+      RandomLeap leap;
+      MakeLeap(leap, reach);
+      SetRandomState(s);
+      SkipRandom(n);
+      const RandomState walked = GetRandomState();
+      const RandomState leapt = LeapFrom(s, leap);
+      EXPECT_EQ(leapt.front, walked.front);
+      EXPECT_EQ(leapt.rear, walked.rear);
+      EXPECT_EQ(std::vector<int32_t>(leapt.table, leapt.table + 31),
+                std::vector<int32_t>(walked.table, walked.table + 31));
+      // Draw i from s is word 31 + i.
+      if (n < 40) {
+        SetRandomState(s);
+        for (long i = 0; i < n; i++) Rand();
+        EXPECT_EQ(Rand(), (int)(x[31 + n] >> 1));
+      }
+    }
+  }
+  // A hand-set state whose indexes are not three apart draws by another rule.
+  RandomState odd = GetRandomState();
+  odd.rear = (odd.front + 5) % 31;
+  EXPECT_FALSE(RandomStateIsRegular(odd));
+}
 }  // namespace

@@ -70,6 +70,38 @@ TEST(SavePrimitives, IntegersAreMagnitudeThenSignAndReadBackUnchanged) {
   CloseSaveFile();
 }
 
+// Integers starting at every position of a key lap (those whose five keys wrap past 255
+// included), and rows unscrambled at once from every offset, length and alignment.
+TEST(SavePrimitives, IntegersAndRowsReadBackAtEveryKeyPosition) {
+  TempWorkdir dir(false);
+  ASSERT_TRUE(BeginSaveStream("lap.gz"));
+  WriteByte(1);
+  for (int i = 0; i < 256; i++) WriteInt(i % 2 ? -(i * 40503) : i * 2654435);  // 256 starts, 5 apart
+  ASSERT_TRUE(EndSaveStream());
+  std::string content = Gunzip("lap.gz");
+  ASSERT_TRUE(BeginLoadStream((const unsigned char*)content.data(), content.size()));
+  EXPECT_EQ(ReadByte(), 1);
+  for (int i = 0; i < 256; i++) ASSERT_EQ(ReadInt(), i % 2 ? -(i * 40503) : i * 2654435) << "at " << 1 + 5 * i;
+  CloseSaveFile();
+
+  std::vector<unsigned char> stored(700), plain(700), buffer;
+  for (size_t i = 0; i < stored.size(); i++) stored[i] = (unsigned char)(i * 37 + 11);
+  for (size_t from : {0u, 1u, 2u, 3u, 4u, 250u, 253u, 256u, 301u}) {
+    for (size_t n : {0u, 1u, 3u, 4u, 5u, 8u, 255u, 256u, 257u, 399u}) {
+      for (size_t at : {from, from + 1, from + 255}) {  // positions alike and not alike
+        unsigned char* row = UnscrambledRow(stored.data() + from, at, n, buffer);
+        unsigned char* off = plain.data() + 1;  // a place not alike
+        Unscramble(stored.data() + from, at, n, off);
+        for (size_t i = 0; i < n; i++) {
+          int expected = (stored[from + i] ^ SaveKey(at + i)) & 255;
+          ASSERT_EQ(row[i], expected) << from << " " << n << " " << at << " " << i;
+          ASSERT_EQ(off[i], expected) << from << " " << n << " " << at << " " << i;
+        }
+      }
+    }
+  }
+}
+
 TEST(SavePrimitives, ThePositionTakesPartInTheScramble) {
   TempWorkdir dir(false);
   ASSERT_TRUE(BeginSaveStream("bytes.gz"));

@@ -209,9 +209,17 @@ struct ActivationIndex {
   std::vector<int> place;       // each one's position in the world list
   long length = 0;              // monsters in the world list
   int users = 0;                // open batches
+  // Far draws, for a batch that spreads into more than one room: the first spread walks
+  // the list, the second makes these and every spread then reaches its own draws.
+  int spreads = 0;
+  bool reaching = false;
+  std::vector<RandomReach> marks;  // reach of the draw at place k * REACH_EVERY
+  RandomLeap leap;                 // the whole list's draws
 };
 ActivationIndex demon_spawn_scratch;
 ActivationIndex& act = demon_spawn_scratch;
+// Places between two marks: a draw is reached in at most this many steps from one.
+const long REACH_EVERY = 32;
 
 void BuildActivationIndex() {
   act.start.assign(MAX_ROOMS + 2, 0);
@@ -229,6 +237,59 @@ void BuildActivationIndex() {
     act.place[at] = (int)k;
   }
   act.length = n;
+  act.spreads = 0;
+  act.reaching = false;
+}
+
+// One walk of the reaches: a mark at every REACH_EVERY-th place's draw, and the leap over
+// the whole list on the way.
+void MakeReaches() {
+  act.marks.clear();
+  RandomReach r = ReachStart();
+  bool leapt = false;
+  for (long p = 0; p < act.length; p += REACH_EVERY) {
+    long n = 31 + p;  // the draw at place p is word 31 + p
+    if (!leapt && act.length <= n) {
+      while (r.n < act.length) ReachStep(r);
+      MakeLeap(act.leap, r);
+      leapt = true;
+    }
+    while (r.n < n) ReachStep(r);
+    act.marks.push_back(r);
+  }
+  if (!leapt) {
+    while (r.n < act.length) ReachStep(r);
+    MakeLeap(act.leap, r);
+  }
+  act.reaching = true;
+}
+
+bool Reaching() {
+  if (!RandomStateIsRegular(random_state)) return false;
+  if (!act.reaching && act.spreads++ > 0) MakeReaches();
+  return act.reaching;
+}
+
+// Room r's spread draws without the ones between: each from the nearest mark before it,
+// then the state after the whole list.
+void SpreadReached(int r) {
+  const RandomState s = GetRandomState();
+  const RandomWords words = OldestFirst(s);
+  RandomReach reach;
+  long at = -1;
+  for (int i = act.start[r]; i < act.start[r + 1]; i++) {
+    long p = act.place[i];
+    if (at < 0 || p - at > REACH_EVERY) {
+      reach = act.marks[p / REACH_EVERY];
+      at = p / REACH_EVERY * REACH_EVERY;
+    }
+    for (; at < p; at++) ReachStep(reach);
+    int draw = (int)(RandomWordAt(words, reach) >> 1);
+    Monster* m = act.order[i];
+    if (m->delete_me || draw % 4 != 0 || m->active) continue;
+    TryActivate(m);
+  }
+  SetRandomState(LeapFrom(s, act.leap));
 }
 
 struct ActivationBatch {
@@ -242,16 +303,20 @@ void SpreadIndexed(int r) {
   Room* rm = RoomOf(r);
   if (!rm || spread_marks[r]) return;
   spread_marks[r] = 1;
-  long drawn = 0;
-  for (int i = act.start[r]; i < act.start[r + 1]; i++) {
-    Monster* m = act.order[i];
-    SkipRandom(act.place[i] - drawn);
-    int draw = Rand();
-    drawn = act.place[i] + 1;
-    if (m->delete_me || draw % 4 != 0 || m->active) continue;
-    TryActivate(m);
+  if (Reaching()) {
+    SpreadReached(r);
+  } else {
+    long drawn = 0;
+    for (int i = act.start[r]; i < act.start[r + 1]; i++) {
+      Monster* m = act.order[i];
+      SkipRandom(act.place[i] - drawn);
+      int draw = Rand();
+      drawn = act.place[i] + 1;
+      if (m->delete_me || draw % 4 != 0 || m->active) continue;
+      TryActivate(m);
+    }
+    SkipRandom(act.length - drawn);
   }
-  SkipRandom(act.length - drawn);
   for (Door* d = rm->doors; d; d = d->next)
     if (Rand() % 3 == 0) SpreadIndexed(d->to_room);
 }

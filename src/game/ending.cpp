@@ -238,7 +238,11 @@ static int AverageQuads(const Uint8* a, const Uint8* b, Uint8* d, int w) {
   const Word* wa = (const Word*)a;
   const Word* wb = (const Word*)b;
   Word* wd = (Word*)d;
-  const uint32_t m = 0x00ff00ffu, round = 0x00020002u;
+  uint32_t m = 0x00ff00ffu, round = 0x00020002u;
+#ifdef __arm__
+  // Kept in registers: as immediates each word's rounding would take two additions.
+  __asm__("" : "+r"(m), "+r"(round));
+#endif
   int x = 0;
   for (; x + 4 <= w; x += 4, wa += 2, wb += 2)
     *wd++ = TwoAverages(wa[0], wb[0], m, round) | TwoAverages(wa[1], wb[1], m, round) << 16;

@@ -32,11 +32,13 @@ struct GfxTables {
 static GfxTables gfx_tables;
 
 static void ForgetKeyedRuns();
+static void ForgetProgress();
 
 void ResetDrawingKit() {
   ClearNumberTables();
   ReleaseArtifactsImage();
   ForgetKeyedRuns();
+  ForgetProgress();
   ResetState(gfx_state);
 }
 
@@ -375,19 +377,94 @@ void DrawText(int x, int y, const char* text, int colour) {
 
 // ---------------------------------------------------------------- progress screen
 
-void DrawProgress(int stage, float fraction, const char* label, float stages) {
-  if (Screen) {
-    for (int y = 0; y < Screen->h; y++) memset((Uint8*)Screen->pixels + y * Screen->pitch, 0, Screen->w);
+// The progress screen last presented, while it is still the one shown: a loader presents
+// hundreds of steps, and a step of the same screen only changes its bar (the rows under
+// it are kept as they were before the bar was drawn). Nothing else draws on the screen
+// between two steps of a loader without presenting it; a loader's first step (stage 0
+// at 0) draws the whole screen.
+static struct GfxProgressState {
+  SDL_Surface* screen = nullptr;
+  void* pixels = nullptr;
+  int pitch = 0, w = 0, h = 0;
+  SDL_Rect clip = {};
+  unsigned long presented = 0;  // PresentedFrames() after it was shown
+  char label[32] = {};
+  int bar = -1;                 // width of the filled bar, -1 for none
+  std::vector<Uint8> under;     // the bar's rows without it, the screen's width
+  // The per-stage widths depend on the stage count alone: divided once for each count.
+  float last_stages = -1;
+  double stage_width = 0, stage_width2 = 0;
+} gfx_progress_state;
+
+static void ForgetProgress() { ResetState(gfx_progress_state); }
+
+static const int BAR_X = 117, BAR_Y = 123, BAR_ROWS = 4;
+
+static int ProgressStillShown(const char* label) {
+  const auto& p = gfx_progress_state;
+  return Screen && p.screen == Screen && p.pixels == Screen->pixels && p.pitch == Screen->pitch && p.w == Screen->w &&
+         p.h == Screen->h && p.presented == PresentedFrames() && p.clip.x == Screen->clip_rect.x &&
+         p.clip.y == Screen->clip_rect.y && p.clip.w == Screen->clip_rect.w && p.clip.h == Screen->clip_rect.h &&
+         strcmp(p.label, label) == 0;
+}
+
+static void BarRows(int restore) {
+  auto& p = gfx_progress_state;
+  for (int r = 0; r < BAR_ROWS; r++) {
+    Uint8* row = (Uint8*)Screen->pixels + (BAR_Y + r) * Screen->pitch;
+    if (restore)
+      memcpy(row, p.under.data() + r * Screen->w, Screen->w);
+    else
+      memcpy(p.under.data() + r * Screen->w, row, Screen->w);
   }
-  FillRect(100, 108, 120, 25, 80);
-  FillRect(101, 109, 118, 23, 20);
-  DrawText(116, 114, label, 255);
-  FillRect(116, 122, 88, 6, 128);
-  FillRect(117, 123, 86, 4, 0);
-  double base = (double)fraction * 86 / stages + (86 / (double)stages) * stage;
-  double twice = (double)fraction * 172 / stages + (172 / (double)stages) * stage;
-  if (twice > 0) FillRect(117, 123, (int)base, 4, 200);
+}
+
+void DrawProgress(int stage, float fraction, const char* label, float stages) {
+  if (!label) label = "";
+  auto& p = gfx_progress_state;
+  if (!(stages == p.last_stages)) {
+    p.last_stages = stages;
+    p.stage_width = 86 / (double)stages;
+    p.stage_width2 = 172 / (double)stages;
+  }
+  double base = (double)fraction * 86 / stages + p.stage_width * stage;
+  double twice = (double)fraction * 172 / stages + p.stage_width2 * stage;
+  // Bars that stay on the screen's rows can be taken back; others redraw everything.
+  int bar = twice > 0 ? (base < 0 || base > 4096 ? -2 : (int)base) : -1;
+  int first = stage == 0 && fraction == 0;
+  if (!first && bar >= -1 && p.bar >= -1 && ProgressStillShown(label)) {
+    if (bar != p.bar) {
+      BarRows(1);
+      if (bar >= 0) FillRect(BAR_X, BAR_Y, bar, BAR_ROWS, 200);
+    }
+  } else {
+    if (Screen) {
+      for (int y = 0; y < Screen->h; y++) memset((Uint8*)Screen->pixels + y * Screen->pitch, 0, Screen->w);
+    }
+    FillRect(100, 108, 120, 25, 80);
+    FillRect(101, 109, 118, 23, 20);
+    DrawText(116, 114, label, 255);
+    FillRect(116, 122, 88, 6, 128);
+    FillRect(BAR_X, BAR_Y, 86, BAR_ROWS, 0);
+    p.screen = nullptr;
+    if (Screen && Screen->h >= BAR_Y + BAR_ROWS && strlen(label) < sizeof p.label) {
+      p.under.resize((size_t)Screen->w * BAR_ROWS);
+      BarRows(0);
+      p.screen = Screen;
+    }
+    if (twice > 0) FillRect(BAR_X, BAR_Y, (int)base, BAR_ROWS, 200);
+  }
   PresentScreen();
+  if (p.screen) {
+    p.pixels = Screen->pixels;
+    p.pitch = Screen->pitch;
+    p.w = Screen->w;
+    p.h = Screen->h;
+    p.clip = Screen->clip_rect;
+    p.presented = PresentedFrames();
+    snprintf(p.label, sizeof p.label, "%s", label);
+    p.bar = bar;
+  }
   PumpEvents();
 }
 

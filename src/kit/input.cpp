@@ -10,7 +10,12 @@ InputState input_state;
 
 void ResetInput() { ResetState(input_state); }
 
-void PresentScreen() { PlatformPresent(); }
+void PresentScreen() {
+  input_state.presented++;
+  PlatformPresent();
+}
+
+unsigned long PresentedFrames() { return input_state.presented; }
 
 void PumpEvents() {
   PlatformEvent ev;

@@ -13,6 +13,8 @@ struct InputState {
   // Which screen loop runs, for replays and tests: "splash", "menu", "help", "loading",
   // "game", "gameover" or "ending".
   const char* screen_mode = "splash";
+  // Screens presented since the program started (PresentedFrames).
+  unsigned long presented = 0;
 };
 extern InputState input_state;
 
@@ -29,6 +31,9 @@ inline const char*& screen_mode = input_state.screen_mode;
 void ResetInput();
 
 void PresentScreen();
+// Screens shown by PresentScreen so far: a screen that presented the last one knows the
+// display still holds its frame.
+unsigned long PresentedFrames();
 void PumpEvents();
 void ClearDirections();
 

@@ -213,9 +213,44 @@ const unsigned char* ReadRaw(size_t n) {
   return p;
 }
 
-// The five bytes of an integer at the counter's position, unscrambled.
-static unsigned Unscrambled(const unsigned char* p, size_t at, int i) {
-  return (unsigned)((p[i] ^ SaveKey(at + (size_t)i)) & 255);
+// The keys of positions 0..255, four to a word (in memory order, as the bytes lie).
+typedef uint32_t __attribute__((may_alias)) AliasedWord;
+static const struct KeyTable {
+  alignas(4) unsigned char key[256];
+  KeyTable() {
+    for (int i = 0; i < 256; i++) key[i] = (unsigned char)SaveKey((size_t)i);
+  }
+} record_tables;
+
+void Unscramble(const unsigned char* stored, size_t at, size_t n, unsigned char* out) {
+  size_t i = 0;
+  for (; i < n && ((at + i) & 3) != 0; i++) out[i] = stored[i] ^ record_tables.key[(at + i) & 255];
+  if ((((uintptr_t)(stored + i)) & 3) == 0 && (((uintptr_t)(out + i)) & 3) == 0) {
+    // From a position that is a multiple of 4 on, a word at a time, a lap of the table
+    // (64 words) at most between wraps of the key.
+    const AliasedWord* from = (const AliasedWord*)(stored + i);
+    AliasedWord* to = (AliasedWord*)(out + i);
+    size_t words = (n - i) / 4, k = ((at + i) & 255) / 4;
+    i += words * 4;
+    while (words > 0) {
+      size_t run = 64 - k < words ? 64 - k : words;
+      const AliasedWord* key = (const AliasedWord*)record_tables.key + k;
+      for (size_t j = 0; j < run; j++) to[j] = from[j] ^ key[j];
+      from += run;
+      to += run;
+      words -= run;
+      k = 0;
+    }
+  }
+  for (; i < n; i++) out[i] = stored[i] ^ record_tables.key[(at + i) & 255];
+}
+
+unsigned char* UnscrambledRow(const unsigned char* stored, size_t at, size_t n, std::vector<unsigned char>& buffer) {
+  if (buffer.size() < n + 4) buffer.resize(n + 4);
+  uintptr_t base = (uintptr_t)buffer.data();
+  unsigned char* out = buffer.data() + ((((uintptr_t)stored & 3) - (base & 3)) & 3);
+  Unscramble(stored, at, n, out);
+  return out;
 }
 
 // Five bytes: the magnitude from the lowest byte up, then 1 for a negative value. The
@@ -242,9 +277,8 @@ int ReadInt() {
   }
   const unsigned char* p = in_bytes + in_pos;
   size_t at = (unsigned)save_counter;
-  unsigned magnitude = 0;
-  for (int i = 0; i < 4; i++) magnitude |= Unscrambled(p, at, i) << (8 * i);
-  unsigned sign = Unscrambled(p, at, 4);
+  unsigned magnitude, sign;
+  UnscrambleInt(p, at, &magnitude, &sign);
   in_pos += SAVED_INT_BYTES;
   save_counter += SAVED_INT_BYTES;
   if ((in_pos & 0x3ffff) < SAVED_INT_BYTES) ReleaseReadPart(in_pos);

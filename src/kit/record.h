@@ -6,6 +6,8 @@
 
 #include <stddef.h>
 
+#include <vector>
+
 // The first content byte of every save, and the mask every stored byte is XORed with
 // (together with the byte's position modulo 256).
 #define SAVE_MARKER 0xA7
@@ -26,6 +28,22 @@
 
 // The key a content byte at this position is stored with.
 inline int SaveKey(size_t position) { return (int)(position & 255) ^ SAVE_MASK; }
+
+// The magnitude and sign of the stored integer whose first byte p is at position at.
+inline void UnscrambleInt(const unsigned char* p, size_t at, unsigned* magnitude, unsigned* sign) {
+  unsigned a = (unsigned)(at & 255);
+  if (a <= 251) {
+    // The five keys without a wrap: those of a .. a + 3 as one word.
+    const unsigned key = (a * 0x01010101u + 0x03020100u) ^ (SAVE_MASK * 0x01010101u);
+    *magnitude = (p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16 | (unsigned)p[3] << 24) ^ key;
+    *sign = (p[4] ^ (a + 4) ^ SAVE_MASK) & 255;
+  } else {
+    unsigned m = 0;
+    for (int i = 0; i < 4; i++) m |= (unsigned)((p[i] ^ SaveKey(at + (size_t)i)) & 255) << (8 * i);
+    *magnitude = m;
+    *sign = (unsigned)((p[4] ^ SaveKey(at + 4)) & 255);
+  }
+}
 
 // The module's state: the one open stream.
 struct RecordState {
@@ -61,6 +79,12 @@ int ReadInt();
 // The counter moves on by n.
 unsigned char* WriteRaw(size_t n);
 const unsigned char* ReadRaw(size_t n);
+// n stored bytes of content position at on, unscrambled into out. A word at a time when
+// out and stored lie alike modulo 4 (UnscrambledRow gives such a place).
+void Unscramble(const unsigned char* stored, size_t at, size_t n, unsigned char* out);
+// A place for n unscrambled bytes of stored, lying alike modulo 4; the buffer is the
+// caller's and grows as needed.
+unsigned char* UnscrambledRow(const unsigned char* stored, size_t at, size_t n, std::vector<unsigned char>& buffer);
 
 // The streams under the primitives. BeginSaveStream creates path as a new file (a file
 // or link left under that name is removed, never written through) and returns 0 when it

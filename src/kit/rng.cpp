@@ -26,6 +26,64 @@ void SkipRandom(long n) {
   state.rear = r;
 }
 
+RandomReach ReachStart() {
+  RandomReach r = {};
+  r.c[0] = 1;
+  return r;
+}
+
+int RandomStateIsRegular(const RandomState& s) {
+  return s.front >= 0 && s.front < 31 && s.rear == (s.front + 28) % 31;
+}
+
+RandomWords OldestFirst(const RandomState& s) {
+  RandomWords out;
+  uint32_t* w = out.w;
+  for (int j = 0; j < 31; j++) {
+    int i = s.front + j;
+    w[j] = (uint32_t)s.table[i >= 31 ? i - 31 : i];
+  }
+  return out;
+}
+
+uint32_t RandomWordAt(const RandomWords& words, const RandomReach& r) {
+  const uint32_t* w = words.w;
+  // c[(at + j) % 31] pairs with w[j]: two runs without a wrap.
+  uint32_t sum = 0;
+  int head = 31 - r.at;
+  for (int j = 0; j < head; j++) sum += r.c[r.at + j] * w[j];
+  for (int j = head; j < 31; j++) sum += r.c[j - head] * w[j];
+  return sum;
+}
+
+void MakeLeap(RandomLeap& leap, RandomReach r) {
+  leap.n = r.n;
+  for (int j = 0; j < 31; j++) {
+    for (int k = 0; k < 31; k++) {
+      int i = r.at + k;
+      leap.rows[j][k] = r.c[i >= 31 ? i - 31 : i];
+    }
+    ReachStep(r);
+  }
+}
+
+RandomState LeapFrom(const RandomState& s, const RandomLeap& leap) {
+  const RandomWords words = OldestFirst(s);
+  const uint32_t* w = words.w;
+  RandomState out;
+  out.front = (int)((s.front + leap.n) % 31);
+  out.rear = (out.front + 28) % 31;
+  for (int j = 0; j < 31; j++) {
+    uint32_t sum = 0;
+    const uint32_t* row = leap.rows[j];
+#pragma GCC unroll 31
+    for (int k = 0; k < 31; k++) sum += row[k] * w[k];
+    int i = out.front + j;
+    out.table[i >= 31 ? i - 31 : i] = (int32_t)sum;
+  }
+  return out;
+}
+
 void SeedRandom(unsigned seed) {
   if (seed == 0) seed = 1;
   int32_t word = (int32_t)seed;

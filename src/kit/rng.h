@@ -36,6 +36,41 @@ inline int Rand() {
 // As n calls of Rand() whose results are not needed, only faster.
 void SkipRandom(long n);
 
+// Far points of the sequence without the draws between. Each word is the sum of the words
+// 31 and 3 places back (mod 2^32), so the word n places after a state's oldest is a fixed
+// combination of its 31 words: the coefficients of x^n mod (x^31 - x^28 - 1), which one
+// rotation and one add step on to x^(n+1). Exact on every build.
+struct RandomReach {
+  uint32_t c[31];  // coefficient of the state's word j (oldest first) at c[(at + j) % 31]
+  int at;
+  long n;
+};
+RandomReach ReachStart();                           // x^0: the oldest word itself
+inline void ReachStep(RandomReach& r) {
+  r.at = r.at == 0 ? 30 : r.at - 1;
+  int t = r.at + 28;
+  r.c[t >= 31 ? t - 31 : t] += r.c[r.at];
+  r.n++;
+}
+// Whether a state draws by the recurrence above (front and rear three apart, as seeding
+// leaves them); a hand-set state that does not must be walked.
+int RandomStateIsRegular(const RandomState& s);
+struct RandomWords {
+  uint32_t w[31];
+};
+RandomWords OldestFirst(const RandomState& s);
+// The word r.n places after the oldest of a regular state's words: draw i from the state
+// is RandomWordAt(its words, reach of 31 + i) >> 1.
+uint32_t RandomWordAt(const RandomWords& words, const RandomReach& r);
+
+// The state n draws after another, from the reaches x^n .. x^(n+30) taken once.
+struct RandomLeap {
+  uint32_t rows[31][31];  // row j: coefficients of x^(n+j), unrotated
+  long n;
+};
+void MakeLeap(RandomLeap& leap, RandomReach at_n);  // at_n.n is the leap's length
+RandomState LeapFrom(const RandomState& s, const RandomLeap& leap);  // s regular
+
 RandomState GetRandomState();
 void SetRandomState(const RandomState& state);
 

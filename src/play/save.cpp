@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include <string>
+#include <vector>
 
 #include "audio.h"
 #include "boss.h"
@@ -99,26 +100,34 @@ void ReadMap() {
   room_table.final_room = final_room;
 
   int cells = w * h;
-  // A row of cells at a time (w is MAP_CELLS): a tile byte and a room integer each.
-  for (int y = 0, i = 0; y < h; y++) {
+  // A row of cells at a time (w is MAP_CELLS), unscrambled at once: a tile byte and a
+  // room integer each. The progress steps of a row's cells (every 7447th cell) follow it.
+  std::vector<unsigned char> row;
+  const size_t row_bytes = (size_t)w * SAVE_CELL_BYTES;
+  // OpenSaveFile has checked the ids (-1 .. total - 1); one that is not would be narrowed
+  // into another room's number, so it is taken as no room instead.
+  const unsigned rooms_and_none = (unsigned)total;
+  for (int y = 0, step = 7446; y < h; y++) {
     size_t at = (unsigned)save_counter;
-    const unsigned char* cell = ReadRaw((size_t)w * SAVE_CELL_BYTES);
-    for (int x = 0; x < w; x++, i++, at += SAVE_CELL_BYTES) {
-      unsigned tile = 0, magnitude = 0, sign = 0;
-      if (cell) {
-        tile = cell[0] ^ SaveKey(at);
-        magnitude = (cell[1] ^ SaveKey(at + 1)) | (unsigned)(cell[2] ^ SaveKey(at + 2)) << 8 |
-                    (unsigned)(cell[3] ^ SaveKey(at + 3)) << 16 | (unsigned)(cell[4] ^ SaveKey(at + 4)) << 24;
-        sign = cell[5] ^ SaveKey(at + 5);
-        cell += SAVE_CELL_BYTES;
+    const unsigned char* stored = ReadRaw(row_bytes);
+    unsigned char* tiles = map.tiles + (size_t)y * w;
+    int16_t* ids = map.room_ids + (size_t)y * w;
+    if (stored) {
+      const unsigned char* cell = UnscrambledRow(stored, at, row_bytes, row);
+      for (int x = 0; x < w; x++, cell += SAVE_CELL_BYTES) {
+        tiles[x] = cell[0];
+        unsigned magnitude = cell[1] | (unsigned)cell[2] << 8 | (unsigned)cell[3] << 16 | (unsigned)cell[4] << 24;
+        int id = (int)(cell[5] ? 0u - magnitude : magnitude);
+        ids[x] = (int16_t)((unsigned)(id + 1) <= rooms_and_none ? id : -1);
       }
-      map.tiles[i] = (unsigned char)tile;
-      int id = (int)(sign ? 0u - magnitude : magnitude);
-      // OpenSaveFile has checked the ids (-1 .. total - 1); one that is not would be
-      // narrowed into another room's number, so it is taken as no room instead.
-      map.room_ids[i] = (int16_t)((unsigned)(id + 1) <= (unsigned)total ? id : -1);
-      if (i % 7447 == 7446) ShowLoading(0, (float)i / (float)cells);
+    } else {
+      // The file ends before this row: cells of tile 0 and room 0.
+      for (int x = 0; x < w; x++) {
+        tiles[x] = 0;
+        ids[x] = (int16_t)(1u <= rooms_and_none ? 0 : -1);
+      }
     }
+    for (int row_end = (y + 1) * w; step < row_end; step += 7447) ShowLoading(0, (float)step / (float)cells);
   }
   ShowLoading(0, 1);
   for (int i = 0; i < total; i++) {
@@ -238,9 +247,8 @@ static inline __attribute__((always_inline)) int CheckInt(Checker& c, const char
   if (!Fill(c, SAVED_INT_BYTES)) return Short(c, what);
   const size_t at = c.pos;
   const unsigned char* p = c.bytes + at;
-  unsigned magnitude = (p[0] ^ SaveKey(at)) | (unsigned)(p[1] ^ SaveKey(at + 1)) << 8 |
-                       (unsigned)(p[2] ^ SaveKey(at + 2)) << 16 | (unsigned)(p[3] ^ SaveKey(at + 3)) << 24;
-  unsigned sign = p[4] ^ SaveKey(at + 4);
+  unsigned magnitude, sign;
+  UnscrambleInt(p, at, &magnitude, &sign);
   if (sign > 1 || (sign == 0 && magnitude > 0x7fffffffu) || (sign == 1 && (magnitude == 0 || magnitude > 0x80000000u)))
     return NotAnInt(c, at, what);
   int v = (int)(sign ? 0u - magnitude : magnitude);
@@ -298,17 +306,16 @@ static int CheckGem(Checker& c, int saved_rooms) {
 // A row of cells at once, the common case: its bytes there, every tile a tile code and
 // every room stored as the writer stores -1 .. total - 1. Passes it and returns 1, else
 // leaves pos where it was.
-static int RowIsSound(Checker& c, int total) {
+static int RowIsSound(Checker& c, int total, std::vector<unsigned char>& row) {
   const size_t bytes = MAP_CELLS * SAVE_CELL_BYTES;
   if (!Fill(c, bytes)) return 0;
-  const unsigned char* p = c.bytes + c.pos;
-  for (size_t at = c.pos, end = c.pos + bytes; at < end; at += SAVE_CELL_BYTES, p += SAVE_CELL_BYTES) {
-    unsigned tile = p[0] ^ SaveKey(at);
-    unsigned magnitude = (p[1] ^ SaveKey(at + 1)) | (unsigned)(p[2] ^ SaveKey(at + 2)) << 8 |
-                         (unsigned)(p[3] ^ SaveKey(at + 3)) << 16 | (unsigned)(p[4] ^ SaveKey(at + 4)) << 24;
-    unsigned sign = p[5] ^ SaveKey(at + 5);
-    if (tile >= TILE_CODES || !((sign == 0 && magnitude < (unsigned)total) || (sign == 1 && magnitude == 1)))
-      return 0;
+  const unsigned char* p = UnscrambledRow(c.bytes + c.pos, c.pos, bytes, row);
+  static_assert(MAX_ROOMS <= 65536, "a room number fits the magnitude's two low bytes");
+  for (const unsigned char* end = p + bytes; p < end; p += SAVE_CELL_BYTES) {
+    // The magnitude as its two low bytes and whether the high two are clear.
+    unsigned low = p[1] | (unsigned)p[2] << 8, high = p[3] | p[4], sign = p[5];
+    if (p[0] >= TILE_CODES || high != 0) return 0;
+    if (sign == 0 ? low >= (unsigned)total : (sign != 1 || low != 1)) return 0;
   }
   c.pos += bytes;
   return 1;
@@ -321,8 +328,9 @@ static int CheckMap(Checker& c, int* total_rooms) {
       !CheckInt(c, "the number of rooms", 1, MAX_ROOMS, &total) ||
       !CheckInt(c, "the final room", 0, total - 1, &unused))
     return 0;
+  std::vector<unsigned char> row;
   for (int y = 0; y < MAP_CELLS; y++) {
-    if (RowIsSound(c, total)) continue;
+    if (RowIsSound(c, total, row)) continue;
     // The checks one by one, to say what is wrong.
     for (int x = 0; x < MAP_CELLS; x++)
       if (!CheckByte(c, "a tile code", 0, TILE_CODES - 1, nullptr) ||

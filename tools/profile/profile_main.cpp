@@ -5,6 +5,8 @@
 //   vantorel-profile worldgen FIRST LAST             (one mark a seed)
 //   vantorel-profile ending|ending_knife FRAMES [--print]  (one mark a frame)
 //   vantorel-profile track_starts                    (one mark a track)
+//   vantorel-profile mixer SECONDS                   (one mark a mixed buffer, on the
+//                                                     mixer's thread; every track)
 // heavy: DrawEntities plus MoveEntities in the heavy scene, each frame from the same state;
 // heavy_charging: the same while the circuit charges; room_palette: one RoomPalette.
 // --print writes, after each frame, checksums of the Screen, the physical palette and the
@@ -35,6 +37,7 @@ static int Scene(int argc, char** argv) {
       (!strcmp(mode, "ending") || !strcmp(mode, "ending_knife")) && atoi(argv[2]) > 0)
     return ProfileEnding(!strcmp(mode, "ending_knife"), atoi(argv[2]), argc == 4);
   if (argc == 2 && !strcmp(mode, "track_starts")) return ProfileTrackStarts();
+  if (argc == 3 && !strcmp(mode, "mixer") && atoi(argv[2]) > 0) return ProfileMixer(atoi(argv[2]));
   return -1;
 }
 
@@ -50,7 +53,8 @@ int main(int argc, char** argv) {
             "       vantorel-profile save|save_over|continue SAVE\n"
             "       vantorel-profile worldgen FIRST LAST\n"
             "       vantorel-profile ending|ending_knife FRAMES [--print]\n"
-            "       vantorel-profile track_starts\n");
+            "       vantorel-profile track_starts\n"
+            "       vantorel-profile mixer SECONDS\n");
     return 2;
   }
   const char* mode = argv[1];

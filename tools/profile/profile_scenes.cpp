@@ -8,6 +8,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <SDL_mixer.h>
+
+#include <atomic>
 #include <string>
 
 #include "audio.h"
@@ -157,6 +160,43 @@ int ProfileTrackStarts() {
     PlayTrack(t);
     FrameMarkEnd();
   }
+  PlayTrack(TRACK_NONE);
+  return 0;
+}
+
+namespace {
+std::atomic<long> mixed_buffers;
+std::atomic<int> mixed_bytes;
+
+// Runs on the mixer's thread after each buffer: its span ends, the next one's begins.
+void AfterMix(void*, Uint8*, int len) {
+  if (mixed_buffers++ > 0) FrameMarkEnd();
+  mixed_bytes = len;
+  FrameMarkBegin();
+}
+}  // namespace
+
+int ProfileMixer(int seconds) {
+  if (!StartProgram()) return 1;
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&rate, &format, &channels)) {
+    fprintf(stderr, "vantorel-profile: no mixer\n");
+    return 1;
+  }
+  // The track starts are measured apart (track_starts); the marks begin once a track plays.
+  for (int t = 0; t < MUSIC_TRACKS; t++) {
+    PlayTrack(t);
+    if (t == 0) Mix_SetPostMix(AfterMix, nullptr);
+    long until = -1;
+    while (until < 0 || mixed_buffers < until) {
+      if (until < 0 && mixed_bytes > 0)
+        until = mixed_buffers + (long)seconds * rate * channels * 2 / mixed_bytes;
+      usleep(2000);
+    }
+  }
+  Mix_SetPostMix(nullptr, nullptr);
+  printf("buffer_bytes %d rate %d channels %d\n", (int)mixed_bytes, rate, channels);
   PlayTrack(TRACK_NONE);
   return 0;
 }

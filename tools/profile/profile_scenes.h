@@ -15,5 +15,8 @@ int ProfileWorldgen(unsigned first, unsigned last);
 int ProfileEnding(int knife, int frames, int print);
 // PlayTrack of each of the tracks in turn, one mark each.
 int ProfileTrackStarts();
+// Each track played for seconds seconds: one mark for every buffer the mixer's thread
+// mixes (its whole work for the buffer); prints the buffer's bytes, rate and channels.
+int ProfileMixer(int seconds);
 
 #endif
