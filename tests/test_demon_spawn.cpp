@@ -1,6 +1,7 @@
 // Monster kinds and spawning: the kind table with its adjustments, world population,
 // activation, and the population changes of the boss fights.
 #include "test_demon_fixture.h"
+#include "player.h"
 #include "rng.h"
 
 #include <math.h>
@@ -545,6 +546,49 @@ TEST_F(DemonSpawn, FinalWaveConvertsOneInFiveIntoVisitedRooms) {
   EXPECT_EQ(monsters_killed, 8);
   EXPECT_EQ(rooms[1].enemy_count, 2);
   EXPECT_EQ(rooms[0].enemy_count + rooms[2].enemy_count, 0);
+}
+
+// An artifact room's sealed doors, as a count of each kind of door tile in it.
+static void DoorsOf(int r, int* sealed, int* plain) {
+  *sealed = *plain = 0;
+  for (int y = rooms[r].y; y < rooms[r].y + rooms[r].h; y++)
+    for (int x = rooms[r].x; x < rooms[r].x + rooms[r].w; x++) {
+      int t = tile_at(x, y);
+      *sealed += t >= TILE_SEALED_S && t <= TILE_SEALED_W;
+      *plain += t >= TILE_DOOR_S && t <= TILE_DOOR_W;
+    }
+}
+
+// A player who left an artifact room before its guardians fell finds it sealed with
+// nobody left to kill once the final wave has taken them: the wave opens it, and a first
+// visit after the wave does not seal it. Neither draws a number.
+TEST_F(DemonSpawn, NoArtifactRoomStaysSealedWithoutGuardians) {
+  int sealed, plain;
+  DoorsOf(3, &sealed, &plain);
+  ASSERT_GT(plain, 0);
+  In(3, 0);
+  SealRoomDoors(3);  // entered, then left with its guardian alive
+  DoorsOf(3, &sealed, &plain);
+  ASSERT_GT(sealed, 0);
+  const int doors = sealed;
+  SeedRandom(11);
+  FinalWaveMonsters();  // one monster: it dies quietly, no draw
+  const int after = Rand();
+  SeedRandom(11);
+  EXPECT_EQ(after, Rand());
+  EXPECT_EQ(rooms[3].enemy_count, 0);
+  DoorsOf(3, &sealed, &plain);
+  EXPECT_EQ(sealed, 0);
+  EXPECT_EQ(plain, doors);
+  EXPECT_EQ(rooms[3].kind, ROOM_ARTIFACT);
+  FirstVisit(3);  // never entered before the wave
+  DoorsOf(3, &sealed, &plain);
+  EXPECT_EQ(sealed, 0);
+  // With a guardian, a first visit seals it as before.
+  In(3, 0);
+  FirstVisit(3);
+  DoorsOf(3, &sealed, &plain);
+  EXPECT_EQ(sealed, doors);
 }
 
 // A monster taken to another room forgets the door it was walking to: that door lies

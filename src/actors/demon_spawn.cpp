@@ -427,6 +427,11 @@ void FinalWaveMonsters() {
       DieQuietly(m);
     c += 1;
   }
+  // An artifact room left before its guardians fell keeps its doors sealed, and the wave
+  // has just taken its last guardians without the kill that opens them: open them, or a
+  // player who walks in is shut in for good.
+  for (int r = 0; r < MAX_ROOMS; r++)
+    if (rooms[r].kind == ROOM_ARTIFACT) UnsealRoomDoors(r);
 }
 
 void ResetFinalWave() { ResetState(demon_spawn_state); }

@@ -240,6 +240,8 @@ void ResolveHurt() {
 void FirstVisit(int room) {
   if (!ValidRoom(room)) return;
   if (rooms[room].checkpoint) checkpoints_found += 1;
-  if (rooms[room].kind == ROOM_ARTIFACT) SealRoomDoors(room);
+  // Its guardians seal an artifact room until the last of them falls; a room with none
+  // left (after the final wave) would never open again.
+  if (rooms[room].kind == ROOM_ARTIFACT && rooms[room].enemy_count > 0) SealRoomDoors(room);
   EnterRoomMonsters(room);
 }

@@ -254,6 +254,17 @@ void SealRoomDoors(int room) {
     }
 }
 
+// The sealed doors of the room's walls become plain ones again.
+void UnsealRoomDoors(int room) {
+  if (room < 0 || room >= MAX_ROOMS) return;
+  const Room& r = rooms[room];
+  for (int y = r.y; y < r.y + r.h; y++)
+    for (int x = r.x; x < r.x + r.w; x++) {
+      int t = tile_at(x, y);
+      if (t >= TILE_SEALED_S && t <= TILE_SEALED_W) set_cell(x, y, t - 8, room_at(x, y));
+    }
+}
+
 // Reads up to size bytes of f into cells; how many, or -1 on a read error.
 static long ReadBytes(FILE* f, unsigned char* cells, size_t size) {
   size_t got = 0;

@@ -141,6 +141,7 @@ int map_class(int code);
 
 // Every plain door in the room's walls becomes the sealed door of its side.
 void SealRoomDoors(int room);
+void UnsealRoomDoors(int room);
 
 void MapAlloc();
 // Frees the door lists of rooms 0..room_count-1 and empties their links.
