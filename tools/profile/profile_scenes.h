@@ -14,6 +14,9 @@ int ProfileWorldgen(unsigned first, unsigned last);
 // frames frames; print: each frame's checksums on the standard output.
 int ProfileEnding(int knife, int frames, int print);
 // PlayTrack of each of the tracks in turn, one mark each.
-int ProfileTrackStarts();
+// Each track started while the one before plays: loaded ahead first (AHEAD: the start
+// frames marked; SLICES: each slice of the loads marked) or on its frame (COLD).
+enum TrackStartHow { TRACK_STARTS_AHEAD, TRACK_STARTS_SLICES, TRACK_STARTS_COLD };
+int ProfileTrackStarts(TrackStartHow how);
 
 #endif
