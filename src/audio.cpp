@@ -6,6 +6,7 @@
 #include "audio.h"
 
 #include <SDL_mixer.h>
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -68,11 +69,12 @@ struct BufferedFile {
   long start;  // file offset of buf[0]
   int len, pos;  // bytes held, next byte to hand out
   int stop;      // single bytes are handed out straight from buf while pos < stop
-  // A load ahead pauses (AheadPause) once the position reaches pause_at, then goes on
+  // A load ahead pauses (calls pause) once the position reaches pause_at, then goes on
   // for another slice bytes; slice 0 never pauses. A seek keeps the bytes left before
   // the pause: the loader reads headers, then goes back for the samples.
   long pause_at;
   int slice;
+  void (*pause)();
   unsigned char buf[8192];
 };
 
@@ -156,7 +158,7 @@ int ReadFromBuffer(BufferedFile* b, void* ptr, int size, int maxnum) {
 
 __attribute__((noinline)) int ReadThrough(BufferedFile* b, void* ptr, int size, int maxnum) {
   if (b->slice > 0 && b->start + b->pos >= b->pause_at) {
-    AheadPause();
+    b->pause();
     b->pause_at = b->start + b->pos + b->slice;
   }
   const int n = ReadFromBuffer(b, ptr, size, maxnum);
@@ -185,8 +187,7 @@ int SDLCALL BufferedClose(SDL_RWops* rw) {
 }
 }  // namespace
 
-// The buffered file of path; slice > 0 pauses a load ahead after every slice bytes.
-static SDL_RWops* OpenSlicedFile(const char* path, int slice) {
+SDL_RWops* OpenSlicedFile(const char* path, int slice, void (*pause)()) {
   FILE* f = fopen(path, "rb");
   if (!f) return nullptr;
   setvbuf(f, nullptr, _IONBF, 0);  // the buffer below is the only one
@@ -199,7 +200,8 @@ static SDL_RWops* OpenSlicedFile(const char* path, int slice) {
   b->f = f;
   b->start = 0;
   b->len = b->pos = 0;
-  b->slice = slice > 0 ? slice : 0;
+  b->slice = slice > 0 && pause ? slice : 0;
+  b->pause = pause;
   b->pause_at = b->slice;
   SetStop(b);
   rw->seek = BufferedSeek;
@@ -210,11 +212,11 @@ static SDL_RWops* OpenSlicedFile(const char* path, int slice) {
   return rw;
 }
 
-SDL_RWops* OpenBufferedFile(const char* path) { return OpenSlicedFile(path, 0); }
+SDL_RWops* OpenBufferedFile(const char* path) { return OpenSlicedFile(path, 0, nullptr); }
 
 // A tracker module through the buffered file; the mixer closes the file with the music.
 static Mix_Music* LoadModule(const char* path, int slice) {
-  SDL_RWops* rw = OpenSlicedFile(path, slice);
+  SDL_RWops* rw = OpenSlicedFile(path, slice, AheadPause);
   return rw ? Mix_LoadMUSType_RW(rw, MUS_MOD, 1) : nullptr;
 }
 
@@ -242,6 +244,7 @@ static Mix_Music* LoadTrack(int track) {
 // Loading ahead: the track the music module expects next, and the one module kept
 // loaded besides the playing one.
 static int track_expected = TRACK_NONE;
+static int expected_frames;  // frames the expectation has held before this one
 static Mix_Music* ready_music;
 static int ready_track = TRACK_NONE;
 // Tracks that would not load ahead: left to load on their frame (which names them).
@@ -283,13 +286,22 @@ static void FinishAhead() {
   CollectAhead();
 }
 
-void ExpectTrack(int track) { track_expected = track; }
+void ExpectTrack(int track) {
+  if (track == track_expected) {
+    if (expected_frames < INT_MAX) expected_frames++;
+    return;
+  }
+  track_expected = track;
+  expected_frames = 0;
+}
 
 int PrepareTrackSlice() {
   if (!audio_open || !AheadAvailable()) return 0;
   if (!AheadBusy()) {
     const int t = track_expected;
     if (t < 0 || t >= MUSIC_TRACKS || t == current_track || t == ready_track) return 0;
+    // Not on the frame that changed the expectation (a room's entry, with its own work).
+    if (expected_frames == 0) return 0;
     if (track_failed[t] || ahead_failed[t]) return 0;
     DropReadyMusic();  // at most one module besides the playing one
     if (!AheadStart(t)) return 0;
@@ -303,8 +315,8 @@ const TrackStartCounts& TrackStarts() { return start_counts; }
 
 // The module of track: the one loaded ahead, or loaded now.
 static Mix_Music* TakeTrack(int track) {
+  if (track < 0 || track >= MUSIC_TRACKS) return nullptr;  // silence: a load ahead goes on
   FinishAhead();
-  if (track < 0 || track >= MUSIC_TRACKS) return nullptr;
   if (track == ready_track) {
     Mix_Music* m = ready_music;
     ready_music = nullptr;
@@ -383,6 +395,7 @@ void CloseAudio() {
   DropReadyMusic();
   AheadFreeStack();
   track_expected = TRACK_NONE;
+  expected_frames = 0;
   Mix_HaltChannel(-1);
   for (int c = 0; c < MIXER_CHANNELS; c++) FreeChannelChunk(c);
   Mix_CloseAudio();

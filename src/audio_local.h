@@ -31,6 +31,11 @@ void ForgetLoopedMusic();
 // since; nothing else is touched.
 void RetryMissingTrack(int data_generation);
 
+// The buffered file of path (OpenBufferedFile) that calls pause after every slice
+// bytes it hands out, counted along the file's positions: a seek keeps the bytes left
+// before the next pause. slice 0 or no pause: never pauses.
+SDL_RWops* OpenSlicedFile(const char* path, int slice, void (*pause)());
+
 // A track loaded ahead of its frame (audio_ahead.cpp), where the tracker library can
 // load a module while another one plays: the load runs as a job on its own stack, a
 // slice at a time, one job at a time.
