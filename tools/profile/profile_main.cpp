@@ -6,6 +6,7 @@
 //   vantorel-profile ending|ending_knife FRAMES [--print]  (one mark a frame)
 //   vantorel-profile track_starts [ahead|slices|cold] (one mark a track start, loaded
 //                    ahead first; or one a slice of those loads; or loaded on its frame)
+//   vantorel-profile track_sound                     (no marks: loaded ahead sounds the same)
 // heavy: DrawEntities plus MoveEntities in the heavy scene, each frame from the same state;
 // heavy_charging: the same while the circuit charges; room_palette: one RoomPalette.
 // --print writes, after each frame, checksums of the Screen, the physical palette and the
@@ -35,6 +36,7 @@ static int Scene(int argc, char** argv) {
   if ((argc == 3 || (argc == 4 && !strcmp(argv[3], "--print"))) &&
       (!strcmp(mode, "ending") || !strcmp(mode, "ending_knife")) && atoi(argv[2]) > 0)
     return ProfileEnding(!strcmp(mode, "ending_knife"), atoi(argv[2]), argc == 4);
+  if (argc == 2 && !strcmp(mode, "track_sound")) return ProfileTrackSound();
   if (!strcmp(mode, "track_starts") && argc <= 3) {
     const char* how = argc == 3 ? argv[2] : "ahead";
     if (!strcmp(how, "ahead")) return ProfileTrackStarts(TRACK_STARTS_AHEAD);
@@ -56,7 +58,8 @@ int main(int argc, char** argv) {
             "       vantorel-profile save|save_over|continue SAVE\n"
             "       vantorel-profile worldgen FIRST LAST\n"
             "       vantorel-profile ending|ending_knife FRAMES [--print]\n"
-            "       vantorel-profile track_starts [ahead|slices|cold]\n");
+            "       vantorel-profile track_starts [ahead|slices|cold]\n"
+            "       vantorel-profile track_sound\n");
     return 2;
   }
   const char* mode = argv[1];

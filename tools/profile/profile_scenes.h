@@ -18,5 +18,9 @@ int ProfileEnding(int knife, int frames, int print);
 // frames marked; SLICES: each slice of the loads marked) or on its frame (COLD).
 enum TrackStartHow { TRACK_STARTS_AHEAD, TRACK_STARTS_SLICES, TRACK_STARTS_COLD };
 int ProfileTrackStarts(TrackStartHow how);
+// Each track loaded ahead while another plays against the same track loaded on its
+// frame, mixed here with the mixer's thread paused: 1 when any sounds different
+// (profile_sound.cpp; builds that load every track on their frame have nothing to check).
+int ProfileTrackSound();
 
 #endif
