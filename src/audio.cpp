@@ -253,7 +253,7 @@ static TrackStartCounts start_counts;
 
 // A slice of the file between pauses: about a million instructions of the tracker
 // library's reading and converting on the console.
-enum { AHEAD_SLICE_BYTES = 24 * 1024 };
+enum { AHEAD_SLICE_BYTES = 40 * 1024 };
 
 Mix_Music* LoadTrackAhead(int track) {
   if (track < 0 || track >= MUSIC_TRACKS) return nullptr;
