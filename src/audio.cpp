@@ -6,7 +6,6 @@
 #include "audio.h"
 
 #include <SDL_mixer.h>
-#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -244,7 +243,7 @@ static Mix_Music* LoadTrack(int track) {
 // Loading ahead: the track the music module expects next, and the one module kept
 // loaded besides the playing one.
 static int track_expected = TRACK_NONE;
-static int expected_frames;  // frames the expectation has held before this one
+static int expectation_new;  // changed since the last frame asked for a slice
 static Mix_Music* ready_music;
 static int ready_track = TRACK_NONE;
 // Tracks that would not load ahead: left to load on their frame (which names them).
@@ -287,21 +286,20 @@ static void FinishAhead() {
 }
 
 void ExpectTrack(int track) {
-  if (track == track_expected) {
-    if (expected_frames < INT_MAX) expected_frames++;
-    return;
-  }
+  if (track == track_expected) return;
   track_expected = track;
-  expected_frames = 0;
+  expectation_new = 1;
 }
 
 int PrepareTrackSlice() {
   if (!audio_open || !AheadAvailable()) return 0;
+  const int fresh = expectation_new;
+  expectation_new = 0;
   if (!AheadBusy()) {
     const int t = track_expected;
     if (t < 0 || t >= MUSIC_TRACKS || t == current_track || t == ready_track) return 0;
     // Not on the frame that changed the expectation (a room's entry, with its own work).
-    if (expected_frames == 0) return 0;
+    if (fresh) return 0;
     if (track_failed[t] || ahead_failed[t]) return 0;
     DropReadyMusic();  // at most one module besides the playing one
     if (!AheadStart(t)) return 0;
@@ -395,7 +393,7 @@ void CloseAudio() {
   DropReadyMusic();
   AheadFreeStack();
   track_expected = TRACK_NONE;
-  expected_frames = 0;
+  expectation_new = 0;
   Mix_HaltChannel(-1);
   for (int c = 0; c < MIXER_CHANNELS; c++) FreeChannelChunk(c);
   Mix_CloseAudio();

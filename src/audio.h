@@ -24,9 +24,9 @@ void PlayTrack(int track);
 void KeepMusicLooping();
 // The order the module file at path goes back to when it loops (0 on anything unexpected).
 int ModuleFileRestartOrder(const char* path);
-// Once a frame: the track likely to start next (TRACK_NONE for none). Where the mixer
-// can, it is loaded ahead in slices from the frame after it was first named, so that
-// its start costs its frame little.
+// The track likely to start next (TRACK_NONE for none). Where the mixer can, it is
+// loaded ahead in slices from the frame after it was named, so that its start costs
+// its frame little.
 void ExpectTrack(int track);
 // A slice of loading the expected track ahead, for a frame with time to spare; 1 when
 // it did some work.

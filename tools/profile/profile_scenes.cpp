@@ -157,7 +157,6 @@ int ProfileTrackStarts(TrackStartHow how) {
     if (how != TRACK_STARTS_COLD) {
       ExpectTrack(t);
       for (;;) {
-        ExpectTrack(t);  // once a frame, as the music module does
         if (how == TRACK_STARTS_SLICES) FrameMarkBegin();
         const int worked = PrepareTrackSlice();
         if (how == TRACK_STARTS_SLICES) FrameMarkEnd();

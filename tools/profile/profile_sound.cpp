@@ -56,10 +56,8 @@ int CheckTrack(int t) {
   PlayTrack(TRACK_NONE);
   PlayTrack(other);
   int slices = 0;
-  const uint32_t other_loading = Mixed(pieces, bytes, [&] {
-    ExpectTrack(t);
-    slices += PrepareTrackSlice();
-  });
+  ExpectTrack(t);
+  const uint32_t other_loading = Mixed(pieces, bytes, [&] { slices += PrepareTrackSlice(); });
   const int ready_before = TrackStarts().ready;
   PlayTrack(t);
   const bool was_ready = TrackStarts().ready == ready_before + 1;
