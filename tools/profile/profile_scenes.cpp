@@ -156,6 +156,7 @@ int ProfileTrackStarts(TrackStartHow how) {
     // Loaded ahead while the track before plays, a slice a frame, as the game does.
     if (how != TRACK_STARTS_COLD) {
       ExpectTrack(t);
+      PrepareTrackSlice();  // the frame that names it loads nothing
       for (;;) {
         if (how == TRACK_STARTS_SLICES) FrameMarkBegin();
         const int worked = PrepareTrackSlice();
