@@ -11,8 +11,9 @@ void UpdateMusic();
 int ChooseTrack();
 // The track likely to start next: a boss room's fight (in the fight only the final
 // fight's last life, or a respawn's), the checkpoint's at one hit point from a respawn,
-// the aftermath after the final boss (nothing in its room, where the ending follows), else the room behind the nearest door of this
-// room that plays another track. TRACK_NONE when none is in sight.
+// the aftermath after the final boss (nothing in its room, where the ending follows),
+// else the room behind the nearest door of this room that plays another track.
+// TRACK_NONE when none is in sight.
 int ExpectedTrack();
 void UpdateCircuitSound();
 
