@@ -79,13 +79,19 @@ int ExpectedTrack() {
   const Room& room = rooms[current_room];
   if (room.kind == ROOM_BOSS && boss_state < BOSS_FIGHT) return TrackAheadIn(current_room, now);
   if (room.kind == ROOM_BOSS && boss_state == BOSS_FIGHT) {
-    // In a fight only its end by a respawn, or the final fight's last life with the
-    // knife; the way out is loaded once the room is quiet.
+    // In a fight: the final fight's last life with the knife, a respawn, and from the
+    // boss's last life the music of its end (the room's own, or the aftermath).
     const int last = BossTrack(BOSS_FIGHT, 1);
-    return last != now ? last : RespawnTrack(now);
+    if (last != now) return last;
+    const int respawn = RespawnTrack(now);
+    if (respawn != TRACK_NONE || boss_lives > 1) return respawn;
+    if (boss_progress == FINAL_BOSS) return TRACK_AFTERMATH;
+    return artifacts[ART_CURSED_SEAL] ? TRACK_SEAL : DepthTrack(room.depth, TRACK_NONE);
   }
   const int respawn = RespawnTrack(now);
   if (respawn != TRACK_NONE) return respawn;
+  // The Cursed Seal's pedestal, once the kills allow taking it.
+  if (room.kind == ROOM_FINAL && !artifacts[ART_CURSED_SEAL] && KillQuotaMet()) return TRACK_SEAL;
   if (boss_progress == FINAL_BOSS && boss_state > BOSS_FIGHT) {
     // After the final boss the aftermath; in its room the ending comes next.
     return current_room != 0 ? TRACK_AFTERMATH : TRACK_NONE;

@@ -17,6 +17,7 @@
 #include "audio_local.h"
 #include "music.h"
 #include "boss.h"
+#include "demon.h"
 #include "input.h"
 #include "mapgen.h"
 #include "player.h"
@@ -183,11 +184,16 @@ TEST(AudioExpectedTrack, TheTrackBehindTheNearestDoorTheFightOrTheRespawn) {
     {"a boss room behind a door: its fight", 5, 0, 5, N, 5, B, 5, 6, BOSS_NONE, 1, 0, 3, 3, 0, 8},
     {"in a boss room before the fight", 5, -1, 20, B, 5, N, 45, 7, BOSS_INTRO, 2, 0, 3, 3, 0, 9},
     {"in a fight: nothing, not even the doors", 5, 7, 20, B, 5, N, 45, 7, BOSS_FIGHT, 0, 0, 3, 3, 0, -1},
+    {"the boss's last life: the room's own track", 5, 7, 20, B, 5, N, 45, 7, BOSS_FIGHT, 0, 0, 1, 3, 0, 1},
+    {"the boss's last life at depth 12: no hold", 5, 8, 12, B, 5, N, 45, 7, BOSS_FIGHT, 1, 0, 1, 3, 0, 0},
+    {"the final boss's last life: the aftermath", 5, 10, 0, B, 5, N, 45, 7, BOSS_FIGHT, 3, 0, 1, 3, 0, 11},
+    {"the seal's pedestal (no kills asked for)", 5, 0, 5, ROOM_FINAL, 5, N, 45, 7, BOSS_NONE, 3, 0, 3, 3, 0, 6},
     {"in a fight at one hit point: the checkpoint's", 5, 7, 20, B, 5, N, 45, 7, BOSS_FIGHT, 0, 0, 3, 1, 20, 1},
     {"one hit point: the checkpoint's before the doors", 5, 0, 5, N, 20, N, 45, 7, BOSS_NONE, 0, 0, 3, 1, 35, 2},
     {"one hit point, the checkpoint plays this track: the doors", 5, 0, 5, N, 20, N, 45, 7, BOSS_NONE, 0, 0, 3, 1, 0, 3},
     {"the final fight with the knife: its last life's", 5, 12, 0, B, 5, N, 45, 7, BOSS_FIGHT, 3, 30, 2, 3, 0, 7},
-    {"the final fight's last life: it starts over in its arena", 5, 7, 0, B, 5, N, 45, 7, BOSS_FIGHT, 3, 30, 1, 1, 20, -1},
+    {"the final fight's last life at one hit point: it starts over in its arena, so the aftermath",
+     5, 7, 0, B, 5, N, 45, 7, BOSS_FIGHT, 3, 30, 1, 1, 20, 11},
     {"after the final boss: the aftermath", 5, 0, 5, N, 20, N, 45, 7, BOSS_BEATEN, 3, 0, 0, 3, 0, 11},
     {"in room 0 after it: the ending comes, nothing", 0, 11, 5, N, 20, N, 45, 7, BOSS_SEQUENCE, 3, 0, 0, 3, 0, -1},
     {"no room yet", -1, 5, 5, N, 20, N, 45, 7, BOSS_NONE, 0, 0, 3, 3, 0, -1},
@@ -214,6 +220,15 @@ TEST(AudioExpectedTrack, TheTrackBehindTheNearestDoorTheFightOrTheRespawn) {
     boss_lives = c.lives;
     hp = c.hp;
     EXPECT_EQ(ExpectedTrack(), c.expected) << c.what;
+    if (c.kind5 == ROOM_FINAL) {
+      // Short of the kills the pedestal asks for, the doors are what counts.
+      const int total = monster_total, killed = monsters_killed;
+      monster_total = 1000;
+      monsters_killed = 0;
+      EXPECT_EQ(ExpectedTrack(), 3) << c.what << ", the kills not yet enough";
+      monster_total = total;
+      monsters_killed = killed;
+    }
     MapFreeDoors();
   }
   hp = 3;
