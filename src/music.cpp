@@ -96,19 +96,32 @@ int ExpectedTrack() {
     // After the final boss the aftermath; in its room the ending comes next.
     return current_room != 0 ? TRACK_AFTERMATH : TRACK_NONE;
   }
-  // Otherwise the room behind the nearest door that plays another track.
+  // Otherwise the room behind the nearest door that plays another track; failing that,
+  // a room one further on, behind the nearest door that leads to one (a small room is
+  // crossed in a few frames, too few to load a track).
   const int px = CellOf(PlayerCentreX()), py = CellOf(PlayerCentreY());
-  int best = TRACK_NONE, best_distance = INT_MAX;
+  int best = TRACK_NONE, best_distance = INT_MAX, further = TRACK_NONE, further_distance = INT_MAX;
   for (const Door* d = room.doors; d; d = d->next) {
     if (!InRoom(d->to_room)) continue;
     const int t = TrackAheadIn(d->to_room, now);
     const int distance = abs(d->x - px) + abs(d->y - py);
-    if (t != now && t != TRACK_NONE && distance < best_distance) {
-      best = t;
-      best_distance = distance;
+    if (t != now && t != TRACK_NONE) {
+      if (distance < best_distance) {
+        best = t;
+        best_distance = distance;
+      }
+    } else if (t == now && distance < further_distance) {
+      for (const Door* e = rooms[d->to_room].doors; e; e = e->next) {
+        const int u = InRoom(e->to_room) ? TrackAheadIn(e->to_room, now) : TRACK_NONE;
+        if (u != now && u != TRACK_NONE) {
+          further = u;
+          further_distance = distance;
+          break;
+        }
+      }
     }
   }
-  return best;
+  return best != TRACK_NONE ? best : further;
 }
 
 void UpdateMusic() {

@@ -231,6 +231,23 @@ TEST(AudioExpectedTrack, TheTrackBehindTheNearestDoorTheFightOrTheRespawn) {
     }
     MapFreeDoors();
   }
+  // One room further on: room 8 (depth 45) behind room 6, whose track is this room's.
+  ResetWorldState();
+  MakeTestRoom(5, 10, 10, 10, 10, ROOM_NORMAL, 0, 5);
+  MakeTestRoom(6, 20, 10, 6, 6, ROOM_NORMAL, 0, 3);
+  MakeTestRoom(7, 10, 20, 6, 6, ROOM_NORMAL, 0, 12);
+  MakeTestRoom(8, 26, 10, 6, 6, ROOM_NORMAL, 0, 45);
+  AddDoor(5, 19, 12, 20, 12, 6);
+  AddDoor(5, 12, 19, 12, 20, 7);
+  AddDoor(6, 25, 12, 26, 12, 8);
+  player_x = 18 * CELL;
+  player_y = 12 * CELL;
+  current_room = 5;
+  current_track = 0;
+  EXPECT_EQ(ExpectedTrack(), 3) << "a room one further on";
+  rooms[7].depth = 20;
+  EXPECT_EQ(ExpectedTrack(), 1) << "a door's own other track comes first, even farther off";
+  MapFreeDoors();
   hp = 3;
   ResetWorldState();
 }
