@@ -17,12 +17,14 @@
 #include "audio_local.h"
 #include "music.h"
 #include "boss.h"
+#include "demon.h"
 #include "input.h"
 #include "mapgen.h"
 #include "player.h"
 #include "test_game_fixture.h"
 #include "test_file_fixture.h"
 #include "test_shell_fixture.h"
+#include "test_world_fixture.h"
 
 namespace {
 
@@ -153,6 +155,101 @@ TEST(AudioChooseTrack, NoRoomKeepsTheMusic) {
     current_track = -1;
     EXPECT_EQ(ChooseTrack(), -1) << room;
   }
+}
+
+// ---- ExpectedTrack: the track to load ahead -----------------------------------------
+
+// Room 5 (cells 10..19 square) has a door east to room 6 at (19, 12) and one south to
+// room 7 at (12, 19); the checkpoint is in room 0, far off. The player stands next to
+// one of the two doors.
+struct AheadCase {
+  const char* what;
+  int room, playing;
+  int depth5, kind5, depth6, kind6, depth7;
+  int near;  // the room whose door the player stands by
+  int state, progress, shield, lives, hp;
+  int depth0;
+  int expected;
+};
+
+TEST(AudioExpectedTrack, TheTrackBehindTheNearestDoorTheFightOrTheRespawn) {
+  const int N = ROOM_NORMAL, B = ROOM_BOSS, A = ROOM_ARTIFACT;
+  const AheadCase cases[] = {
+    {"the nearer door's other track", 5, 0, 5, N, 20, N, 45, 7, BOSS_NONE, 0, 0, 3, 3, 0, 3},
+    {"the other door nearer", 5, 0, 5, N, 20, N, 45, 6, BOSS_NONE, 0, 0, 3, 3, 0, 1},
+    {"a door to the same track is passed over", 5, 0, 5, N, 5, N, 20, 6, BOSS_NONE, 0, 0, 3, 3, 0, 1},
+    {"every door the same track: none", 5, 0, 5, N, 3, N, 12, 6, BOSS_NONE, 0, 0, 3, 3, 0, -1},
+    {"the middle track's hold counts", 5, 1, 20, N, 12, N, 25, 6, BOSS_NONE, 0, 0, 3, 3, 0, -1},
+    {"an artifact room behind a door", 5, 0, 5, N, 5, A, 5, 6, BOSS_NONE, 0, 0, 3, 3, 0, 4},
+    {"a boss room behind a door: its fight", 5, 0, 5, N, 5, B, 5, 6, BOSS_NONE, 1, 0, 3, 3, 0, 8},
+    {"in a boss room before the fight", 5, -1, 20, B, 5, N, 45, 7, BOSS_INTRO, 2, 0, 3, 3, 0, 9},
+    {"in a fight: nothing, not even the doors", 5, 7, 20, B, 5, N, 45, 7, BOSS_FIGHT, 0, 0, 3, 3, 0, -1},
+    {"the boss's last life: the room's own track", 5, 7, 20, B, 5, N, 45, 7, BOSS_FIGHT, 0, 0, 1, 3, 0, 1},
+    {"the boss's last life at depth 12: no hold", 5, 8, 12, B, 5, N, 45, 7, BOSS_FIGHT, 1, 0, 1, 3, 0, 0},
+    {"the final boss's last life: the aftermath", 5, 10, 0, B, 5, N, 45, 7, BOSS_FIGHT, 3, 0, 1, 3, 0, 11},
+    {"the seal's pedestal (no kills asked for)", 5, 0, 5, ROOM_FINAL, 5, N, 45, 7, BOSS_NONE, 3, 0, 3, 3, 0, 6},
+    {"in a fight at one hit point: the checkpoint's", 5, 7, 20, B, 5, N, 45, 7, BOSS_FIGHT, 0, 0, 3, 1, 20, 1},
+    {"one hit point: the checkpoint's before the doors", 5, 0, 5, N, 20, N, 45, 7, BOSS_NONE, 0, 0, 3, 1, 35, 2},
+    {"one hit point, the checkpoint plays this track: the doors", 5, 0, 5, N, 20, N, 45, 7, BOSS_NONE, 0, 0, 3, 1, 0, 3},
+    {"the final fight with the knife: its last life's", 5, 12, 0, B, 5, N, 45, 7, BOSS_FIGHT, 3, 30, 2, 3, 0, 7},
+    {"the final fight's last life at one hit point: it starts over in its arena, so the aftermath",
+     5, 7, 0, B, 5, N, 45, 7, BOSS_FIGHT, 3, 30, 1, 1, 20, 11},
+    {"after the final boss: the aftermath", 5, 0, 5, N, 20, N, 45, 7, BOSS_BEATEN, 3, 0, 0, 3, 0, 11},
+    {"in room 0 after it: the ending comes, nothing", 0, 11, 5, N, 20, N, 45, 7, BOSS_SEQUENCE, 3, 0, 0, 3, 0, -1},
+    {"no room yet", -1, 5, 5, N, 20, N, 45, 7, BOSS_NONE, 0, 0, 3, 3, 0, -1},
+  };
+  MapAlloc();
+  for (const AheadCase& c : cases) {
+    ResetWorldState();
+    MakeTestRoom(0, 40, 40, 6, 6, ROOM_NORMAL, 0, c.depth0);
+    MakeTestRoom(5, 10, 10, 10, 10, c.kind5, 0, c.depth5);
+    MakeTestRoom(6, 20, 10, 6, 6, c.kind6, 0, c.depth6);
+    MakeTestRoom(7, 10, 20, 6, 6, ROOM_NORMAL, 0, c.depth7);
+    AddDoor(5, 19, 12, 20, 12, 6);
+    AddDoor(5, 12, 19, 12, 20, 7);
+    checkpoint_x = 43 * CELL;
+    checkpoint_y = 43 * CELL;
+    const int cx = c.near == 6 ? 18 : 12, cy = c.near == 6 ? 12 : 18;
+    player_x = cx * CELL + CELL / 2 - PLAYER_CENTRE_X;
+    player_y = cy * CELL + CELL / 2 - PLAYER_CENTRE_Y;
+    current_room = c.room;
+    current_track = c.playing;
+    boss_state = c.state;
+    boss_progress = c.progress;
+    shield_level = c.shield;
+    boss_lives = c.lives;
+    hp = c.hp;
+    EXPECT_EQ(ExpectedTrack(), c.expected) << c.what;
+    if (c.kind5 == ROOM_FINAL) {
+      // Short of the kills the pedestal asks for, the doors are what counts.
+      const int total = monster_total, killed = monsters_killed;
+      monster_total = 1000;
+      monsters_killed = 0;
+      EXPECT_EQ(ExpectedTrack(), 3) << c.what << ", the kills not yet enough";
+      monster_total = total;
+      monsters_killed = killed;
+    }
+    MapFreeDoors();
+  }
+  // One room further on: room 8 (depth 45) behind room 6, whose track is this room's.
+  ResetWorldState();
+  MakeTestRoom(5, 10, 10, 10, 10, ROOM_NORMAL, 0, 5);
+  MakeTestRoom(6, 20, 10, 6, 6, ROOM_NORMAL, 0, 3);
+  MakeTestRoom(7, 10, 20, 6, 6, ROOM_NORMAL, 0, 12);
+  MakeTestRoom(8, 26, 10, 6, 6, ROOM_NORMAL, 0, 45);
+  AddDoor(5, 19, 12, 20, 12, 6);
+  AddDoor(5, 12, 19, 12, 20, 7);
+  AddDoor(6, 25, 12, 26, 12, 8);
+  player_x = 18 * CELL;
+  player_y = 12 * CELL;
+  current_room = 5;
+  current_track = 0;
+  EXPECT_EQ(ExpectedTrack(), 3) << "a room one further on";
+  rooms[7].depth = 20;
+  EXPECT_EQ(ExpectedTrack(), 1) << "a door's own other track comes first, even farther off";
+  MapFreeDoors();
+  hp = 3;
+  ResetWorldState();
 }
 
 // ---- with the mixer on the dummy driver --------------------------------------------
@@ -581,6 +678,9 @@ TEST_F(AudioMixer, AMissingTrackPlaysOnceItsFileArrives) {
 
 // ---- the buffered file the music is read through -----------------------------------
 
+int pauses;
+void CountPause() { pauses++; }
+
 // Reads and seeks, each done on the buffered file and on SDL's plain one: the same
 // results, the same bytes, the same position after. The file is larger than the buffer
 // (8 KiB) and not a whole number of the objects read, so reads cross the buffer's end
@@ -612,13 +712,16 @@ TEST(AudioBufferedFile, ReadsAndSeeksAsThePlainFile) {
       {{'r', 1, 300}, {'s', -1, SEEK_SET}, {'r', 1, 3}, {'s', -100000, SEEK_CUR}, {'r', 1, 3},
        {'s', -(size + 1), SEEK_END}, {'r', 2, 3}, {'r', 0, 5}, {'r', 5, 0}, {'r', 1, 2}},
   };
-  for (size_t n = 0; n < scripts.size(); n++) {
+  // Also through the file that pauses for a load ahead (every 7 and every 1000 bytes).
+  for (size_t n = 0; n < 3 * scripts.size(); n++) {
+    const size_t way = n / scripts.size();
     SDL_RWops* plain = SDL_RWFromFile("data.bin", "rb");
-    SDL_RWops* ours = OpenBufferedFile("data.bin");
+    SDL_RWops* ours = way == 0 ? OpenBufferedFile("data.bin")
+                               : OpenSlicedFile("data.bin", way == 1 ? 7 : 1000, CountPause);
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(ours, nullptr);
-    for (size_t k = 0; k < scripts[n].size(); k++) {
-      const Op& op = scripts[n][k];
+    for (size_t k = 0; k < scripts[n % scripts.size()].size(); k++) {
+      const Op& op = scripts[n % scripts.size()][k];
       if (op.kind == 'r') {
         std::vector<unsigned char> want((size_t)(op.a * op.b) + 1, 0xee), got(want);
         EXPECT_EQ(SDL_RWread(ours, got.data(), op.a, op.b), SDL_RWread(plain, want.data(), op.a, op.b))
@@ -648,6 +751,73 @@ TEST(AudioBufferedFile, ReadsAndSeeksAsThePlainFile) {
   fclose(f);
   SDL_RWclose(ours);
   EXPECT_EQ(OpenBufferedFile("missing.bin"), nullptr);
+}
+
+// A load ahead pauses before the read that follows each slice of bytes handed out; a
+// seek keeps what was left of the slice (the loader reads the headers, then goes back
+// for the samples: counting by position alone let that be one slice of the whole file).
+TEST(AudioBufferedFile, ASlicedFilePausesAfterEachSliceOfBytesHandedOut) {
+  shell_test::TempWorkdir work(false);
+  {
+    FILE* f = fopen("data.bin", "wb");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 20011; i++) fputc(i & 0xff, f);
+    fclose(f);
+  }
+  struct Step {
+    int read;  // bytes read one at a time, or with seek a seek
+    int seek, whence;
+    int pauses;  // counted after the step
+  };
+  const int S = SEEK_SET, C = SEEK_CUR, NONE = -1;
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"byte by byte", {{1000, 0, NONE, 0}, {1, 0, NONE, 1}, {999, 0, NONE, 1}, {1, 0, NONE, 2},
+                        {18010, 0, NONE, 20}, {5, 0, NONE, 20}}},
+      {"back to the start keeps the rest of the slice",
+       {{600, 0, NONE, 0}, {0, 0, S, 0}, {400, 0, NONE, 0}, {1, 0, NONE, 1}, {0, 50, S, 1}, {999, 0, NONE, 1},
+        {1, 0, NONE, 2}}},
+      {"skipped bytes do not count", {{500, 0, NONE, 0}, {0, 5000, C, 0}, {500, 0, NONE, 0}, {1, 0, NONE, 1}}},
+      {"nothing handed out past the end", {{300, 0, NONE, 0}, {0, 30000, S, 0}, {1000, 0, NONE, 0}}},
+  };
+  for (const auto& c : cases) {
+    pauses = 0;
+    SDL_RWops* rw = OpenSlicedFile("data.bin", 1000, CountPause);
+    ASSERT_NE(rw, nullptr);
+    for (size_t k = 0; k < c.steps.size(); k++) {
+      const Step& st = c.steps[k];
+      if (st.whence != NONE) {
+        SDL_RWseek(rw, st.seek, st.whence);
+      } else {
+        for (int i = 0; i < st.read; i++) {
+          unsigned char b;
+          const long at = SDL_RWtell(rw);
+          if (SDL_RWread(rw, &b, 1, 1) == 1) ASSERT_EQ(b, at & 0xff) << c.what << " step " << k;
+        }
+      }
+      EXPECT_EQ(pauses, st.pauses) << c.what << " step " << k;
+    }
+    SDL_RWclose(rw);
+  }
+  // A read of many bytes at once pauses once before it.
+  pauses = 0;
+  SDL_RWops* rw = OpenSlicedFile("data.bin", 1000, CountPause);
+  std::vector<unsigned char> buf(2500);
+  EXPECT_EQ(SDL_RWread(rw, buf.data(), 1, 2500), 2500);
+  EXPECT_EQ(SDL_RWread(rw, buf.data(), 1, 2500), 2500);
+  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(buf[0], 2500 & 0xff);
+  SDL_RWclose(rw);
+  // No pause without a slice or without a pause to call.
+  for (int slice : {0, 1000}) {
+    pauses = 0;
+    rw = OpenSlicedFile("data.bin", slice, slice ? nullptr : CountPause);
+    for (int i = 0; i < 5000; i++) SDL_RWread(rw, buf.data(), 1, 1);
+    EXPECT_EQ(pauses, 0) << slice;
+    SDL_RWclose(rw);
+  }
 }
 
 // ---- without an audio device -------------------------------------------------------

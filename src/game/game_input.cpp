@@ -20,6 +20,9 @@ void FrameDelay(int ms) {
   // Worked out on the unsigned tick count, so the difference stays right where the
   // counter passes the top of an int or wraps.
   uint32_t elapsed = now - (uint32_t)last_frame_ms;
+  // A frame that used less than half its time loads a slice of the next music track.
+  if (ms > 0 && elapsed < (uint32_t)ms / 2 && PrepareTrackSlice())
+    elapsed = PlatformTicks() - (uint32_t)last_frame_ms;
   if (ms > 0 && elapsed < (uint32_t)ms) PlatformSleep((uint32_t)ms - elapsed);
   // Play time counts nominal frames: a long frame still adds exactly ms. It stops at
   // the largest int (after 24.8 days of play) instead of overflowing.

@@ -80,15 +80,39 @@ struct BufferedFile {
   FILE* f;
   long start;  // file offset of buf[0]
   int len, pos;  // bytes held, next byte to hand out
+  int stop;      // single bytes are handed out straight from buf while pos < stop
+  // A load ahead pauses (calls pause) once the position reaches pause_at, then goes on
+  // for another slice bytes; slice 0 never pauses. A seek keeps the bytes left before
+  // the pause: the loader reads headers, then goes back for the samples.
+  long pause_at;
+  int slice;
+  void (*pause)();
   unsigned char buf[8192];
 };
 
 BufferedFile* FileOf(SDL_RWops* rw) { return (BufferedFile*)rw->hidden.unknown.data1; }
 
+// The fast path ends at the buffer's end or at the next pause, whichever comes first.
+void SetStop(BufferedFile* b) {
+  b->stop = b->len;
+  if (b->slice > 0) {
+    const long left = b->pause_at - b->start;
+    if (left < b->stop) b->stop = left < 0 ? 0 : (int)left;
+  }
+}
+
+// A seek's result; the pause comes after the bytes that were left before it.
+int SeekTo(BufferedFile* b, long left, int result) {
+  b->pause_at = b->start + b->pos + left;
+  SetStop(b);
+  return result;
+}
+
 // The file's own position stays at start + len, the end of what the buffer holds.
 int SDLCALL BufferedSeek(SDL_RWops* rw, int offset, int whence) {
   BufferedFile* b = FileOf(rw);
   const long here = b->start + b->pos;
+  const long left = b->pause_at - here;
   long long target;
   if (whence == SEEK_SET) {
     target = offset;
@@ -106,19 +130,19 @@ int SDLCALL BufferedSeek(SDL_RWops* rw, int offset, int whence) {
   if (target < 0 || target > 0x7fffffffLL) {
     // Refused: the position stays where it was (finding the end moved the file's).
     if (whence == SEEK_END && fseek(b->f, here, SEEK_SET) == 0) b->start = here;
-    return -1;
+    return SeekTo(b, left, -1);
   }
   if (target >= b->start && target <= b->start + b->len) {
     b->pos = (int)(target - b->start);
-    return (int)target;
+    return SeekTo(b, left, (int)target);
   }
-  if (fseek(b->f, (long)target, SEEK_SET) != 0) return -1;
+  if (fseek(b->f, (long)target, SEEK_SET) != 0) return SeekTo(b, left, -1);
   b->start = (long)target;
   b->len = b->pos = 0;
-  return (int)target;
+  return SeekTo(b, left, (int)target);
 }
 
-__attribute__((noinline)) int ReadThrough(BufferedFile* b, void* ptr, int size, int maxnum) {
+int ReadFromBuffer(BufferedFile* b, void* ptr, int size, int maxnum) {
   if (size <= 0 || maxnum <= 0) return 0;
   size_t want = (size_t)size * (size_t)maxnum, got = 0;
   unsigned char* out = (unsigned char*)ptr;
@@ -144,9 +168,19 @@ __attribute__((noinline)) int ReadThrough(BufferedFile* b, void* ptr, int size, 
   return (int)(got / (size_t)size);
 }
 
+__attribute__((noinline)) int ReadThrough(BufferedFile* b, void* ptr, int size, int maxnum) {
+  if (b->slice > 0 && b->start + b->pos >= b->pause_at) {
+    b->pause();
+    b->pause_at = b->start + b->pos + b->slice;
+  }
+  const int n = ReadFromBuffer(b, ptr, size, maxnum);
+  SetStop(b);
+  return n;
+}
+
 int SDLCALL BufferedRead(SDL_RWops* rw, void* ptr, int size, int maxnum) {
   BufferedFile* b = FileOf(rw);
-  if (size == 1 && maxnum == 1 && b->pos < b->len) {  // the loader's usual read
+  if (size == 1 && maxnum == 1 && b->pos < b->stop) {  // the loader's usual read
     *(unsigned char*)ptr = b->buf[b->pos++];
     return 1;
   }
@@ -165,7 +199,7 @@ int SDLCALL BufferedClose(SDL_RWops* rw) {
 }
 }  // namespace
 
-SDL_RWops* OpenBufferedFile(const char* path) {
+SDL_RWops* OpenSlicedFile(const char* path, int slice, void (*pause)()) {
   FILE* f = fopen(path, "rb");
   if (!f) return nullptr;
   setvbuf(f, nullptr, _IONBF, 0);  // the buffer below is the only one
@@ -178,6 +212,10 @@ SDL_RWops* OpenBufferedFile(const char* path) {
   b->f = f;
   b->start = 0;
   b->len = b->pos = 0;
+  b->slice = slice > 0 && pause ? slice : 0;
+  b->pause = pause;
+  b->pause_at = b->slice;
+  SetStop(b);
   rw->seek = BufferedSeek;
   rw->read = BufferedRead;
   rw->write = BufferedWrite;
@@ -186,9 +224,11 @@ SDL_RWops* OpenBufferedFile(const char* path) {
   return rw;
 }
 
+SDL_RWops* OpenBufferedFile(const char* path) { return OpenSlicedFile(path, 0, nullptr); }
+
 // A tracker module through the buffered file; the mixer closes the file with the music.
-static Mix_Music* LoadModule(const char* path) {
-  SDL_RWops* rw = OpenBufferedFile(path);
+static Mix_Music* LoadModule(const char* path, int slice) {
+  SDL_RWops* rw = OpenSlicedFile(path, slice, AheadPause);
   return rw ? Mix_LoadMUSType_RW(rw, MUS_MOD, 1) : nullptr;
 }
 
@@ -201,7 +241,7 @@ static int FileThere(const char* path) {
 static Mix_Music* LoadTrack(int track) {
   if (track < 0 || track >= MUSIC_TRACKS || track_failed[track]) return nullptr;
   const char* path = music_tracks[track];
-  Mix_Music* m = EmptyFile(path) ? nullptr : LoadModule(path);
+  Mix_Music* m = EmptyFile(path) ? nullptr : LoadModule(path, 0);
   if (!m) {
     // A file still missing when tried again was named the first time.
     const int missing = !FileThere(path);
@@ -213,11 +253,106 @@ static Mix_Music* LoadTrack(int track) {
   return m;
 }
 
+// Loading ahead: the track the music module expects next, and the one module kept
+// loaded besides the playing one.
+static struct AudioExpectState {
+  int track_expected = TRACK_NONE;
+  int expectation_new = 0;  // changed since the last frame asked for a slice
+  Mix_Music* ready_music = nullptr;
+  int ready_track = TRACK_NONE;
+  // Tracks that would not load ahead: left to load on their frame (which names them).
+  int ahead_failed[MUSIC_TRACKS] = {};
+  TrackStartCounts start_counts = {};
+} audio_expect_state;
+static int& track_expected = audio_expect_state.track_expected;
+static int& expectation_new = audio_expect_state.expectation_new;
+static Mix_Music*& ready_music = audio_expect_state.ready_music;
+static int& ready_track = audio_expect_state.ready_track;
+static int (&ahead_failed)[MUSIC_TRACKS] = audio_expect_state.ahead_failed;
+static TrackStartCounts& start_counts = audio_expect_state.start_counts;
+
+// A slice of the file between pauses: about a million instructions of the tracker
+// library's reading and converting on the console.
+enum { AHEAD_SLICE_BYTES = 40 * 1024 };
+
+Mix_Music* LoadTrackAhead(int track) {
+  if (track < 0 || track >= MUSIC_TRACKS) return nullptr;
+  const char* path = music_tracks[track];
+  return EmptyFile(path) ? nullptr : LoadModule(path, AHEAD_SLICE_BYTES);
+}
+
+static void DropReadyMusic() {
+  if (ready_music) Mix_FreeMusic(ready_music);
+  ready_music = nullptr;
+  ready_track = TRACK_NONE;
+}
+
+// The finished job's module becomes the ready one.
+static void CollectAhead() {
+  const int t = AheadTrack();
+  Mix_Music* m = AheadTakeResult();
+  if (m) {
+    ready_music = m;
+    ready_track = t;
+  } else if (t >= 0 && t < MUSIC_TRACKS) {
+    ahead_failed[t] = 1;
+  }
+}
+
+// The tracker library loads one module at a time: a load ahead is finished first.
+static void FinishAhead() {
+  if (!AheadBusy()) return;
+  while (AheadBusy()) AheadSlice();
+  CollectAhead();
+}
+
+void ExpectTrack(int track) {
+  if (track == track_expected) return;
+  track_expected = track;
+  expectation_new = 1;
+}
+
+int PrepareTrackSlice() {
+  if (!audio_open || !AheadAvailable()) return 0;
+  const int fresh = expectation_new;
+  expectation_new = 0;
+  if (!AheadBusy()) {
+    const int t = track_expected;
+    if (t < 0 || t >= MUSIC_TRACKS || t == current_track || t == ready_track) return 0;
+    // Not on the frame that changed the expectation (a room's entry, with its own work).
+    if (fresh) return 0;
+    if (track_failed[t] || ahead_failed[t]) return 0;
+    DropReadyMusic();  // at most one module besides the playing one
+    if (!AheadStart(t)) return 0;
+  }
+  AheadSlice();
+  if (!AheadBusy()) CollectAhead();
+  return 1;
+}
+
+const TrackStartCounts& TrackStarts() { return start_counts; }
+
+// The module of track: the one loaded ahead, or loaded now.
+static Mix_Music* TakeTrack(int track) {
+  if (track < 0 || track >= MUSIC_TRACKS) return nullptr;  // silence: a load ahead goes on
+  FinishAhead();
+  if (track == ready_track) {
+    Mix_Music* m = ready_music;
+    ready_music = nullptr;
+    ready_track = TRACK_NONE;
+    start_counts.ready++;
+    return m;
+  }
+  start_counts.loaded++;
+  return LoadTrack(track);
+}
+
 void RetryMissingTrack(int data_generation) {
   const int t = current_track;
   if (!audio_open || music || t < 0 || t >= MUSIC_TRACKS) return;
   if (!track_missing[t] || missing_generation[t] == data_generation) return;
   track_failed[t] = 0;
+  FinishAhead();
   music = LoadTrack(t);
   if (!music) missing_generation[t] = data_generation;  // the files there at this try
   PlayMusicLooped(music, t);  // from its beginning, as when it was chosen
@@ -267,13 +402,18 @@ void OpenAudio() {
   if (audio_open) return;
   if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 512) != 0) return;  // no device: run silent
   Mix_AllocateChannels(MIXER_CHANNELS);
-  for (int t = 0; t < MUSIC_TRACKS; t++) track_failed[t] = track_missing[t] = 0;
+  for (int t = 0; t < MUSIC_TRACKS; t++) track_failed[t] = track_missing[t] = ahead_failed[t] = 0;
   audio_open = 1;
 }
 
 void CloseAudio() {
   if (!audio_open) return;
   StopMusic();
+  FinishAhead();
+  DropReadyMusic();
+  AheadFreeStack();
+  track_expected = TRACK_NONE;
+  expectation_new = 0;
   Mix_HaltChannel(-1);
   for (int c = 0; c < MIXER_CHANNELS; c++) FreeChannelChunk(c);
   Mix_CloseAudio();
@@ -286,6 +426,7 @@ void ResetAudio() {
   CloseAudio();
   ResetState(audio_state);
   ResetState(audio_mixer_state);
+  ResetState(audio_expect_state);  // CloseAudio freed the module kept ready
 }
 
 void PlayTitleMusic() {
@@ -295,10 +436,11 @@ void PlayTitleMusic() {
     return;
   }
   StopMusic();
-  music = LoadTrack(TRACK_TITLE);
+  music = TakeTrack(TRACK_TITLE);
   HaltAllChannels();
   PlayMusicLooped(music, TRACK_TITLE);
   current_track = TRACK_TITLE;
+  ExpectTrack(TRACK_SHALLOW);  // a new game starts in room 0, at depth 0
 }
 
 void ApplyVolume() {
@@ -312,7 +454,7 @@ void PlayTrack(int track) {
   if (!audio_open) return;
   if (track == current_track) return;
   StopMusic();
-  music = LoadTrack(track);
+  music = TakeTrack(track);
   PlayMusicLooped(music, track);
   current_track = track;
 }

@@ -30,6 +30,18 @@ void PlayTrack(int track);
 void KeepMusicLooping();
 // The order the module file at path goes back to when it loops (0 on anything unexpected).
 int ModuleFileRestartOrder(const char* path);
+// The track likely to start next (TRACK_NONE for none). Where the mixer can, it is
+// loaded ahead in slices from the frame after it was named, so that its start costs
+// its frame little.
+void ExpectTrack(int track);
+// A slice of loading the expected track ahead, for a frame with time to spare; 1 when
+// it did some work.
+int PrepareTrackSlice();
+// Track starts since the reset: from a module loaded ahead, and loaded on their frame.
+struct TrackStartCounts {
+  int ready = 0, loaded = 0;
+};
+const TrackStartCounts& TrackStarts();
 // The hum of a circuit at this charge of max: the charging hum, the refill hum, or none.
 void UpdateHum(int charge, int max);
 void PlaySound(const char* path, int volume, int distance);

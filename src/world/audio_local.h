@@ -31,4 +31,27 @@ void ForgetLoopedMusic();
 // since; nothing else is touched.
 void RetryMissingTrack(int data_generation);
 
+// The buffered file of path (OpenBufferedFile) that calls pause after every slice
+// bytes it hands out, counted along the file's positions: a seek keeps the bytes left
+// before the next pause. slice 0 or no pause: never pauses.
+SDL_RWops* OpenSlicedFile(const char* path, int slice, void (*pause)());
+
+// A track loaded ahead of its frame (audio_ahead.cpp), where the tracker library can
+// load a module while another one plays: the load runs as a job on its own stack, a
+// slice at a time, one job at a time.
+bool AheadAvailable();
+// Begins loading track (LoadTrackAhead); false when a job is running or cannot start.
+bool AheadStart(int track);
+// Runs the job up to its next pause or its end.
+void AheadSlice();
+// Inside the job, between reads: back to the game until the next slice.
+void AheadPause();
+bool AheadBusy();
+int AheadTrack();
+// The module the finished job loaded (null when it would not load), handed over once.
+Mix_Music* AheadTakeResult();
+void AheadFreeStack();
+// The job: the track's module read with a pause after every slice of its file.
+Mix_Music* LoadTrackAhead(int track);
+
 #endif

@@ -4,7 +4,9 @@
 //   vantorel-profile save|save_over|continue SAVE    (one mark; dat/ in the working dir)
 //   vantorel-profile worldgen FIRST LAST             (one mark a seed)
 //   vantorel-profile ending|ending_knife FRAMES [--print]  (one mark a frame)
-//   vantorel-profile track_starts                    (one mark a track)
+//   vantorel-profile track_starts [ahead|slices|cold] (one mark a track start, loaded
+//                    ahead first; or one a slice of those loads; or loaded on its frame)
+//   vantorel-profile track_sound                     (no marks: loaded ahead sounds the same)
 //   vantorel-profile mixer SECONDS                   (one mark a mixed buffer, on the
 //                                                     mixer's thread; every track)
 // heavy: DrawEntities plus MoveEntities in the heavy scene, each frame from the same state;
@@ -36,8 +38,14 @@ static int Scene(int argc, char** argv) {
   if ((argc == 3 || (argc == 4 && !strcmp(argv[3], "--print"))) &&
       (!strcmp(mode, "ending") || !strcmp(mode, "ending_knife")) && atoi(argv[2]) > 0)
     return ProfileEnding(!strcmp(mode, "ending_knife"), atoi(argv[2]), argc == 4);
-  if (argc == 2 && !strcmp(mode, "track_starts")) return ProfileTrackStarts();
   if (argc == 3 && !strcmp(mode, "mixer") && atoi(argv[2]) > 0) return ProfileMixer(atoi(argv[2]));
+  if (argc == 2 && !strcmp(mode, "track_sound")) return ProfileTrackSound();
+  if (!strcmp(mode, "track_starts") && argc <= 3) {
+    const char* how = argc == 3 ? argv[2] : "ahead";
+    if (!strcmp(how, "ahead")) return ProfileTrackStarts(TRACK_STARTS_AHEAD);
+    if (!strcmp(how, "slices")) return ProfileTrackStarts(TRACK_STARTS_SLICES);
+    if (!strcmp(how, "cold")) return ProfileTrackStarts(TRACK_STARTS_COLD);
+  }
   return -1;
 }
 
@@ -53,8 +61,9 @@ int main(int argc, char** argv) {
             "       vantorel-profile save|save_over|continue SAVE\n"
             "       vantorel-profile worldgen FIRST LAST\n"
             "       vantorel-profile ending|ending_knife FRAMES [--print]\n"
-            "       vantorel-profile track_starts\n"
-            "       vantorel-profile mixer SECONDS\n");
+            "       vantorel-profile mixer SECONDS\n"
+            "       vantorel-profile track_starts [ahead|slices|cold]\n"
+            "       vantorel-profile track_sound\n");
     return 2;
   }
   const char* mode = argv[1];

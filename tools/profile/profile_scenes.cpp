@@ -153,14 +153,27 @@ int ProfileEnding(int knife, int frames, int print) {
   return 0;
 }
 
-int ProfileTrackStarts() {
+int ProfileTrackStarts(TrackStartHow how) {
   if (!StartProgram()) return 1;
   for (int t = 0; t < MUSIC_TRACKS; t++) {
-    FrameMarkBegin();
+    // Loaded ahead while the track before plays, a slice a frame, as the game does.
+    if (how != TRACK_STARTS_COLD) {
+      ExpectTrack(t);
+      PrepareTrackSlice();  // the frame that names it loads nothing
+      for (;;) {
+        if (how == TRACK_STARTS_SLICES) FrameMarkBegin();
+        const int worked = PrepareTrackSlice();
+        if (how == TRACK_STARTS_SLICES) FrameMarkEnd();
+        if (!worked) break;
+      }
+    }
+    if (how != TRACK_STARTS_SLICES) FrameMarkBegin();
     PlayTrack(t);
-    FrameMarkEnd();
+    if (how != TRACK_STARTS_SLICES) FrameMarkEnd();
   }
   PlayTrack(TRACK_NONE);
+  const TrackStartCounts& counts = TrackStarts();
+  printf("track starts: %d loaded ahead, %d on their frame\n", counts.ready, counts.loaded);
   return 0;
 }
 

@@ -13,8 +13,14 @@ int ProfileWorldgen(unsigned first, unsigned last);
 // The ending (with or without the Agate Knife) and its credits, one mark a frame, for
 // frames frames; print: each frame's checksums on the standard output.
 int ProfileEnding(int knife, int frames, int print);
-// PlayTrack of each of the tracks in turn, one mark each.
-int ProfileTrackStarts();
+// Each track started while the one before plays: loaded ahead first (AHEAD: the start
+// frames marked; SLICES: each slice of the loads marked) or on its frame (COLD).
+enum TrackStartHow { TRACK_STARTS_AHEAD, TRACK_STARTS_SLICES, TRACK_STARTS_COLD };
+int ProfileTrackStarts(TrackStartHow how);
+// Each track loaded ahead while another plays against the same track loaded on its
+// frame, mixed here with the mixer's thread paused: 1 when any sounds different
+// (profile_sound.cpp; builds that load every track on their frame have nothing to check).
+int ProfileTrackSound();
 // Each track played for seconds seconds: one mark for every buffer the mixer's thread
 // mixes (its whole work for the buffer); prints the buffer's bytes, rate and channels.
 int ProfileMixer(int seconds);
