@@ -408,6 +408,7 @@ TEST_F(PlayDeath, RespawnRules) {
 TEST_F(PlayPlayer, FirstVisitCountsCheckpointsAndSealsArtifactRooms) {
   BuildThreeRooms();
   rooms[1].kind = ROOM_ARTIFACT;
+  rooms[1].enemy_count = 1;  // its guardian
   rooms[2].checkpoint = 1;
   FirstVisit(2);
   EXPECT_EQ(checkpoints_found, 1);
