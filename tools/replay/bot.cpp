@@ -137,15 +137,22 @@ bool Passable(int r, int goal) {
   return true;
 }
 
+// Per room: the monsters a full circuit harms, and those it cannot (RefreshTables).
+int killable[MAX_ROOMS], too_strong[MAX_ROOMS];
+
+// A door of an artifact room sealed while its monsters live: it opens when the last of
+// them dies, so it is a way in (and on) while every one of them can be killed.
+bool SealedWay(int room, int t) {
+  return t >= TILE_SEALED_S && t <= TILE_SEALED_W && room >= 0 && room < MAX_ROOMS &&
+         rooms[room].kind == ROOM_ARTIFACT && killable[room] > 0 && too_strong[room] == 0;
+}
+
 bool DoorOpen(const Door* d, int goal) {
   int t = tile_at(d->x, d->y), u = tile_at(d->to_x, d->to_y);
-  if (IsDoor(t) && IsDoor(u)) return true;
+  if ((IsDoor(t) || SealedWay(room_at(d->x, d->y), t)) && (IsDoor(u) || SealedWay(d->to_room, u))) return true;
   // The boss room's own doors open for the weapon.
   return d->to_room == goal && rooms[goal].kind == ROOM_BOSS && (IsBossDoor(t) || IsBossDoor(u) || IsDoor(t));
 }
-
-// Per room: the monsters a full circuit harms, and those it cannot (RefreshTables).
-int killable[MAX_ROOMS], too_strong[MAX_ROOMS];
 
 enum Want { WANT_ROOM, WANT_UNVISITED, WANT_MONSTERS, WANT_STATION, WANT_PREY };
 
