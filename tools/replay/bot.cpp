@@ -6,6 +6,7 @@
 #include "bot.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -42,6 +43,20 @@ struct Memory {
   int orbit = 1;             // the way it circles: 1 or -1
   int letting_go = 0;        // this frame's buttons release the circuit
   int calm = 0;              // frames standing still in a fight
+  int prev_frame = -1;       // frame_count of the last frame seen (it restarts on a continue)
+  int last_hp = -1;
+  int was_fighting = 0;      // a boss fight ran in the last frame
+  int quitting = 0;          // quits to the menu, to continue the save
+  int has_save = 0;          // the save holds this game
+  int saved_crystals = 0, saved_lives = 0;
+  int spent = 0;             // crystals spent on upgrades since the save
+  int last_level[3] = {-1, -1, -1}, last_cost[3] = {0, 0, 0};
+  int fail_levels[4] = {0, 0, 0, 0};  // the levels at the last death in each boss's fight
+  long long clock = 0;       // frames in play, over every continue
+  long long fail_clock = -1; // the clock at that death
+  long long switch_clock = 0; // the start of the window counting changes of room
+  int switches = 0;
+  int shut_in = 0;           // frames with every door of the room shut
 } bot;
 
 uint64_t Next() { return SplitMix64(&bot.random); }
@@ -85,6 +100,33 @@ int GoalRoom() {
 
 int Stage() { return boss_progress * 4 + artifacts[8] + artifacts[9] + artifacts[10] + 2 * SealHeld(); }
 
+int Levels() { return shield_level + charge_level + refill_level; }
+
+// A goal that ends in a boss fight: a boss room, or the seal's room (the final wave
+// thins the monsters out once the seal is taken).
+bool FightAhead(int goal) {
+  if (goal < 0) return false;
+  return rooms[goal].kind == ROOM_BOSS || (boss_progress == 3 && goal == room_table.final_room);
+}
+
+// After a death in a boss's fight, one level more before the next try, or a hunt of
+// 10000 frames for it.
+bool NeedsLevels(int goal) {
+  if (!FightAhead(goal) || boss_progress > 3) return false;
+  int need = bot.fail_levels[boss_progress];
+  return need > 0 && Levels() <= need && bot.clock - bot.fail_clock < 10000;
+}
+
+// What the save holds, taken when the bot saves (or continues).
+void Saved() {
+  bot.has_save = 1;
+  bot.saved_stage = Stage();
+  bot.last_save_frame = frame_count;
+  bot.saved_crystals = crystals;
+  bot.saved_lives = lives;
+  bot.spent = 0;
+}
+
 // ---------------------------------------------------------------- rooms and doors
 
 // Rooms the bot walks through: a boss room only as its goal, with the key in hand.
@@ -95,14 +137,24 @@ bool Passable(int r, int goal) {
   return true;
 }
 
+// Per room: the monsters a full circuit harms, and those it cannot (RefreshTables).
+int killable[MAX_ROOMS], too_strong[MAX_ROOMS];
+
+// A door of an artifact room sealed while its monsters live: it opens when the last of
+// them dies, so it is a way in (and on) while every one of them can be killed.
+bool SealedWay(int room, int t) {
+  return t >= TILE_SEALED_S && t <= TILE_SEALED_W && room >= 0 && room < MAX_ROOMS &&
+         rooms[room].kind == ROOM_ARTIFACT && killable[room] > 0 && too_strong[room] == 0;
+}
+
 bool DoorOpen(const Door* d, int goal) {
   int t = tile_at(d->x, d->y), u = tile_at(d->to_x, d->to_y);
-  if (IsDoor(t) && IsDoor(u)) return true;
+  if ((IsDoor(t) || SealedWay(room_at(d->x, d->y), t)) && (IsDoor(u) || SealedWay(d->to_room, u))) return true;
   // The boss room's own doors open for the weapon.
   return d->to_room == goal && rooms[goal].kind == ROOM_BOSS && (IsBossDoor(t) || IsBossDoor(u) || IsDoor(t));
 }
 
-enum Want { WANT_ROOM, WANT_UNVISITED, WANT_MONSTERS, WANT_STATION };
+enum Want { WANT_ROOM, WANT_UNVISITED, WANT_MONSTERS, WANT_STATION, WANT_PREY };
 
 // The upgrade stations of each room (bit k for station k, bit 3 a save point), found
 // once per world.
@@ -126,12 +178,16 @@ void FindStations() {
 }
 
 bool Wanted(int r, Want want, int goal) {
+  // The goal is never given up, but a pedestal guarded by a monster the circuit cannot
+  // harm waits for more levels.
+  if (want == WANT_ROOM) return r == goal && (rooms[r].kind == ROOM_BOSS || too_strong[r] == 0);
   if (bot.blocked[r] > 0) return false;
   switch (want) {
     case WANT_ROOM: return r == goal;
     case WANT_UNVISITED: return !rooms[r].visited && rooms[r].kind != ROOM_BOSS;
     case WANT_MONSTERS: return rooms[r].enemy_count > 0 && rooms[r].kind != ROOM_BOSS;
     case WANT_STATION: return (station_bits[r] >> station_kind) & 1;
+    case WANT_PREY: return killable[r] > 0 && rooms[r].kind != ROOM_BOSS;
   }
   return false;
 }
@@ -266,10 +322,8 @@ int Dist(int ax, int ay, int bx, int by) {
   return r;
 }
 
-// Rooms where the bot can fight, refreshed now and then: the monsters a full circuit
-// harms, and whether a room holds one it cannot (a sealed artifact room with such a
-// monster would hold the bot for good).
-int killable[MAX_ROOMS], too_strong[MAX_ROOMS];
+// The tables of killable and too strong monsters per room, refreshed now and then (a
+// sealed room with a monster the circuit cannot harm would hold the bot for good).
 int tables_frame = -100000;
 
 int FullPower() { return circuit_max * (charge_level == TOP_LEVEL ? 5 : 4) / 4; }
@@ -370,8 +424,19 @@ float ShotDanger(float x, float y) {
   float danger = 0;
   float shield_weight = shield_level == 0 || shield_hp < 4 ? 2.0f : 1.0f;
   for (const Shot* s = shots; s; s = s->next) {
-    if (s->delete_me || s->dying || s->beam_length > 0) continue;
+    if (s->delete_me || s->dying) continue;
     float dx = x - s->x, dy = y - s->y;
+    if (s->beam_length > 0) {
+      // A beam, warning or burning: its ray strips the shield and then hurts.
+      int wait = s->beam_start - s->age;
+      if (wait < 0) wait = 0;
+      if (s->age > s->beam_start + s->beam_length || wait > 24) continue;
+      float bx = cosf(s->angle), by = sinf(s->angle);
+      if (dx * bx + dy * by <= 0) continue;
+      float miss = fabsf(dx * by - dy * bx);
+      if (miss < 36) danger += (36 - miss) * (30 - wait) * shield_weight * (1 + s->shield_cost / 2.0f);
+      continue;
+    }
     if (dx * dx + dy * dy > 160.0f * 160.0f) continue;
     float vx = cosf(s->angle) * s->speed, vy = sinf(s->angle) * s->speed;
     float v2 = vx * vx + vy * vy;
@@ -418,12 +483,30 @@ uint32_t SafeStep(int tx, int ty, int near, int far) {
   return Dir(dirs[pick][0], dirs[pick][1]);
 }
 
-// A boss: charged full while circling it, let go when the blast reaches it.
+// The blast radius of a charge (the game's formula, read to choose a distance).
+int RadiusOf(int c) {
+  if (c < 1) return -1;
+  int r = (int)((sqrtf((float)(c + 1)) * 6 + (float)(c / 2 < 50 ? c / 2 : 50)) * 1.66);
+  return artifacts[ART_CIRCUIT_BOOSTER] ? (int)(r + r / 2.4) : r;
+}
+
+// Whether a blast of this charge ends the boss's current life.
+bool Finishes(int charge) {
+  int cmax = circuit_max > 0 ? circuit_max : 1;
+  int p = charge * 400 / cmax + charge / 75;
+  return p > boss_armour && (float)boss_hp - (float)(p - boss_armour) * damage_scale <= 0;
+}
+
+// A boss: charged full while circling it as far as a full blast reaches well, let go
+// when the blast reaches it (sooner when the charge already ends the boss's life).
 uint32_t FightBoss() {
   int d = Dist(boss_x, boss_y, player_x, player_y);
-  uint32_t walk = SafeStep(boss_x, boss_y, 200, 300);
+  int full = RadiusOf(circuit_max);
+  int near = full / 2 > 200 ? full / 2 : 200, far = full - 120 > 300 ? full - 120 : 300;
+  uint32_t walk = SafeStep(boss_x, boss_y, near, far);
   if (circuit_charge < 0) return walk;
-  if (circuit_charge >= circuit_max && circuit_radius > d + 12) return walk;  // X let go
+  bool ready = circuit_charge >= circuit_max || Finishes(circuit_charge);
+  if (ready && circuit_radius > d + 12) return walk;  // X let go
   return walk | X;
 }
 
@@ -517,7 +600,14 @@ uint32_t Gather() {
 // ---------------------------------------------------------------- in play
 
 // A save after every step of the progress, and now and then.
-bool SaveDue() { return Stage() != bot.saved_stage || frame_count - bot.last_save_frame > 40000; }
+// Before a boss fight, a save whenever the levels rose or the crystals grew, so that a
+// death in the fight is undone by continuing it.
+bool SaveDue() {
+  if (Stage() != bot.saved_stage) return true;
+  if (frame_count - bot.last_save_frame > 40000) return true;
+  return FightAhead(GoalRoom()) && bot.has_save &&
+         (bot.spent > 0 || crystals > bot.saved_crystals + bot.saved_crystals / 5 + 100);
+}
 
 uint32_t Unstick(uint32_t mask) {
   if (player_x == bot.last_x && player_y == bot.last_y && (mask & ~(X | B)) != 0)
@@ -539,12 +629,21 @@ uint32_t Unstick(uint32_t mask) {
   return mask;
 }
 
+const char* doing = "starting";
+
 uint32_t InRoom() {
   int room = current_room;
   if (room < 0 || room >= room_table.room_count) return Dir(1, 0);
   if (room != bot.last_room) {
     bot.last_room = room;
     bot.room_frames = 0;
+    // To and fro through a door, again and again: a random walk away from it.
+    if (bot.clock - bot.switch_clock > 600) bot.switch_clock = bot.clock, bot.switches = 0;
+    if (++bot.switches > 20 && bot.wander == 0) {
+      bot.wander = 30 + (int)(Next() % 30);
+      bot.wander_dir = (int)(Next() % 8);
+      bot.switches = 0;
+    }
   }
   bot.room_frames++;
   RefreshTables();
@@ -552,35 +651,32 @@ uint32_t InRoom() {
 
   // A boss: full blasts from a distance.
   if (boss_state == BOSS_FIGHT && boss_room == room && boss_down == 0)
-    return FightBoss();
+    return doing = "boss", FightBoss();
   if (boss_state != BOSS_NONE) return 0;
 
   bool lingering = bot.room_frames > 5000;  // give the room up
   if (lingering && bot.blocked[room] == 0) bot.blocked[room] = 60000;
   const Monster* m = lingering ? nullptr : NearestMonster();
-  if (m) return FightMonster(m);
+  if (m) return doing = "monster", FightMonster(m);
   // A charge left over is let go (it refills meanwhile).
   uint32_t dodge = Dodge();
   if (dodge) return dodge;
 
   if (!lingering) {
-    if (uint32_t g = Gather()) return g;
+    if (uint32_t g = Gather()) return doing = "crystals", g;
     Feature chest = Find([](int t) { return t == TILE_CHEST; });
-    if (chest.x >= 0) return UseAt(chest);
+    if (chest.x >= 0) return doing = "chest", UseAt(chest);
     int want = StationWanted();
     if (want >= 0) {
       int tile = TILE_UPGRADE_SHIELD + want;
       Feature station = Find([tile](int t) { return t == tile; });
-      if (station.x >= 0) return UseAt(station);
+      if (station.x >= 0) return doing = "station", UseAt(station);
     }
     if (SaveDue()) {
       Feature save = Find([](int t) { return t == TILE_SAVE_POINT; });
       if (save.x >= 0) {
         uint32_t mask = UseAt(save);
-        if (mask & B) {
-          bot.saved_stage = Stage();
-          bot.last_save_frame = frame_count;
-        }
+        if (mask & B) Saved();
         return mask;
       }
     }
@@ -588,9 +684,10 @@ uint32_t InRoom() {
   if (goal == room) {
     if (rooms[room].kind == ROOM_WEAPON) {
       Feature pedestal = Find([](int t) { return t == TILE_PEDESTAL; });
-      if (pedestal.x >= 0) return WalkToCell(pedestal.x, pedestal.y);
+      if (pedestal.x >= 0) return doing = "pedestal", WalkToCell(pedestal.x, pedestal.y);
     }
     const Room& r = rooms[room];
+    doing = "centre";
     return WalkToCell(CellOf(RoomCentreX(r) - 1), CellOf(RoomCentreY(r) - 1));
   }
   int found = -1;
@@ -606,10 +703,31 @@ uint32_t InRoom() {
     station_kind = 3;
     d = NextDoor(room, WANT_STATION, goal, &found, 80);
   }
+  if (!d && NeedsLevels(goal)) d = NextDoor(room, WANT_PREY, goal, &found);
   if (!d && goal >= 0) d = NextDoor(room, WANT_ROOM, goal, &found);
   if (!d) d = NextDoor(room, WANT_UNVISITED, goal, &found);
   if (!d) d = NextDoor(room, WANT_MONSTERS, goal, &found);
-  if (!d) return 0;
+  if (!d) {
+    doing = "nowhere";
+    // Shut in (a sealed room whose monsters are gone): the save is continued.
+    bool shut = true;
+    for (const Door* q = rooms[room].doors; q && shut; q = q->next) shut = !DoorOpen(q, goal);
+    if (shut && ++bot.shut_in > 3000 && bot.has_save) {
+      bot.shut_in = 0;
+      bot.quitting = 1;
+    }
+    // Nowhere to go: the rooms given up are wanted again, and a random walk meanwhile.
+    memset(bot.blocked, 0, sizeof bot.blocked);
+    if (bot.wander == 0) {
+      bot.wander = 20 + (int)(Next() % 20);
+      bot.wander_dir = (int)(Next() % 8);
+    }
+    return 0;
+  }
+  bot.shut_in = 0;
+  static char text[48];
+  snprintf(text, sizeof text, "to room %d", found);
+  doing = text;
   return WalkThrough(d);
 }
 
@@ -626,7 +744,44 @@ uint32_t InMenu() {
   return B;
 }
 
+// The bookkeeping of every frame in play: a continued game, the crystals spent since
+// the save, deaths. True when a death in a boss fight is best undone by continuing the
+// save (made on the way to the fight): in normal mode it keeps the lives; in wuss mode
+// when the death cost more crystals than were gained since; never when the game went
+// on a stage since the save.
+bool Track() {
+  if (frame_count < bot.prev_frame) {
+    Saved();  // continued: the game is as saved
+    bot.quitting = 0;
+    bot.last_hp = -1;
+    for (int k = 0; k < 3; k++) bot.last_level[k] = -1;
+  }
+  bot.prev_frame = frame_count;
+  bot.clock++;
+  const int levels[3] = {shield_level, charge_level, refill_level};
+  for (int k = 0; k < 3; k++) {
+    if (bot.last_level[k] >= 0 && levels[k] == bot.last_level[k] + 1) bot.spent += bot.last_cost[k];
+    bot.last_level[k] = levels[k];
+    bot.last_cost[k] = UpgradeCost(k);
+  }
+  bool died = bot.last_hp >= 0 && hp > bot.last_hp + 1 && shield_hp == 0;
+  bool fighting = bot.was_fighting;
+  bot.last_hp = hp;
+  bot.was_fighting = boss_state == BOSS_FIGHT;
+  if (!died) return false;
+  if (fighting && boss_progress <= 3) {
+    if (Levels() > bot.fail_levels[boss_progress]) bot.fail_levels[boss_progress] = Levels();
+    bot.fail_clock = bot.clock;
+  }
+  if (!fighting || !bot.has_save || Stage() != bot.saved_stage) return false;
+  // The last life lost: the game is over anyway, and the menu continues the save.
+  if (!bot.wuss) return lives > 0 && lives < bot.saved_lives;
+  return crystals + bot.spent < bot.saved_crystals;
+}
+
 }  // namespace
+
+const char* BotDoing() { return doing; }
 
 void BotReset(int wuss) {
   bot = Memory();
@@ -645,6 +800,13 @@ uint32_t BotButtons() {
     return bot.tap ? 1u << BTN_SELECT : 0;
   }
   if (strcmp(mode, "game") != 0 || !map.tiles) return 0;
+  if (Track()) bot.quitting = 1;
+  if (bot.quitting) {
+    // START opens the quit prompt, B confirms it; the menu then continues the save.
+    bot.tap ^= 1;
+    if (!bot.tap) return 0;
+    return quit_confirm ? B : 1u << BTN_START;
+  }
   for (int r = 0; r < MAX_ROOMS; r++)
     if (bot.blocked[r] > 0) bot.blocked[r]--;
   if (dialogue_step != 0 || quit_confirm || teleport_view || map_open) {

@@ -27,6 +27,8 @@ int BotRun(const BotOptions& options);
 // The choice of one frame's buttons (a mask of BTN_* bits) from the game's state; the
 // decision of BotRun, for tests that drive the game themselves.
 uint32_t BotButtons();
+// What the bot was after at its last decision in play ("monster", "to room 12", ...).
+const char* BotDoing();
 // The bot's memory of the game as at its start.
 void BotReset(int wuss);
 

@@ -62,9 +62,9 @@ const char* StageName() {
 int KillPercent() { return monster_total > 0 ? (int)((long long)monsters_killed * 100 / monster_total) : 0; }
 
 void Progress(FILE* to) {
-  fprintf(to, "bot: frame %d, rooms %d, kills %d%% (%d of %d), %s, lives %d, hp %d, crystals %d, levels %d/%d/%d\n",
+  fprintf(to, "bot: frame %d, rooms %d, kills %d%% (%d of %d), %s, lives %d, hp %d, crystals %d, levels %d/%d/%d, room %d: %s\n",
           ScriptStep(), rooms_explored, KillPercent(), monsters_killed, monster_total, StageName(), lives, hp,
-          crystals, shield_level, charge_level, refill_level);
+          crystals, shield_level, charge_level, refill_level, current_room, BotDoing());
 }
 
 std::string Recording() {
