@@ -119,13 +119,9 @@ int RawButton(const SDL_Event& e, Out* out) {
 }  // namespace
 
 void ConsoleInputStart(int gp2x, const Bindings& bindings) {
+  platform_console_input_state = {};
   raw_buttons = gp2x;
   binds = bindings;
-  memset(holding, 0, sizeof holding);
-  memset(holders, 0, sizeof holders);
-  memset(hat_value, 0, sizeof hat_value);
-  memset(axis_half, 0, sizeof axis_half);
-  dpad = -1;
   joystick = SDL_NumJoysticks() > 0 ? SDL_JoystickOpen(0) : nullptr;
 }
 

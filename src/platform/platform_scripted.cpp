@@ -5,6 +5,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -232,32 +233,10 @@ int ScriptRunning() { return script_loaded; }
 
 void ScriptReset() {
   if (screen) SDL_FreeSurface(screen);
-  screen = nullptr;
   if (platform_inited) SDL_Quit();
-  platform_inited = 0;
-  queue_head = queue_count = 0;
-  held_mask = 0;
-  clock_ms = 0;
-  step_count = 0;
-  seed_value = 0;
-  seed_given = 0;
-  kernel_module_ok = 1;
-  commands.clear();
-  next_command = 0;
-  steps_left = 0;
-  script_loaded = script_started = script_failed = 0;
-  path_base.clear();
-  end_handler = nullptr;
-  dump_hook = nullptr;
-  step_hook = nullptr;
-  memset(physical, 0, sizeof physical);
-  memset(last_frame, 0, sizeof last_frame);
-  memset(last_palette, 0, sizeof last_palette);
-  present_count = 0;
-  platform_log.clear();
-  caption.clear();
-  icon_caption.clear();
-  icon_given = icon_mask_given = 0;
+  // Everything else back to its start value, in place (the state holds a frame).
+  platform_scripted_state.~ScriptedState();
+  new (&platform_scripted_state) ScriptedState();
 }
 
 int ScriptStep() { return step_count; }
