@@ -384,6 +384,14 @@ const char* ConsoleButtonLabel(int button) {
   return button >= 0 && button < KEYMAP_BUTTONS ? console_labels[button] : "?";
 }
 
+namespace {
+// The texts ButtonLabel returns for numbered gamepad buttons: one per button, so that two
+// labels shown side by side stay apart.
+struct KeymapScratch {
+  char numbered[KEYMAP_BUTTONS][24] = {};
+} keymap_scratch;
+}  // namespace
+
 const char* ButtonLabel(const Bindings& b, int button, int source) {
   if (button < 0 || button >= KEYMAP_BUTTONS) return "?";
   if (source == LABEL_KEYBOARD && b.key_count[button] > 0) return KeyLabel(b.keys[button][0]);
@@ -391,8 +399,8 @@ const char* ButtonLabel(const Bindings& b, int button, int source) {
     const PadInput& p = b.pads[button][0];
     if (p.kind == PAD_HAT) return "D-pad";
     if (p.kind == PAD_AXIS) return "Stick";
-    static char numbered[KEYMAP_BUTTONS][24];
     if (p.index < 11) return pad_button_labels[p.index];
+    auto& numbered = keymap_scratch.numbered;
     snprintf(numbered[button], sizeof numbered[button], "Button %d", p.index);
     return numbered[button];
   }

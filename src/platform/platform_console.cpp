@@ -24,14 +24,26 @@ const char* const MENU_PROGRAM = "/usr/gp2x/gp2xmenu";
 const char* const SETTINGS_FILE = "vantorel.ini";
 const long SETTINGS_MAX = 64 * 1024;
 
-SDL_Surface* screen;
-SDL_Surface* video;  // the display: screen itself when direct
-int direct;
-Uint32 shown[256];   // the physical palette in the display's pixel format
-SDL_Color physical[256];
-int gp2x;
-PlatformEvent pending[2];
-int pending_count, pending_next;
+// The display and the events waiting to be handed out, from PlatformInit to PlatformQuit.
+struct ConsoleState {
+  SDL_Surface* screen = nullptr;
+  SDL_Surface* video = nullptr;  // the display: screen itself when direct
+  int direct = 0;
+  Uint32 shown[256] = {};  // the physical palette in the display's pixel format
+  SDL_Color physical[256] = {};
+  int gp2x = 0;
+  PlatformEvent pending[2] = {};
+  int pending_count = 0, pending_next = 0;
+} platform_console_state;
+SDL_Surface*& screen = platform_console_state.screen;
+SDL_Surface*& video = platform_console_state.video;
+int& direct = platform_console_state.direct;
+auto& shown = platform_console_state.shown;
+auto& physical = platform_console_state.physical;
+int& gp2x = platform_console_state.gp2x;
+auto& pending = platform_console_state.pending;
+int& pending_count = platform_console_state.pending_count;
+int& pending_next = platform_console_state.pending_next;
 
 // vantorel.ini, when there is one and it is of a sane size; else the default bindings.
 Bindings DeviceBindings() {

@@ -21,14 +21,25 @@ enum {
   SOURCE_COUNT = SOURCE_AXIS + AXES * 2
 };
 
-int raw_buttons;
-Bindings binds;
-SDL_Joystick* joystick;
-unsigned char holding[SOURCE_COUNT];  // the button a source holds, + 1
-int holders[BTN_COUNT];
-int dpad = -1;
-int hat_value[HATS];
-int axis_half[AXES];
+// The buttons' state from ConsoleInputStart to ConsoleInputStop.
+struct ConsoleInputState {
+  int raw_buttons = 0;
+  Bindings binds{};
+  SDL_Joystick* joystick = nullptr;
+  unsigned char holding[SOURCE_COUNT] = {};  // the button a source holds, + 1
+  int holders[BTN_COUNT] = {};
+  int dpad = -1;
+  int hat_value[HATS] = {};
+  int axis_half[AXES] = {};
+} platform_console_input_state;
+int& raw_buttons = platform_console_input_state.raw_buttons;
+Bindings& binds = platform_console_input_state.binds;
+SDL_Joystick*& joystick = platform_console_input_state.joystick;
+auto& holding = platform_console_input_state.holding;
+auto& holders = platform_console_input_state.holders;
+int& dpad = platform_console_input_state.dpad;
+auto& hat_value = platform_console_input_state.hat_value;
+auto& axis_half = platform_console_input_state.axis_half;
 
 int IsDirection(int b) { return b == BTN_UP || b == BTN_DOWN || b == BTN_LEFT || b == BTN_RIGHT; }
 
@@ -108,13 +119,9 @@ int RawButton(const SDL_Event& e, Out* out) {
 }  // namespace
 
 void ConsoleInputStart(int gp2x, const Bindings& bindings) {
+  platform_console_input_state = {};
   raw_buttons = gp2x;
   binds = bindings;
-  memset(holding, 0, sizeof holding);
-  memset(holders, 0, sizeof holders);
-  memset(hat_value, 0, sizeof hat_value);
-  memset(axis_half, 0, sizeof axis_half);
-  dpad = -1;
   joystick = SDL_NumJoysticks() > 0 ? SDL_JoystickOpen(0) : nullptr;
 }
 

@@ -30,30 +30,50 @@
 #include "platform_desktop_local.h"
 #include "pngio.h"
 
-DesktopOptions desktop_options;
-DesktopHooks desktop_hooks;
+DesktopSharedState platform_desktop_shared_state;
 
 namespace {
 
-volatile sig_atomic_t signal_seen;  // SIGINT, SIGTERM or SIGHUP not yet acted on
+// SIGINT, SIGTERM or SIGHUP not yet acted on: the handler's flag stays a plain
+// volatile sig_atomic_t object of its own (tests/check_symbols lists it), the one kind
+// of object a signal handler may write.
+volatile sig_atomic_t signal_seen;
 
-SDL_Surface* screen;  // the game's 8-bit Screen
-SDL_Surface* window;  // the real video surface, created on first need
-SDL_Color physical[256];
-int window_tried;
-int fullscreen;
-int desktop_w, desktop_h;
-int window_scale = 2;
+// The window side's state for the program's run.
+struct DesktopState {
+  SDL_Surface* screen = nullptr;  // the game's 8-bit Screen
+  SDL_Surface* window = nullptr;  // the real video surface, created on first need
+  SDL_Color physical[256] = {};
+  int window_tried = 0;
+  int fullscreen = 0;
+  int desktop_w = 0, desktop_h = 0;
+  int window_scale = 2;
 
-// The frame as last presented, for redraws and screenshots.
-uint8_t shown[320 * 240];
-SDL_Color shown_palette[256];
+  // The frame as last presented, for redraws and screenshots.
+  uint8_t shown[320 * 240] = {};
+  SDL_Color shown_palette[256] = {};
 
-// The overlay: what it shows and until when (ticks).
-uint32_t volume_until, note_until;
-std::string note_text;  // lines separated by '\n'
-unsigned char overlay_font[128 * 64];
-int overlay_font_state;  // 0 not read, 1 read, -1 missing
+  // The overlay: what it shows and until when (ticks).
+  uint32_t volume_until = 0, note_until = 0;
+  std::string note_text;  // lines separated by '\n'
+  unsigned char overlay_font[128 * 64] = {};
+  int overlay_font_state = 0;  // 0 not read, 1 read, -1 missing
+} platform_desktop_state;
+SDL_Surface*& screen = platform_desktop_state.screen;
+SDL_Surface*& window = platform_desktop_state.window;
+auto& physical = platform_desktop_state.physical;
+int& window_tried = platform_desktop_state.window_tried;
+int& fullscreen = platform_desktop_state.fullscreen;
+int& desktop_w = platform_desktop_state.desktop_w;
+int& desktop_h = platform_desktop_state.desktop_h;
+int& window_scale = platform_desktop_state.window_scale;
+auto& shown = platform_desktop_state.shown;
+auto& shown_palette = platform_desktop_state.shown_palette;
+uint32_t& volume_until = platform_desktop_state.volume_until;
+uint32_t& note_until = platform_desktop_state.note_until;
+std::string& note_text = platform_desktop_state.note_text;
+auto& overlay_font = platform_desktop_state.overlay_font;
+int& overlay_font_state = platform_desktop_state.overlay_font_state;
 
 const uint32_t OVERLAY_MS = 1000;
 

@@ -19,39 +19,73 @@ const int AXIS_DEADZONE = 16000;
 const int QUEUE_SIZE = 256;
 const uint32_t ALL_BUTTONS = (1u << BTN_COUNT) - 1;
 
-PlatformEvent queue[QUEUE_SIZE];
-int queue_head, queue_count;
+// The input's state for the program's run: the event ring, what each source holds,
+// --record's and --play's frame-boundary buttons, and the texts PlatformButtonKeys
+// returns (one per button, so that two shown side by side stay apart).
+struct DesktopInputState {
+  PlatformEvent queue[QUEUE_SIZE] = {};
+  int queue_head = 0, queue_count = 0;
 
-SDL_Joystick* joystick;
-int last_source = LABEL_KEYBOARD;
+  SDL_Joystick* joystick = nullptr;
+  int last_source = LABEL_KEYBOARD;
 
-// The button each source holds (button + 1, 0 for none), and how many sources hold
-// each button.
-unsigned char key_holds[SDLK_LAST];
-unsigned char pad_button_holds[32];
-unsigned char hat_holds[4][4];    // hat, direction bit
-unsigned char axis_holds[8][2];   // axis, 0 negative / 1 positive half
-int hat_value[4];
-int axis_half[8];                 // -1, 0, +1
-int holders[BTN_COUNT];
-int dpad = -1;  // the d-pad button reported held, -1 for none
+  // The button each source holds (button + 1, 0 for none), and how many sources hold
+  // each button.
+  unsigned char key_holds[SDLK_LAST] = {};
+  unsigned char pad_button_holds[32] = {};
+  unsigned char hat_holds[4][4] = {};   // hat, direction bit
+  unsigned char axis_holds[8][2] = {};  // axis, 0 negative / 1 positive half
+  int hat_value[4] = {};
+  int axis_half[8] = {};  // -1, 0, +1
+  int holders[BTN_COUNT] = {};
+  int dpad = -1;  // the d-pad button reported held, -1 for none
 
-// --record and --play: buttons change at frame boundaries only.
-int quantized;            // record or play
-FILE* record_file;
-uint32_t step_mask;       // what the game sees as held during this frame
-uint32_t touched;         // buttons pressed at any moment of this frame
-int quits_pending;
-int run_steps;
-unsigned seed_used;
-int presents_in_step;
-int shot_wanted;  // 1: F12 was pressed during this frame; 2: being taken
+  // --record and --play: buttons change at frame boundaries only.
+  int quantized = 0;  // record or play
+  FILE* record_file = nullptr;
+  uint32_t step_mask = 0;  // what the game sees as held during this frame
+  uint32_t touched = 0;    // buttons pressed at any moment of this frame
+  int quits_pending = 0;
+  int run_steps = 0;
+  unsigned seed_used = 0;
+  int presents_in_step = 0;
+  int shot_wanted = 0;  // 1: F12 was pressed during this frame; 2: being taken
 
-std::vector<PlayCommand> play_commands;
-size_t play_next;
-int play_left;
-int play_seed_given;
-unsigned play_seed;
+  std::vector<PlayCommand> play_commands;
+  size_t play_next = 0;
+  int play_left = 0;
+  int play_seed_given = 0;
+  unsigned play_seed = 0;
+
+  std::string key_words[BTN_COUNT];
+} platform_desktop_input_state;
+auto& queue = platform_desktop_input_state.queue;
+int& queue_head = platform_desktop_input_state.queue_head;
+int& queue_count = platform_desktop_input_state.queue_count;
+SDL_Joystick*& joystick = platform_desktop_input_state.joystick;
+int& last_source = platform_desktop_input_state.last_source;
+auto& key_holds = platform_desktop_input_state.key_holds;
+auto& pad_button_holds = platform_desktop_input_state.pad_button_holds;
+auto& hat_holds = platform_desktop_input_state.hat_holds;
+auto& axis_holds = platform_desktop_input_state.axis_holds;
+auto& hat_value = platform_desktop_input_state.hat_value;
+auto& axis_half = platform_desktop_input_state.axis_half;
+auto& holders = platform_desktop_input_state.holders;
+int& dpad = platform_desktop_input_state.dpad;
+int& quantized = platform_desktop_input_state.quantized;
+FILE*& record_file = platform_desktop_input_state.record_file;
+uint32_t& step_mask = platform_desktop_input_state.step_mask;
+uint32_t& touched = platform_desktop_input_state.touched;
+int& quits_pending = platform_desktop_input_state.quits_pending;
+int& run_steps = platform_desktop_input_state.run_steps;
+unsigned& seed_used = platform_desktop_input_state.seed_used;
+int& presents_in_step = platform_desktop_input_state.presents_in_step;
+int& shot_wanted = platform_desktop_input_state.shot_wanted;
+std::vector<PlayCommand>& play_commands = platform_desktop_input_state.play_commands;
+size_t& play_next = platform_desktop_input_state.play_next;
+int& play_left = platform_desktop_input_state.play_left;
+int& play_seed_given = platform_desktop_input_state.play_seed_given;
+unsigned& play_seed = platform_desktop_input_state.play_seed;
 
 void Queue(int type, int button) {
   if (queue_count >= QUEUE_SIZE) return;
@@ -458,8 +492,8 @@ const char* PlatformButtonLabel(int button) {
 }
 
 const char* PlatformButtonKeys(int button) {
-  static std::string words[BTN_COUNT];
   if (button < 0 || button >= BTN_COUNT) return nullptr;
+  auto& words = platform_desktop_input_state.key_words;
   words[button] = KeyWords(desktop_options.settings.bindings, button);
   return words[button].c_str();
 }

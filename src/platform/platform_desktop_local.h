@@ -9,8 +9,14 @@
 #include "desktop.h"
 #include "platform.h"
 
-extern DesktopOptions desktop_options;
-extern DesktopHooks desktop_hooks;
+// What the game configured (DesktopConfigure), read by both halves.
+struct DesktopSharedState {
+  DesktopOptions desktop_options;
+  DesktopHooks desktop_hooks{};
+};
+extern DesktopSharedState platform_desktop_shared_state;
+inline DesktopOptions& desktop_options = platform_desktop_shared_state.desktop_options;
+inline DesktopHooks& desktop_hooks = platform_desktop_shared_state.desktop_hooks;
 
 int DesktopContext();
 // Ends the program here when a signal asked for it (see DesktopConfigure).

@@ -5,6 +5,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -47,35 +48,70 @@ struct Command {
 
 // Pending events: a ring; when it is full new events are dropped (as SDL drops them).
 const int QUEUE_SIZE = 1024;
-PlatformEvent queue[QUEUE_SIZE];
-int queue_head, queue_count;
 
-uint32_t held_mask;
-uint32_t clock_ms;
-int step_count;
-unsigned seed_value;
-int seed_given;
-int kernel_module_ok = 1;
-int platform_inited;
+// The backend's state for the program's run: the event ring, the virtual clock, the
+// script and its hooks, the last frame presented and what the game asked of the window.
+struct ScriptedState {
+  PlatformEvent queue[QUEUE_SIZE] = {};
+  int queue_head = 0, queue_count = 0;
 
-std::vector<Command> commands;
-size_t next_command;
-int steps_left;
-int script_loaded, script_started, script_failed;
-std::string path_base;
+  uint32_t held_mask = 0;
+  uint32_t clock_ms = 0;
+  int step_count = 0;
+  unsigned seed_value = 0;
+  int seed_given = 0;
+  int kernel_module_ok = 1;
+  int platform_inited = 0;
 
-void (*end_handler)();
-int (*dump_hook)(const char*);
-void (*step_hook)();
+  std::vector<Command> commands;
+  size_t next_command = 0;
+  int steps_left = 0;
+  int script_loaded = 0, script_started = 0, script_failed = 0;
+  std::string path_base;
 
-SDL_Surface* screen;
-SDL_Color physical[256];
-uint8_t last_frame[SCREEN_PIXELS];
-uint8_t last_palette[768];
-int present_count;
+  void (*end_handler)() = nullptr;
+  int (*dump_hook)(const char*) = nullptr;
+  void (*step_hook)() = nullptr;
 
-std::string platform_log, caption, icon_caption;
-int icon_given, icon_mask_given;
+  SDL_Surface* screen = nullptr;
+  SDL_Color physical[256] = {};
+  uint8_t last_frame[SCREEN_PIXELS] = {};
+  uint8_t last_palette[768] = {};
+  int present_count = 0;
+
+  std::string platform_log, caption, icon_caption;
+  int icon_given = 0, icon_mask_given = 0;
+} platform_scripted_state;
+auto& queue = platform_scripted_state.queue;
+int& queue_head = platform_scripted_state.queue_head;
+int& queue_count = platform_scripted_state.queue_count;
+uint32_t& held_mask = platform_scripted_state.held_mask;
+uint32_t& clock_ms = platform_scripted_state.clock_ms;
+int& step_count = platform_scripted_state.step_count;
+unsigned& seed_value = platform_scripted_state.seed_value;
+int& seed_given = platform_scripted_state.seed_given;
+int& kernel_module_ok = platform_scripted_state.kernel_module_ok;
+int& platform_inited = platform_scripted_state.platform_inited;
+std::vector<Command>& commands = platform_scripted_state.commands;
+size_t& next_command = platform_scripted_state.next_command;
+int& steps_left = platform_scripted_state.steps_left;
+int& script_loaded = platform_scripted_state.script_loaded;
+int& script_started = platform_scripted_state.script_started;
+int& script_failed = platform_scripted_state.script_failed;
+std::string& path_base = platform_scripted_state.path_base;
+auto& end_handler = platform_scripted_state.end_handler;
+auto& dump_hook = platform_scripted_state.dump_hook;
+auto& step_hook = platform_scripted_state.step_hook;
+SDL_Surface*& screen = platform_scripted_state.screen;
+auto& physical = platform_scripted_state.physical;
+auto& last_frame = platform_scripted_state.last_frame;
+auto& last_palette = platform_scripted_state.last_palette;
+int& present_count = platform_scripted_state.present_count;
+std::string& platform_log = platform_scripted_state.platform_log;
+std::string& caption = platform_scripted_state.caption;
+std::string& icon_caption = platform_scripted_state.icon_caption;
+int& icon_given = platform_scripted_state.icon_given;
+int& icon_mask_given = platform_scripted_state.icon_mask_given;
 
 void Log(const char* what) {
   if (!platform_log.empty()) platform_log += ",";
@@ -197,32 +233,10 @@ int ScriptRunning() { return script_loaded; }
 
 void ScriptReset() {
   if (screen) SDL_FreeSurface(screen);
-  screen = nullptr;
   if (platform_inited) SDL_Quit();
-  platform_inited = 0;
-  queue_head = queue_count = 0;
-  held_mask = 0;
-  clock_ms = 0;
-  step_count = 0;
-  seed_value = 0;
-  seed_given = 0;
-  kernel_module_ok = 1;
-  commands.clear();
-  next_command = 0;
-  steps_left = 0;
-  script_loaded = script_started = script_failed = 0;
-  path_base.clear();
-  end_handler = nullptr;
-  dump_hook = nullptr;
-  step_hook = nullptr;
-  memset(physical, 0, sizeof physical);
-  memset(last_frame, 0, sizeof last_frame);
-  memset(last_palette, 0, sizeof last_palette);
-  present_count = 0;
-  platform_log.clear();
-  caption.clear();
-  icon_caption.clear();
-  icon_given = icon_mask_given = 0;
+  // Everything else back to its start value, in place (the state holds a frame).
+  platform_scripted_state.~ScriptedState();
+  new (&platform_scripted_state) ScriptedState();
 }
 
 int ScriptStep() { return step_count; }

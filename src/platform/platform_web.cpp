@@ -31,51 +31,98 @@ namespace {
 const int W = 320, H = 240;
 const char* const SAVE_NAME = "SaveFile.sav";
 
-SDL_Surface* screen;
-SDL_Color physical[256];
-uint32_t rgba[W * H];
-
-Bindings bindings;
-int label_source = LABEL_KEYBOARD;
-
-double start_ms, last_yield_ms;
-int slept;
-unsigned frames_done;
-
-// What holds each button: keys and gamepad inputs, counted; a press is reported when
-// the first starts, a release when the last stops. The directions make up the d-pad.
-int holders[BTN_COUNT];
-unsigned char key_counted[SDLK_LAST];  // the button the key holds + 1, 0 for none
-int pad_held[BTN_COUNT];                // the button the pad's button holds + 1
-int (*help_open)();
-int (*volume_of)();
-const char* (*screen_of)();
-int (*paused_of)();
-int (*in_play)();
-const char* shown_screen;  // what the page last heard
-int shown_paused = -1;
-int shown_music = -1;
-unsigned touch_mask;       // the buttons the touch controls hold (1 << BTN_*)
-int touch_held[BTN_COUNT]; // the button each touch bit holds + 1
-int shown_volume = -1;  // the volume the page last heard of
-int dpad = -1;
-
-PlatformEvent pending[64];
-int pending_head, pending_count;
-
 // A recording or the play of one: the buttons change only between frames, as a replay
 // script gives them (the desktop's --record and --play).
 const uint32_t ALL_BUTTONS = (1u << BTN_COUNT) - 1;
-int quantized;
-int recording;
-std::string record_text;
-int run_steps;
-uint32_t step_mask, touched;
-std::vector<PlayCommand> play_commands;
-size_t play_next;
-int play_left;
-unsigned play_seed;
-int play_seed_given;
+
+// The backend's state for the page's run.
+struct WebState {
+  SDL_Surface* screen = nullptr;
+  SDL_Color physical[256] = {};
+  uint32_t rgba[W * H] = {};
+
+  Bindings bindings{};
+  int label_source = LABEL_KEYBOARD;
+
+  double start_ms = 0, last_yield_ms = 0;
+  int slept = 0;
+  unsigned frames_done = 0;
+
+  // What holds each button: keys and gamepad inputs, counted; a press is reported when
+  // the first starts, a release when the last stops. The directions make up the d-pad.
+  int holders[BTN_COUNT] = {};
+  unsigned char key_counted[SDLK_LAST] = {};  // the button the key holds + 1, 0 for none
+  int pad_held[BTN_COUNT] = {};               // the button the pad's button holds + 1
+  int (*help_open)() = nullptr;
+  int (*volume_of)() = nullptr;
+  const char* (*screen_of)() = nullptr;
+  int (*paused_of)() = nullptr;
+  int (*in_play)() = nullptr;
+  const char* shown_screen = nullptr;  // what the page last heard
+  int shown_paused = -1;
+  int shown_music = -1;
+  unsigned touch_mask = 0;         // the buttons the touch controls hold (1 << BTN_*)
+  int touch_held[BTN_COUNT] = {};  // the button each touch bit holds + 1
+  int shown_volume = -1;           // the volume the page last heard of
+  int dpad = -1;
+  unsigned pads_sampled_at = ~0u;
+
+  PlatformEvent pending[64] = {};
+  int pending_head = 0, pending_count = 0;
+
+  int quantized = 0;
+  int recording = 0;
+  std::string record_text;
+  int run_steps = 0;
+  uint32_t step_mask = 0, touched = 0;
+  std::vector<PlayCommand> play_commands;
+  size_t play_next = 0;
+  int play_left = 0;
+  unsigned play_seed = 0;
+  int play_seed_given = 0;
+
+  // The texts WebKeyList and WebRecording hand to the page.
+  std::string key_list_text, recording_text;
+} platform_web_state;
+auto& screen = platform_web_state.screen;
+auto& physical = platform_web_state.physical;
+auto& rgba = platform_web_state.rgba;
+auto& bindings = platform_web_state.bindings;
+auto& label_source = platform_web_state.label_source;
+auto& start_ms = platform_web_state.start_ms;
+auto& last_yield_ms = platform_web_state.last_yield_ms;
+auto& slept = platform_web_state.slept;
+auto& frames_done = platform_web_state.frames_done;
+auto& holders = platform_web_state.holders;
+auto& key_counted = platform_web_state.key_counted;
+auto& pad_held = platform_web_state.pad_held;
+auto& help_open = platform_web_state.help_open;
+auto& volume_of = platform_web_state.volume_of;
+auto& screen_of = platform_web_state.screen_of;
+auto& paused_of = platform_web_state.paused_of;
+auto& in_play = platform_web_state.in_play;
+auto& shown_screen = platform_web_state.shown_screen;
+auto& shown_paused = platform_web_state.shown_paused;
+auto& shown_music = platform_web_state.shown_music;
+auto& touch_mask = platform_web_state.touch_mask;
+auto& touch_held = platform_web_state.touch_held;
+auto& shown_volume = platform_web_state.shown_volume;
+auto& dpad = platform_web_state.dpad;
+auto& pads_sampled_at = platform_web_state.pads_sampled_at;
+auto& pending = platform_web_state.pending;
+auto& pending_head = platform_web_state.pending_head;
+auto& pending_count = platform_web_state.pending_count;
+auto& quantized = platform_web_state.quantized;
+auto& recording = platform_web_state.recording;
+auto& record_text = platform_web_state.record_text;
+auto& run_steps = platform_web_state.run_steps;
+auto& step_mask = platform_web_state.step_mask;
+auto& touched = platform_web_state.touched;
+auto& play_commands = platform_web_state.play_commands;
+auto& play_next = platform_web_state.play_next;
+auto& play_left = platform_web_state.play_left;
+auto& play_seed = platform_web_state.play_seed;
+auto& play_seed_given = platform_web_state.play_seed_given;
 
 
 void Push(int type, int button) {
@@ -200,8 +247,6 @@ int DesktopPadButton(int standard) {
   if (standard == 9) return 7;
   return -1;
 }
-
-unsigned pads_sampled_at = ~0u;
 
 void SamplePads() {
   if (pads_sampled_at == frames_done || !play_commands.empty()) return;
@@ -346,7 +391,7 @@ EMSCRIPTEN_KEEPALIVE int WebBindKeys(const char* name, const char* list) {
 // The keys of a console button as WebBindKeys takes them, for the page's settings;
 // "" for no such button.
 EMSCRIPTEN_KEEPALIVE const char* WebKeyList(const char* name) {
-  static std::string text;
+  std::string& text = platform_web_state.key_list_text;
   int button = BindingFromName(name);
   text = button >= 0 && IsBindableButton(button) ? FormatKeyList(bindings, button) : "";
   return text.c_str();
@@ -382,7 +427,7 @@ EMSCRIPTEN_KEEPALIVE int WebStartPlayback(const char* text) {
 
 // The recording so far, as a replay script.
 EMSCRIPTEN_KEEPALIVE const char* WebRecording() {
-  static std::string text;
+  std::string& text = platform_web_state.recording_text;
   WriteRun();
   text = record_text;
   return text.c_str();
