@@ -261,6 +261,12 @@ struct DemonDrawScratch {
   // The crystals' painter: per 8x8 tile of the clip rectangle (row by row), the pixels
   // already painted by a crystal later in the list, bit c of byte r for column c of row r.
   std::vector<uint64_t> gem_cover;
+  // Each frame's pixels at each offset (s, t) within a tile on that tile, the next one
+  // right, the next one down and the one diagonally, made for the frames' masks in
+  // gem_frames (kept while the image's frames stay the same).
+  uint64_t gem_frames[12] = {};
+  int gem_pieces_made = 0;
+  uint64_t gem_pieces[12][8][8][4] = {};
 };
 static DemonDrawScratch demon_draw_scratch;
 static int& walk_wide_step = demon_draw_scratch.walk_wide_step;
@@ -579,6 +585,24 @@ static inline void PaintFresh(uint64_t fresh, Uint8* to, int pitch, const Uint8*
     }
 }
 
+// The pieces of the frames' masks on the tiles, for each offset of a frame in its tile.
+static void MakePieces(const uint64_t* frames) {
+  DemonDrawScratch& d = demon_draw_scratch;
+  memcpy(d.gem_frames, frames, sizeof d.gem_frames);
+  d.gem_pieces_made = 1;
+  for (int f = 0; f < 12; f++)
+    for (int s = 0; s < 8; s++) {
+      // The columns on the tile and the next right, then their rows on the tile and the
+      // next down (a shift by 64 would be undefined).
+      const uint64_t col[2] = {(frames[f] << s) & EachByte(0xFFu << s), (frames[f] >> (8 - s)) & EachByte(0xFFu >> (8 - s))};
+      for (int t = 0; t < 8; t++)
+        for (int k = 0; k < 4; k++) {
+          const uint64_t c = col[k & 1];
+          d.gem_pieces[f][t][s][k] = k < 2 ? c << (8 * t) : (c >> 1) >> (63 - 8 * t);
+        }
+    }
+}
+
 // The crystals of the room's list from `tail` back to its head, painted as the blits in
 // list order would leave them: each pixel is that of the last crystal opaque there, so
 // going backwards a crystal lays down only the pixels no later one has covered, and
@@ -588,13 +612,8 @@ static bool PaintCrystalsBackwards(Gem* tail, int room) {
   SDL_Surface* image = GemImage();
   uint64_t frames[12];
   if (!KeyedFrameMasks(image, 0, 12, frames)) return false;
-  // Each frame's columns shifted right by s on a tile column and the next.
-  uint64_t cols[12][8][2];
-  for (int f = 0; f < 12; f++)
-    for (int s = 0; s < 8; s++) {
-      cols[f][s][0] = (frames[f] << s) & EachByte(0xFFu << s);
-      cols[f][s][1] = (frames[f] >> (8 - s)) & EachByte(0xFFu >> (8 - s));
-    }
+  DemonDrawScratch& d = demon_draw_scratch;
+  if (!d.gem_pieces_made || memcmp(d.gem_frames, frames, sizeof frames) != 0) MakePieces(frames);
   const SDL_Rect& clip = Screen->clip_rect;
   const int cx0 = clip.x, cy0 = clip.y, cw = clip.w, ch = clip.h;
   const int tw = (cw + 7) >> 3, th = (ch + 7) >> 3;
@@ -617,29 +636,23 @@ static bool PaintCrystalsBackwards(Gem* tail, int room) {
     // The frame's top-left as the blit takes it, from the clip's corner.
     const int dx = (Sint16)(g->x - left - 4) - cx0, dy = (Sint16)(g->y - top - 4) - cy0;
     if (dx <= -8 || dy <= -8 || dx >= cw || dy >= ch) continue;
-    const int tx = (dx + 8) / 8 - 1, ty = (dy + 8) / 8 - 1, s = dx & 7, t = dy & 7;
-    // Within the tiles, on four covered ones: nothing to paint.
+    const int tx = (dx + 8) / 8 - 1, ty = (dy + 8) / 8 - 1;
+    const uint64_t* piece = d.gem_pieces[f][dy & 7][dx & 7];
     if (tx >= 0 && ty >= 0 && tx + 1 < tw && ty + 1 < th) {
+      // Within the tiles: nothing to paint where every piece is covered.
       const uint64_t* c = &cover[(size_t)ty * tw + tx];
-      if ((c[0] & c[1] & c[tw] & c[tw + 1]) == ~0ull) continue;
+      if (!((piece[0] & ~c[0]) | (piece[1] & ~c[1]) | (piece[2] & ~c[tw]) | (piece[3] & ~c[tw + 1]))) continue;
     }
-    const uint64_t* col = cols[f][s];
-    for (int i = 0; i < 2; i++) {
-      const int TX = tx + i;
-      if (TX < 0 || TX >= tw || !col[i]) continue;
-      // Its rows on tile row ty and the next (a shift by 64 would be undefined).
-      const uint64_t part[2] = {col[i] << (8 * t), (col[i] >> 1) >> (63 - 8 * t)};
-      for (int j = 0; j < 2; j++) {
-        const int TY = ty + j;
-        if (TY < 0 || TY >= th) continue;
-        uint64_t& c = cover[(size_t)TY * tw + TX];
-        const uint64_t fresh = part[j] & ~c;
-        if (!fresh) continue;
-        c |= fresh;
-        // Tile pixel (0, 0) is frame pixel (8 TX - dx, 8 TY - dy).
-        PaintFresh(fresh, screen + (cy0 + 8 * TY) * pitch + cx0 + 8 * TX, pitch,
-                   art + (8 * TY - dy) * ipitch + 8 * f + 8 * TX - dx, ipitch);
-      }
+    for (int k = 0; k < 4; k++) {
+      const int TX = tx + (k & 1), TY = ty + (k >> 1);
+      if (TX < 0 || TX >= tw || TY < 0 || TY >= th) continue;
+      uint64_t& cov = cover[(size_t)TY * tw + TX];
+      const uint64_t fresh = piece[k] & ~cov;
+      if (!fresh) continue;
+      cov |= fresh;
+      // Tile pixel (0, 0) is frame pixel (8 TX - dx, 8 TY - dy).
+      PaintFresh(fresh, screen + (cy0 + 8 * TY) * pitch + cx0 + 8 * TX, pitch,
+                 art + (8 * TY - dy) * ipitch + 8 * f + 8 * TX - dx, ipitch);
     }
   }
   return true;
