@@ -3,6 +3,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -500,5 +501,128 @@ TEST_F(DemonDraw, StreaksAndSmallSquaresPaintWhatTheirFillsWouldAtTheScreensEdge
     EXPECT_EQ(differ, 0) << "kind " << c.kind << " at " << c.sx << "," << c.sy;
     EXPECT_NE(std::count(mine.begin(), mine.end(), 7), (long)mine.size()) << "nothing drawn";
     ReleaseEntities();
+  }
+}
+
+// Fields of crystals in a room wider and taller than the screen: DrawEntities against the
+// crystals blitted one by one in list order, byte for byte and anim for anim.
+class CrystalField : public DemonWorld {
+ protected:
+  void SetUp() override {
+    DemonWorld::SetUp();
+    MakeRoom(1, 98, 98, 14, 12);  // floor 3168..3551 x 3168..3487
+    scroll_x = scroll_y = 3200;
+    PlacePlayer(3300, 3300);
+    BasePalette();
+  }
+  // A 96x8 strip (narrower or lower to cut frames) of random colours, a share of them the key.
+  void Art(std::mt19937& rng, int w, int h, int keyed_percent, bool runs) {
+    // Freed here with its runs (FreeImage), not by the fixture: a later surface at the same
+    // address must not inherit them.
+    gem_image = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 8, 0, 0, 0, 0);
+    SDL_Color grey[256];
+    for (int j = 0; j < 256; j++) grey[j] = SDL_Color{(Uint8)j, (Uint8)j, (Uint8)j, 0};
+    SDL_SetPalette(gem_image, SDL_LOGPAL | SDL_PHYSPAL, grey, 0, 256);
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        int v = (int)(rng() % 100) < keyed_percent ? 255 : (int)(rng() % 200) + 1;
+        ((Uint8*)gem_image->pixels)[y * gem_image->pitch + x] = (Uint8)v;
+      }
+    if (runs)
+      AdoptImage(gem_image, 255);
+    else
+      SDL_SetColorKey(gem_image, SDL_SRCCOLORKEY, 255);
+  }
+  // A coordinate across the floor, or near an edge of the clip rectangle (lo, hi).
+  static int Coord(std::mt19937& rng, int floor_lo, int floor_hi, int lo, int hi) {
+    switch (rng() % 3) {
+      case 0: return lo + (int)(rng() % 21) - 10;
+      case 1: return hi + (int)(rng() % 21) - 10;
+      default: return floor_lo + (int)(rng() % (unsigned)(floor_hi - floor_lo));
+    }
+  }
+  std::vector<int> Anims() {
+    std::vector<int> a;
+    for (Gem* g = gems; g; g = GemNext(g)) a.push_back(g->anim);
+    return a;
+  }
+  void SetAnims(const std::vector<int>& a) {
+    size_t i = 0;
+    for (Gem* g = gems; g; g = GemNext(g)) g->anim = (unsigned)a[i++] & 3;
+  }
+};
+
+TEST_F(CrystalField, DrawsWhatBlittingEachInListOrderDraws) {
+  struct Case {
+    int count, cluster;    // crystals; all within a cluster this wide around the middle (0: anywhere)
+    SDL_Rect clip;
+    int art_w, art_h, keyed_percent;
+    bool runs;             // the image known to the fast blit (else the library's blit)
+  } cases[] = {
+      {10, 0, {0, 0, 320, 240}, 96, 8, 40, true},
+      {63, 40, {0, 0, 320, 240}, 96, 8, 40, true},
+      {64, 40, {0, 0, 320, 240}, 96, 8, 40, true},
+      {65, 0, {0, 0, 320, 240}, 96, 8, 40, true},
+      {400, 0, {0, 0, 320, 240}, 96, 8, 30, true},
+      {3000, 60, {0, 0, 320, 240}, 96, 8, 50, true},
+      {3000, 0, {0, 0, 320, 240}, 96, 8, 0, true},
+      {2000, 0, {3, 5, 301, 227}, 96, 8, 40, true},
+      {500, 0, {13, 2, 7, 9}, 96, 8, 40, true},
+      {300, 0, {40, 30, 0, 0}, 96, 8, 40, true},
+      {800, 0, {0, 0, 320, 240}, 91, 6, 40, true},
+      {800, 0, {0, 0, 320, 240}, 96, 8, 100, true},
+      {800, 0, {0, 0, 320, 240}, 96, 8, 40, false},
+  };
+  std::mt19937 rng(7);
+  int n_case = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(n_case++));
+    Art(rng, c.art_w, c.art_h, c.keyed_percent, c.runs);
+    uint64_t masks[12];
+    EXPECT_EQ(KeyedFrameMasks(gem_image, 0, 12, masks), c.runs);
+    SDL_Rect clip = c.clip;
+    for (int i = 0; i < c.count; i++) {
+      int x, y;
+      if (c.cluster) {
+        x = 3360 + (int)(rng() % (unsigned)c.cluster) - c.cluster / 2;
+        y = 3320 + (int)(rng() % (unsigned)c.cluster) - c.cluster / 2;
+      } else {
+        x = Coord(rng, 3168, 3552, 3200 + clip.x, 3200 + clip.x + clip.w);
+        y = Coord(rng, 3168, 3488, 3200 + clip.y, 3200 + clip.y + clip.h);
+      }
+      static const int values[] = {1, 2, 4, 5, 250};
+      CreateGem(x, y, 1, values[rng() % 5]);
+      if (gems && rng() % 16 == 0) gems->delete_me = 1;
+    }
+    // One of another room in the list (it is not drawn), the anims all over.
+    std::vector<Gem*> strays;
+    for (Gem* g = gems; g; g = GemNext(g)) {
+      g->anim = (unsigned)rng() & 3;
+      if (rng() % 32 == 0) strays.push_back(g);
+    }
+    for (Gem* g : strays) g->room = 2;
+    const std::vector<int> before = Anims();
+
+    SDL_SetClipRect(Screen, &clip);
+    ClearScreen(7);
+    DrawEntities();
+    std::vector<Uint8> drawn;
+    for (int y = 0; y < Screen->h; y++) drawn.insert(drawn.end(), Pixel(0, y), Pixel(0, y) + Screen->w);
+    const std::vector<int> anims = Anims();
+
+    SetAnims(before);
+    ClearScreen(7);
+    for (Gem* g = room_gems[1]; g; g = GemNextInRoom(g))
+      if (g->room == 1 && !g->delete_me) DrawGem(g);
+    std::vector<Uint8> blitted;
+    for (int y = 0; y < Screen->h; y++) blitted.insert(blitted.end(), Pixel(0, y), Pixel(0, y) + Screen->w);
+    SDL_SetClipRect(Screen, nullptr);
+
+    EXPECT_EQ(drawn, blitted);
+    EXPECT_EQ(anims, Anims());
+    EXPECT_NE(before, Anims());
+    for (Gem* g : strays) g->room = 1;
+    ReleaseEntities();
+    FreeImage(gem_image);
   }
 }

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "assets.h"
 #include "demon.h"
 #include "bitmath.h"
@@ -256,6 +258,15 @@ static DemonWalkPoints demon_sorted_x_scratch, demon_sorted_y_scratch, demon_gap
 struct DemonDrawScratch {
   // Whether two neighbouring points of the last walk stand more than 2 columns apart.
   int walk_wide_step = 0;
+  // The crystals' painter: per 8x8 tile of the clip rectangle (row by row), the pixels
+  // already painted by a crystal later in the list, bit c of byte r for column c of row r.
+  std::vector<uint64_t> gem_cover;
+  // Each frame's pixels at each offset (s, t) within a tile on that tile, the next one
+  // right, the next one down and the one diagonally, made for the frames' masks in
+  // gem_frames (kept while the image's frames stay the same).
+  uint64_t gem_frames[12] = {};
+  int gem_pieces_made = 0;
+  uint64_t gem_pieces[12][8][8][4] = {};
 };
 static DemonDrawScratch demon_draw_scratch;
 static int& walk_wide_step = demon_draw_scratch.walk_wide_step;
@@ -553,12 +564,119 @@ void DrawShot(Shot* s) {
   }
 }
 
+// From this many crystals in the room on, they are painted last to first (below it the
+// painter's set-up costs more than the blits it saves).
+#define GEM_PAINTER_MIN 64
+
+static int CrystalShown(const Gem* g, int room) {
+  return g->room == room && !g->delete_me && g->value != HEART_VALUE;
+}
+
+// Bytes of a word, each with bit pattern b.
+static inline uint64_t EachByte(unsigned b) { return 0x0101010101010101ull * (b & 0xFF); }
+
+// The fresh pixels of one tile: bit c of byte r is pixel (c, r) of the tile at `to`,
+// taken from `from` + r * from_pitch + c.
+static inline void PaintFresh(uint64_t fresh, Uint8* to, int pitch, const Uint8* from, int from_pitch) {
+  for (; fresh; fresh >>= 8, to += pitch, from += from_pitch)
+    for (unsigned row = (unsigned)fresh & 0xFF; row; row &= row - 1) {
+      int c = __builtin_ctz(row);
+      to[c] = from[c];
+    }
+}
+
+// The pieces of the frames' masks on the tiles, for each offset of a frame in its tile.
+static void MakePieces(const uint64_t* frames) {
+  DemonDrawScratch& d = demon_draw_scratch;
+  memcpy(d.gem_frames, frames, sizeof d.gem_frames);
+  d.gem_pieces_made = 1;
+  for (int f = 0; f < 12; f++)
+    for (int s = 0; s < 8; s++) {
+      // The columns on the tile and the next right, then their rows on the tile and the
+      // next down (a shift by 64 would be undefined).
+      const uint64_t col[2] = {(frames[f] << s) & EachByte(0xFFu << s), (frames[f] >> (8 - s)) & EachByte(0xFFu >> (8 - s))};
+      for (int t = 0; t < 8; t++)
+        for (int k = 0; k < 4; k++) {
+          const uint64_t c = col[k & 1];
+          d.gem_pieces[f][t][s][k] = k < 2 ? c << (8 * t) : (c >> 1) >> (63 - 8 * t);
+        }
+    }
+}
+
+// The crystals of the room's list from `tail` back to its head, painted as the blits in
+// list order would leave them: each pixel is that of the last crystal opaque there, so
+// going backwards a crystal lays down only the pixels no later one has covered, and
+// one lying on covered tiles costs a few tests. Every crystal's anim steps as DrawGem's.
+// False (nothing done) when the blits would not copy the gem image index for index.
+static bool PaintCrystalsBackwards(Gem* tail, int room) {
+  SDL_Surface* image = GemImage();
+  uint64_t frames[12];
+  if (!KeyedFrameMasks(image, 0, 12, frames)) return false;
+  DemonDrawScratch& d = demon_draw_scratch;
+  if (!d.gem_pieces_made || memcmp(d.gem_frames, frames, sizeof frames) != 0) MakePieces(frames);
+  const SDL_Rect& clip = Screen->clip_rect;
+  const int cx0 = clip.x, cy0 = clip.y, cw = clip.w, ch = clip.h;
+  const int tw = (cw + 7) >> 3, th = (ch + 7) >> 3;
+  std::vector<uint64_t>& cover = demon_draw_scratch.gem_cover;
+  cover.assign((size_t)tw * th, 0);
+  // The pixels of the last column and row of tiles beyond the clip count as covered.
+  if (cw & 7)
+    for (int ty = 0; ty < th; ty++) cover[(size_t)ty * tw + tw - 1] |= EachByte(0xFFu << (cw & 7));
+  if (ch & 7)
+    for (int tx = 0; tx < tw; tx++) cover[(size_t)(th - 1) * tw + tx] |= ~0ull << (8 * (ch & 7));
+  Uint8* const screen = (Uint8*)Screen->pixels;
+  const int pitch = Screen->pitch, ipitch = image->pitch;
+  const Uint8* const art = (const Uint8*)image->pixels;
+  const int left = scroll_x, top = scroll_y;
+  for (Gem* g = tail; g; g = GemPrevInRoom(g)) {
+    if (!CrystalShown(g, room)) continue;
+    const int size_class = g->value > 4 ? 0 : g->value >= 2 ? 1 : 2;
+    const int f = g->anim % 4 + 4 * size_class;
+    g->anim += 1;
+    // The frame's top-left as the blit takes it, from the clip's corner.
+    const int dx = (Sint16)(g->x - left - 4) - cx0, dy = (Sint16)(g->y - top - 4) - cy0;
+    if (dx <= -8 || dy <= -8 || dx >= cw || dy >= ch) continue;
+    const int tx = (dx + 8) / 8 - 1, ty = (dy + 8) / 8 - 1;
+    const uint64_t* piece = d.gem_pieces[f][dy & 7][dx & 7];
+    if (tx >= 0 && ty >= 0 && tx + 1 < tw && ty + 1 < th) {
+      // Within the tiles: nothing to paint where every piece is covered.
+      const uint64_t* c = &cover[(size_t)ty * tw + tx];
+      if (!((piece[0] & ~c[0]) | (piece[1] & ~c[1]) | (piece[2] & ~c[tw]) | (piece[3] & ~c[tw + 1]))) continue;
+    }
+    for (int k = 0; k < 4; k++) {
+      const int TX = tx + (k & 1), TY = ty + (k >> 1);
+      if (TX < 0 || TX >= tw || TY < 0 || TY >= th) continue;
+      uint64_t& cov = cover[(size_t)TY * tw + TX];
+      const uint64_t fresh = piece[k] & ~cov;
+      if (!fresh) continue;
+      cov |= fresh;
+      // Tile pixel (0, 0) is frame pixel (8 TX - dx, 8 TY - dy).
+      PaintFresh(fresh, screen + (cy0 + 8 * TY) * pitch + cx0 + 8 * TX, pitch,
+                 art + (8 * TY - dy) * ipitch + 8 * f + 8 * TX - dx, ipitch);
+    }
+  }
+  return true;
+}
+
+// The crystals of the player's room, in list order.
+static void DrawCrystals(int room) {
+  int n = 0;
+  Gem* g = room_gems[room];
+  for (; g && n < GEM_PAINTER_MIN; g = GemNextInRoom(g)) n += CrystalShown(g, room);
+  if (n >= GEM_PAINTER_MIN) {
+    Gem* tail = g ? g : room_gems[room];
+    for (Gem* next; tail && (next = GemNextInRoom(tail));) tail = next;
+    if (PaintCrystalsBackwards(tail, room)) return;
+  }
+  for (g = room_gems[room]; g; g = GemNextInRoom(g))
+    if (CrystalShown(g, room)) DrawGem(g);
+}
+
 void DrawEntities() {
   Room* here = (current_room >= 0 && current_room < MAX_ROOMS) ? &rooms[current_room] : nullptr;
   if (here && here->kind != ROOM_BOSS && here->kind != ROOM_ARTIFACT) {
     // Crystals first, hearts on top.
-    for (Gem* g = room_gems[current_room]; g; g = GemNextInRoom(g))
-      if (g->room == current_room && !g->delete_me && g->value != HEART_VALUE) DrawGem(g);
+    DrawCrystals(current_room);
     for (Gem* g = room_gems[current_room]; g; g = GemNextInRoom(g))
       if (g->room == current_room && !g->delete_me && g->value == HEART_VALUE) DrawGem(g);
   }

@@ -772,6 +772,29 @@ void ReleaseArtifactsImage() {
   artifacts_tried = 0;
 }
 
+bool KeyedFrameMasks(SDL_Surface* image, int sy, int n, uint64_t* masks) {
+  for (int k = 0; k < n; k++) masks[k] = 0;
+  if (!image || !Screen || !GreyTarget() || !(image->flags & SDL_SRCCOLORKEY) || image->locked || sy < 0)
+    return false;
+  auto it = keyed_runs.find(image);
+  if (it == keyed_runs.end()) return false;
+  const KeyedRuns& k = it->second;
+  const int x_end = 8 * n;
+  for (int j = 0; j < 8 && sy + j < image->h; j++) {
+    const uint16_t* run = k.runs.data() + 2 * k.row_first[sy + j];
+    const uint16_t* end = k.runs.data() + 2 * k.row_first[sy + j + 1];
+    for (; run < end; run += 2) {
+      // The run's pixels frame by frame.
+      for (int a = run[0], b = run[0] + run[1] < x_end ? run[0] + run[1] : x_end; a < b;) {
+        const int f = a / 8, stop = b < 8 * f + 8 ? b : 8 * f + 8;
+        masks[f] |= (uint64_t)((0xFFu >> (8 - (stop - a))) << (a - 8 * f)) << (8 * j);
+        a = stop;
+      }
+    }
+  }
+  return true;
+}
+
 void BlitImage(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy) {
   if (!image || !Screen || w <= 0 || h <= 0) return;
   SDL_Rect src, dst;

@@ -211,6 +211,12 @@ void FreeImage(SDL_Surface*& image);
 // Screen; the rectangle fields are 16-bit as the library has them. A missing image or
 // an empty part draws nothing.
 void BlitImage(SDL_Surface* image, int sx, int sy, int w, int h, int dx, int dy);
+// The pixels that BlitImage(image, 8 * k, sy, 8, 8, ...) lays down, for the n frames k of a
+// strip of 8x8 frames from (0, sy), when it copies index for index (the grey Screen, a
+// keyed image whose runs were made at load): bit i of byte j of masks[k] for pixel
+// (8 * k + i, sy + j) of the image, clipped to the image but not to the Screen. False when
+// the blits would take another way.
+bool KeyedFrameMasks(SDL_Surface* image, int sy, int n, uint64_t* masks);
 // The whole image with its top-left at (dx, dy).
 void BlitWhole(SDL_Surface* image, int dx, int dy);
 SDL_Color MakeColour(unsigned char r, unsigned char g, unsigned char b);
