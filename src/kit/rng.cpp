@@ -5,8 +5,8 @@
 // from the main thread only.
 #include "rng.h"
 
-RandomState random_state;
-static RandomState& state = random_state;
+RandomState rng_state;
+static RandomState& state = rng_state;
 
 void SkipRandom(long n) {
   int32_t* t = state.table;

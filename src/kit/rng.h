@@ -19,9 +19,10 @@ struct RandomState {
 // As srand(seed): 0 seeds like 1.
 void SeedRandom(unsigned seed);
 
-// The generator's state; only Rand below and rng.cpp touch it (Rand is inline: the game
-// draws thousands of times a frame).
-extern RandomState random_state;
+// The generator's state, the module's own; only Rand below and rng.cpp change it (Rand is
+// inline: the game draws thousands of times a frame).
+extern RandomState rng_state;
+inline RandomState& random_state = rng_state;
 
 // As rand(): 0 .. RAND_LIMIT.
 inline int Rand() {
