@@ -219,12 +219,18 @@ void DrawMonster(Monster* m) {
   }
 }
 
+// The frame of the gem image a crystal shows now: its size class's row of four, by its
+// animation step.
+static int GemFrame(const Gem* g) {
+  const int size_class = g->value > 4 ? 0 : g->value >= 2 ? 1 : 2;
+  return g->anim % 4 + 4 * size_class;
+}
+
 void DrawGem(Gem* g) {
   if (g->delete_me) return;
   int x = g->x - scroll_x, y = g->y - scroll_y;
   if (g->value != HEART_VALUE) {
-    int size_class = g->value > 4 ? 0 : g->value >= 2 ? 1 : 2;
-    BlitImage(GemImage(), 8 * (g->anim % 4 + 4 * size_class), 0, 8, 8, x - 4, y - 4);
+    BlitImage(GemImage(), 8 * GemFrame(g), 0, 8, 8, x - 4, y - 4);
   } else {
     int m = (PlatformTicks() / 300) % 2 ? 255 : 0;
     DrawRing(x, y, 6, ((Rand() % 64) ^ m) & 255);
@@ -630,8 +636,7 @@ static bool PaintCrystalsBackwards(Gem* tail, int room) {
   const int left = scroll_x, top = scroll_y;
   for (Gem* g = tail; g; g = GemPrevInRoom(g)) {
     if (!CrystalShown(g, room)) continue;
-    const int size_class = g->value > 4 ? 0 : g->value >= 2 ? 1 : 2;
-    const int f = g->anim % 4 + 4 * size_class;
+    const int f = GemFrame(g);
     g->anim += 1;
     // The frame's top-left as the blit takes it, from the clip's corner.
     const int dx = (Sint16)(g->x - left - 4) - cx0, dy = (Sint16)(g->y - top - 4) - cy0;

@@ -243,27 +243,23 @@ void MapRelease() {
   ResetState(mapgen_state);
 }
 
-// The plain doors of the room's walls become sealed ones.
-void SealRoomDoors(int room) {
+// The door tiles first..last within the room's walls become those `by` further on (a
+// sealed door is its plain one's tile + 8).
+static void ShiftRoomDoors(int room, int first, int last, int by) {
   if (room < 0 || room >= MAX_ROOMS) return;
   const Room& r = rooms[room];
   for (int y = r.y; y < r.y + r.h; y++)
     for (int x = r.x; x < r.x + r.w; x++) {
       int t = tile_at(x, y);
-      if (t >= TILE_DOOR_S && t <= TILE_DOOR_W) set_cell(x, y, t + 8, room_at(x, y));
+      if (t >= first && t <= last) set_cell(x, y, t + by, room_at(x, y));
     }
 }
 
+// The plain doors of the room's walls become sealed ones.
+void SealRoomDoors(int room) { ShiftRoomDoors(room, TILE_DOOR_S, TILE_DOOR_W, 8); }
+
 // The sealed doors of the room's walls become plain ones again.
-void UnsealRoomDoors(int room) {
-  if (room < 0 || room >= MAX_ROOMS) return;
-  const Room& r = rooms[room];
-  for (int y = r.y; y < r.y + r.h; y++)
-    for (int x = r.x; x < r.x + r.w; x++) {
-      int t = tile_at(x, y);
-      if (t >= TILE_SEALED_S && t <= TILE_SEALED_W) set_cell(x, y, t - 8, room_at(x, y));
-    }
-}
+void UnsealRoomDoors(int room) { ShiftRoomDoors(room, TILE_SEALED_S, TILE_SEALED_W, -8); }
 
 // Reads up to size bytes of f into cells; how many, or -1 on a read error.
 static long ReadBytes(FILE* f, unsigned char* cells, size_t size) {
